@@ -1,0 +1,40 @@
+# Everyday entry points. Each target installs what is missing first, so a fresh Debian 12 machine needs nothing
+# but this checkout.
+
+FUZZ_SECONDS ?= 60
+SOURCES = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null)
+
+.PHONY: deps run build test bench fuzz format lint
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev
+
+run: build
+	scripts/with-display build/dev/bin/vormelle $(ARGS)
+
+test: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	scripts/with-display ctest --preset asan
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release
+	scripts/with-display scripts/run-benchmarks build/release/bin
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	scripts/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
+
+format: deps
+	clang-format -i $(SOURCES)
+
+lint: deps
+	cmake --preset dev
+	clang-format --dry-run --Werror $(SOURCES)
+	run-clang-tidy -quiet -p build/dev $(filter %.cpp,$(SOURCES))

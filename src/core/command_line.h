@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vormelle {
+
+struct CommandLineOptions {
+    bool version = false;
+    std::optional<int> screen;
+};
+
+struct CommandLineParse {
+    CommandLineOptions options;
+    // Set when the parser already answered (help shown, or a known option with a bad value): exit with it.
+    std::optional<int> exit_status;
+};
+
+// Parses the control program's arguments. Arguments the parser does not know are ignored, never an error.
+// Help and parse errors are printed on standard output and standard error respectively.
+CommandLineParse parse_command_line(const std::vector<std::string>& arguments);
+
+} // namespace vormelle

@@ -1,0 +1,60 @@
+#include "core/single_instance.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vormelle {
+namespace {
+    using testing::run_program;
+    using testing::ScratchDir;
+
+    class VormelleProgram : public ::testing::Test {
+    protected:
+        ScratchDir m_config;
+        std::map<std::string, std::string> environment() const
+        {
+            return { { "XDG_CONFIG_HOME", m_config.path().string() }, { "HOME", m_config.path().string() } };
+        }
+        std::unique_ptr<SingleInstanceGuard> hold_guard() const
+        {
+            std::filesystem::create_directories(m_config / "vormelle");
+            return SingleInstanceGuard::acquire(m_config / "vormelle" / kSingleInstanceLockFileName);
+        }
+    };
+
+    TEST_F(VormelleProgram, PrintsTheVersionEvenWithUnknownArgumentsAndAnotherCopyRunning)
+    {
+        const auto guard = hold_guard();
+        ASSERT_NE(guard, nullptr);
+        for (const auto& arguments : std::vector<std::vector<std::string>> { { "--version" }, { "--bogus", "--version" } }) {
+            const auto result = run_program("vormelle", arguments, environment());
+            EXPECT_EQ(result.exit_status, 0);
+            EXPECT_EQ(result.standard_output, "0.1.2-beta\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(m_config / "vormelle" / "logs" / "vormelle.log"))
+            << "--version answers before logging is set up";
+    }
+
+    TEST_F(VormelleProgram, ASecondCopyIsRefusedAfterLoggingItsStart)
+    {
+        const auto guard = hold_guard();
+        ASSERT_NE(guard, nullptr);
+        const auto result = run_program("vormelle", {}, environment());
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_NE(result.standard_output.find("Une instance de Vormelle est deja lancee.\n"), std::string::npos);
+        EXPECT_NE(result.standard_output.find("INFO root: Starting Vormelle v0.1.2-beta"), std::string::npos);
+        const std::string log = testing::read_file(m_config / "vormelle" / "logs" / "vormelle.log");
+        EXPECT_NE(log.find("INFO root: Log file: "), std::string::npos);
+    }
+
+    TEST_F(VormelleProgram, HelpShowsTheOptionTexts)
+    {
+        const auto result = run_program("vormelle", { "--help" }, environment());
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_NE(result.standard_output.find("Afficher la version et quitter"), std::string::npos);
+        EXPECT_NE(result.standard_output.find("Index de l'écran de projection"), std::string::npos);
+    }
+
+} // namespace
+} // namespace vormelle
