@@ -66,8 +66,8 @@ OperatingSystem current_operating_system()
 #endif
 }
 
-fs::path base_dir_for(OperatingSystem system, const EnvironmentLookup& environment, const fs::path& home,
-    const std::string& app_name)
+fs::path base_dir_for(
+    OperatingSystem system, const EnvironmentLookup& environment, const fs::path& home, const std::string& app_name)
 {
     switch (system) {
     case OperatingSystem::windows:

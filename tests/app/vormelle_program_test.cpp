@@ -27,7 +27,8 @@ namespace {
     {
         const auto guard = hold_guard();
         ASSERT_NE(guard, nullptr);
-        for (const auto& arguments : std::vector<std::vector<std::string>> { { "--version" }, { "--bogus", "--version" } }) {
+        for (const auto& arguments :
+            std::vector<std::vector<std::string>> { { "--version" }, { "--bogus", "--version" } }) {
             const auto result = run_program("vormelle", arguments, environment());
             EXPECT_EQ(result.exit_status, 0);
             EXPECT_EQ(result.standard_output, "0.1.2-beta\n");

@@ -34,12 +34,14 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Systems, BaseDirRule,
-        ::testing::Values(
-            BaseDirCase { "windows_appdata", OperatingSystem::windows, { { "APPDATA", "/appdata" } }, "/appdata/vormelle" },
+        ::testing::Values(BaseDirCase { "windows_appdata", OperatingSystem::windows, { { "APPDATA", "/appdata" } },
+                              "/appdata/vormelle" },
             BaseDirCase { "windows_no_appdata", OperatingSystem::windows, {}, "/home/op/.surtitles" },
-            BaseDirCase { "windows_empty_appdata", OperatingSystem::windows, { { "APPDATA", "" } }, "/home/op/.surtitles" },
+            BaseDirCase {
+                "windows_empty_appdata", OperatingSystem::windows, { { "APPDATA", "" } }, "/home/op/.surtitles" },
             BaseDirCase { "linux_xdg", OperatingSystem::linux, { { "XDG_CONFIG_HOME", "/cfg" } }, "/cfg/vormelle" },
-            BaseDirCase { "linux_empty_xdg", OperatingSystem::linux, { { "XDG_CONFIG_HOME", "" } }, "/home/op/.config/vormelle" },
+            BaseDirCase {
+                "linux_empty_xdg", OperatingSystem::linux, { { "XDG_CONFIG_HOME", "" } }, "/home/op/.config/vormelle" },
             BaseDirCase { "linux_no_xdg", OperatingSystem::linux, {}, "/home/op/.config/vormelle" },
             BaseDirCase { "macos", OperatingSystem::macos, { { "XDG_CONFIG_HOME", "/cfg" } },
                 "/home/op/Library/Application Support/vormelle" },

@@ -27,7 +27,8 @@ namespace {
         const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_THAT(lines[0],
-            ContainsRegex(R"(^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3} INFO output\.web_backend: first$)"));
+            ContainsRegex(
+                R"(^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3} INFO output\.web_backend: first$)"));
         EXPECT_THAT(lines[1], ContainsRegex(" WARNING output.web_backend: second$"));
         EXPECT_THAT(lines[2], ContainsRegex(" ERROR output.web_backend: third$"));
         EXPECT_THAT(lines[3], ContainsRegex(" CRITICAL output.web_backend: fourth$"));

@@ -101,8 +101,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
             if (entry.revents == 0)
                 continue;
             if (entry.fd == input_fd) {
-                const ssize_t written = ::write(
-                    input_fd, standard_input.data() + input_written, standard_input.size() - input_written);
+                const ssize_t written
+                    = ::write(input_fd, standard_input.data() + input_written, standard_input.size() - input_written);
                 if (written > 0)
                     input_written += static_cast<std::size_t>(written);
                 if (written < 0 || input_written == standard_input.size()) {

@@ -1,0 +1,282 @@
+#include "core/text.h"
+
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace vormelle::text {
+
+namespace {
+
+    constexpr char32_t kReplacement = 0xFFFD;
+
+    // Decodes one code point at `index`, advancing it; ill-formed input gives U+FFFD and skips one byte.
+    char32_t next_code_point(std::string_view utf8, std::size_t& index)
+    {
+        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()) + index;
+        utf8proc_int32_t code_point = 0;
+        const utf8proc_ssize_t used
+            = utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(utf8.size() - index), &code_point);
+        if (used <= 0) {
+            ++index;
+            return kReplacement;
+        }
+        index += static_cast<std::size_t>(used);
+        return static_cast<char32_t>(code_point);
+    }
+
+    utf8proc_category_t category(char32_t code_point)
+    {
+        return utf8proc_category(static_cast<utf8proc_int32_t>(code_point));
+    }
+
+    template <typename Predicate> std::string transform(std::string_view utf8, Predicate convert)
+    {
+        std::string result;
+        result.reserve(utf8.size());
+        for (std::size_t index = 0; index < utf8.size();)
+            result += encode(convert(next_code_point(utf8, index)));
+        return result;
+    }
+
+} // namespace
+
+std::u32string decode(std::string_view utf8)
+{
+    std::u32string result;
+    result.reserve(utf8.size());
+    for (std::size_t index = 0; index < utf8.size();)
+        result.push_back(next_code_point(utf8, index));
+    return result;
+}
+
+std::string encode(char32_t code_point)
+{
+    utf8proc_uint8_t buffer[4];
+    const utf8proc_ssize_t size = utf8proc_encode_char(static_cast<utf8proc_int32_t>(code_point), buffer);
+    if (size <= 0)
+        return "\xEF\xBF\xBD";
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
+}
+
+std::string encode(std::u32string_view code_points)
+{
+    std::string result;
+    result.reserve(code_points.size());
+    for (const char32_t code_point : code_points)
+        result += encode(code_point);
+    return result;
+}
+
+bool is_valid_utf8(std::string_view utf8)
+{
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
+    for (std::size_t index = 0; index < utf8.size();) {
+        utf8proc_int32_t code_point = 0;
+        const utf8proc_ssize_t used
+            = utf8proc_iterate(bytes + index, static_cast<utf8proc_ssize_t>(utf8.size() - index), &code_point);
+        if (used <= 0)
+            return false;
+        index += static_cast<std::size_t>(used);
+    }
+    return true;
+}
+
+std::string sanitize_utf8(std::string_view utf8)
+{
+    if (is_valid_utf8(utf8))
+        return std::string(utf8);
+    return encode(decode(utf8));
+}
+
+std::size_t length(std::string_view utf8)
+{
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < utf8.size(); ++count)
+        next_code_point(utf8, index);
+    return count;
+}
+
+std::string slice(std::string_view utf8, std::size_t start, std::size_t end)
+{
+    std::size_t index = 0;
+    std::size_t position = 0;
+    while (position < start && index < utf8.size()) {
+        next_code_point(utf8, index);
+        ++position;
+    }
+    const std::size_t begin = index;
+    while (position < end && index < utf8.size()) {
+        next_code_point(utf8, index);
+        ++position;
+    }
+    return std::string(utf8.substr(begin, index - begin));
+}
+
+bool is_space(char32_t code_point)
+{
+    if (code_point == U' ' || (code_point >= 0x09 && code_point <= 0x0D) || (code_point >= 0x1C && code_point <= 0x1F))
+        return true;
+    if (code_point < 0x80)
+        return false;
+    if (category(code_point) == UTF8PROC_CATEGORY_ZS)
+        return true;
+    const int bidi = utf8proc_get_property(static_cast<utf8proc_int32_t>(code_point))->bidi_class;
+    return bidi == UTF8PROC_BIDI_CLASS_WS || bidi == UTF8PROC_BIDI_CLASS_B || bidi == UTF8PROC_BIDI_CLASS_S;
+}
+
+bool is_letter(char32_t code_point)
+{
+    switch (category(code_point)) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_digit(char32_t code_point) { return category(code_point) == UTF8PROC_CATEGORY_ND; }
+
+bool is_word_char(char32_t code_point)
+{
+    if (code_point == U'_' || is_letter(code_point))
+        return true;
+    const auto kind = category(code_point);
+    return kind == UTF8PROC_CATEGORY_ND || kind == UTF8PROC_CATEGORY_NL || kind == UTF8PROC_CATEGORY_NO;
+}
+
+bool is_upper(char32_t code_point) { return utf8proc_isupper(static_cast<utf8proc_int32_t>(code_point)); }
+
+bool is_lower(char32_t code_point) { return utf8proc_islower(static_cast<utf8proc_int32_t>(code_point)); }
+
+std::string trim_left(std::string_view utf8)
+{
+    std::size_t index = 0;
+    while (index < utf8.size()) {
+        std::size_t next = index;
+        if (!is_space(next_code_point(utf8, next)))
+            break;
+        index = next;
+    }
+    return std::string(utf8.substr(index));
+}
+
+std::string trim_right(std::string_view utf8)
+{
+    std::size_t end = 0;
+    for (std::size_t index = 0; index < utf8.size();) {
+        if (!is_space(next_code_point(utf8, index)))
+            end = index;
+    }
+    return std::string(utf8.substr(0, end));
+}
+
+std::string trim(std::string_view utf8) { return trim_right(trim_left(utf8)); }
+
+bool is_blank(std::string_view utf8)
+{
+    for (std::size_t index = 0; index < utf8.size();) {
+        if (!is_space(next_code_point(utf8, index)))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> split_whitespace(std::string_view utf8)
+{
+    std::vector<std::string> pieces;
+    std::size_t piece_start = std::string_view::npos;
+    for (std::size_t index = 0; index < utf8.size();) {
+        const std::size_t here = index;
+        const bool space = is_space(next_code_point(utf8, index));
+        if (space && piece_start != std::string_view::npos) {
+            pieces.emplace_back(utf8.substr(piece_start, here - piece_start));
+            piece_start = std::string_view::npos;
+        } else if (!space && piece_start == std::string_view::npos) {
+            piece_start = here;
+        }
+    }
+    if (piece_start != std::string_view::npos)
+        pieces.emplace_back(utf8.substr(piece_start));
+    return pieces;
+}
+
+std::string join(const std::vector<std::string>& pieces, std::string_view separator)
+{
+    std::string result;
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        if (index > 0)
+            result += separator;
+        result += pieces[index];
+    }
+    return result;
+}
+
+char32_t to_lower(char32_t code_point)
+{
+    return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(code_point)));
+}
+
+char32_t to_upper(char32_t code_point)
+{
+    return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(code_point)));
+}
+
+std::string to_lower(std::string_view utf8)
+{
+    return transform(utf8, [](char32_t code_point) { return to_lower(code_point); });
+}
+
+std::string to_upper(std::string_view utf8)
+{
+    return transform(utf8, [](char32_t code_point) { return to_upper(code_point); });
+}
+
+std::string capitalize(std::string_view utf8)
+{
+    std::size_t index = 0;
+    if (utf8.empty())
+        return {};
+    const char32_t first = next_code_point(utf8, index);
+    return encode(to_upper(first)) + to_lower(utf8.substr(index));
+}
+
+std::string nfc(std::string_view utf8)
+{
+    const std::string clean = sanitize_utf8(utf8);
+    utf8proc_uint8_t* output = nullptr;
+    const utf8proc_ssize_t size = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(clean.data()),
+        static_cast<utf8proc_ssize_t>(clean.size()), &output,
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> composed(output, &std::free);
+    if (size < 0 || !composed)
+        return clean;
+    return std::string(reinterpret_cast<const char*>(composed.get()), static_cast<std::size_t>(size));
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+bool ends_with(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+
+std::string normalize_newlines(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\r') {
+            result += '\n';
+            if (index + 1 < text.size() && text[index + 1] == '\n')
+                ++index;
+        } else {
+            result += text[index];
+        }
+    }
+    return result;
+}
+
+} // namespace vormelle::text
