@@ -234,7 +234,14 @@ std::string to_lower(std::string_view utf8)
 
 std::string to_upper(std::string_view utf8)
 {
-    return transform(utf8, [](char32_t code_point) { return to_upper(code_point); });
+    // The sharp s has no single-letter capital in everyday text: full case mapping writes "SS".
+    std::string result;
+    result.reserve(utf8.size());
+    for (std::size_t index = 0; index < utf8.size();) {
+        const char32_t code_point = next_code_point(utf8, index);
+        result += code_point == U'ß' ? std::string("SS") : encode(to_upper(code_point));
+    }
+    return result;
 }
 
 std::string capitalize(std::string_view utf8)

@@ -46,6 +46,7 @@ std::string join(const std::vector<std::string>& pieces, std::string_view separa
 char32_t to_lower(char32_t code_point);
 char32_t to_upper(char32_t code_point);
 std::string to_lower(std::string_view utf8);
+// Upper-cases with simple mappings, except that "ß" becomes "SS" as in full case mapping.
 std::string to_upper(std::string_view utf8);
 // First code point upper-cased, the rest lower-cased.
 std::string capitalize(std::string_view utf8);

@@ -49,7 +49,7 @@ namespace {
 
     TEST(Text, CaseMappingCoversEveryScriptWeMeet)
     {
-        EXPECT_EQ(to_upper("élève ñ ß"), "ÉLÈVE Ñ ß");
+        EXPECT_EQ(to_upper("élève ñ straße"), "ÉLÈVE Ñ STRASSE");
         EXPECT_EQ(to_lower("ÉLÈVE Σ"), "élève σ");
         EXPECT_EQ(capitalize("jEAN"), "Jean");
         EXPECT_EQ(capitalize(""), "");
