@@ -1,0 +1,98 @@
+#include "import/xml_document.h"
+
+#include "core/text.h"
+
+#include <libxml/parser.h>
+
+#include <climits>
+#include <mutex>
+
+namespace vormelle::document_import {
+
+namespace {
+
+    std::string_view as_view(const xmlChar* value)
+    {
+        return value == nullptr ? std::string_view {} : std::string_view(reinterpret_cast<const char*>(value));
+    }
+
+    struct ContextDeleter {
+        void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+    };
+
+    std::string describe(const xmlError* error)
+    {
+        if (error == nullptr || error->message == nullptr)
+            return "not well-formed";
+        std::string reason = text::trim(error->message);
+        if (error->line > 0)
+            reason += " (line " + std::to_string(error->line) + ")";
+        return reason;
+    }
+
+} // namespace
+
+XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    const auto fail = [&part_name](const std::string& reason) {
+        throw XmlParseError("The XML of " + part_name + " cannot be read: " + reason + ".");
+    };
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        fail("too large");
+    const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
+    if (!context)
+        fail("out of memory");
+    // Without XML_PARSE_NOENT entities are not substituted and without XML_PARSE_DTDLOAD no external DTD is
+    // read; XML_PARSE_NONET forbids any network access.
+    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    m_document.reset(xmlCtxtReadMemory(
+        context.get(), bytes.data(), static_cast<int>(bytes.size()), part_name.c_str(), nullptr, options));
+    if (!m_document)
+        fail(describe(xmlCtxtGetLastError(context.get())));
+    if (root() == nullptr)
+        fail("no root element");
+}
+
+bool is_element(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
+
+std::string_view node_text(const xmlNode* node)
+{
+    if (node == nullptr || (node->type != XML_TEXT_NODE && node->type != XML_CDATA_SECTION_NODE))
+        return {};
+    return as_view(node->content);
+}
+
+std::string_view local_name(const xmlNode* node) { return as_view(node->name); }
+
+bool is_element_named(const xmlNode* node, std::string_view namespace_uri, std::string_view name)
+{
+    if (!is_element(node) || local_name(node) != name)
+        return false;
+    return node->ns != nullptr && as_view(node->ns->href) == namespace_uri;
+}
+
+xmlNode* first_child_named(const xmlNode* node, std::string_view namespace_uri, std::string_view name)
+{
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (is_element_named(child, namespace_uri, name))
+            return child;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> attribute(const xmlNode* node, std::string_view namespace_uri, std::string_view name)
+{
+    for (const xmlAttr* property = node->properties; property != nullptr; property = property->next) {
+        if (as_view(property->name) != name || property->ns == nullptr || as_view(property->ns->href) != namespace_uri)
+            continue;
+        xmlChar* value = xmlNodeListGetString(node->doc, property->children, 1);
+        std::string result(as_view(value));
+        xmlFree(value);
+        return result;
+    }
+    return std::nullopt;
+}
+
+} // namespace vormelle::document_import
