@@ -75,6 +75,16 @@ namespace document_import {
         return "plain_text";
     }
 
+    std::optional<DocumentKind> from_string(std::string_view name)
+    {
+        for (const DocumentKind kind : { DocumentKind::plain_text, DocumentKind::open_document, DocumentKind::word,
+                 DocumentKind::rtf, DocumentKind::html }) {
+            if (to_string(kind) == name)
+                return kind;
+        }
+        return std::nullopt;
+    }
+
     std::string extension_of(const std::filesystem::path& path)
     {
         const std::string name = path.filename().string();

@@ -12,6 +12,7 @@ namespace vormelle::document_import {
 enum class DocumentKind { plain_text, open_document, word, rtf, html };
 
 std::string to_string(DocumentKind kind);
+std::optional<DocumentKind> from_string(std::string_view name);
 
 // The file name's extension as the dispatch sees it: from the last dot of the name, lower-cased; empty when the
 // name has no dot, starts with its only dot (".profile") or ends with a dot.

@@ -147,7 +147,8 @@ namespace {
                     static_cast<unsigned char>(hex_value(digits[0]) * 16 + hex_value(digits[1])));
             if (!decoded) {
                 // Drop the backslash and apostrophe; what follows is scanned as usual.
-                module_logger("document_import")->debug("Invalid RTF hex escape '{}'", text::sanitize_utf8(digits));
+                static const auto logger = module_logger("document_import");
+                logger->debug("Invalid RTF hex escape '{}'", text::sanitize_utf8(digits));
                 m_position += 2;
                 return;
             }

@@ -20,14 +20,15 @@ namespace {
         void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
     };
 
+    // "(line N): reason", or ": reason" when the parser gave no line.
     std::string describe(const xmlError* error)
     {
         if (error == nullptr || error->message == nullptr)
-            return "not well-formed";
-        std::string reason = text::trim(error->message);
+            return ": not well-formed";
+        const std::string message = text::trim(error->message);
         if (error->line > 0)
-            reason += " (line " + std::to_string(error->line) + ")";
-        return reason;
+            return " (line " + std::to_string(error->line) + "): " + message;
+        return ": " + message;
     }
 
 } // namespace
@@ -37,13 +38,13 @@ XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name)
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
     const auto fail = [&part_name](const std::string& reason) {
-        throw XmlParseError("The XML of " + part_name + " cannot be read: " + reason + ".");
+        throw XmlParseError("The XML of " + part_name + " cannot be read" + reason + ".");
     };
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        fail("too large");
+        fail(": too large");
     const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
     if (!context)
-        fail("out of memory");
+        fail(": out of memory");
     // Without XML_PARSE_NOENT entities are not substituted and without XML_PARSE_DTDLOAD no external DTD is
     // read; XML_PARSE_NONET forbids any network access.
     constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
@@ -52,7 +53,7 @@ XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name)
     if (!m_document)
         fail(describe(xmlCtxtGetLastError(context.get())));
     if (root() == nullptr)
-        fail("no root element");
+        fail(": no root element");
 }
 
 bool is_element(const xmlNode* node) { return node != nullptr && node->type == XML_ELEMENT_NODE; }
