@@ -88,10 +88,11 @@ std::optional<std::string> attribute(const xmlNode* node, std::string_view names
     for (const xmlAttr* property = node->properties; property != nullptr; property = property->next) {
         if (as_view(property->name) != name || property->ns == nullptr || as_view(property->ns->href) != namespace_uri)
             continue;
-        xmlChar* value = xmlNodeListGetString(node->doc, property->children, 1);
-        std::string result(as_view(value));
-        xmlFree(value);
-        return result;
+        // Only the character data: an entity reference is never expanded, so nested entities cannot multiply.
+        std::string value;
+        for (const xmlNode* child = property->children; child != nullptr; child = child->next)
+            value += node_text(child);
+        return value;
     }
     return std::nullopt;
 }

@@ -42,7 +42,7 @@ std::string_view local_name(const xmlNode* node);
 bool is_element_named(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
 // The first direct child element of that namespace and local name.
 xmlNode* first_child_named(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
-// The value of a namespaced attribute, when present.
+// The value of a namespaced attribute, when present; entity references in it are left out.
 std::optional<std::string> attribute(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
 
 // Calls `visit` on every element of the tree under `root` (itself included) in document order, without recursion.

@@ -87,6 +87,20 @@ namespace {
         EXPECT_EQ(read_odt(archive), "x");
     }
 
+    // Ten levels of ten references each: a billion copies if the parser expanded them.
+    std::string billion_laughs()
+    {
+        std::string declarations = "<!ENTITY e0 \"lol\">";
+        for (int level = 1; level < 10; ++level) {
+            declarations += "<!ENTITY e" + std::to_string(level) + " \"";
+            for (int copy = 0; copy < 10; ++copy)
+                declarations += "&e" + std::to_string(level - 1) + ";";
+            declarations += "\">";
+        }
+        return "<?xml version=\"1.0\"?><!DOCTYPE d [" + declarations + "]><office:document " + kNamespaces
+            + "><text:p text:style-name=\"&e9;\">a &e9; b</text:p></office:document>";
+    }
+
     TEST(OpenDocumentReader, FailuresCarryTheOperatorMessages)
     {
         const std::string not_odt = "Ce fichier porte l'extension .odt, mais ce n'est pas un ODT valide. Un .odt "
@@ -99,26 +113,29 @@ namespace {
         const struct {
             const char* name;
             std::string bytes;
-            std::string message;
+            std::string message; // empty when the document reads
+            std::string expected_text;
         } cases[] = {
-            { "plain text", "just text", not_odt },
-            { "empty file", "", not_odt },
-            { "XML that is no OpenDocument", "<html><body>office</body></html>", not_odt },
-            { "the marker past the first 4096 bytes", "<x>" + std::string(4100, ' ') + "office:document</x>", not_odt },
-            { "an archive of another kind", testing::make_zip({ { "word/document.xml", "<x/>" } }), incomplete },
-            { "broken content", testing::make_zip({ { "content.xml", "<office:document-content" } }), bad_xml },
-            { "broken flat document", "  <office:document><unclosed></office:document>", bad_xml },
-            { "an external entity is not loaded",
+            { "plain text", "just text", not_odt, "" },
+            { "empty file", "", not_odt, "" },
+            { "XML that is no OpenDocument", "<html><body>office</body></html>", not_odt, "" },
+            { "the marker past the first 4096 bytes", "<x>" + std::string(4100, ' ') + "office:document</x>", not_odt,
+                "" },
+            { "an archive of another kind", testing::make_zip({ { "word/document.xml", "<x/>" } }), incomplete, "" },
+            { "broken content", testing::make_zip({ { "content.xml", "<office:document-content" } }), bad_xml, "" },
+            { "broken flat document", "  <office:document><unclosed></office:document>", bad_xml, "" },
+            { "an external entity is neither loaded nor shown",
                 "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                 "<office:document "
                     + kNamespaces + "><text:p>&x;</text:p></office:document>",
-                "" },
+                "", "" },
+            { "an entity expansion bomb is refused by the parser", billion_laughs(), bad_xml, "" },
         };
         for (const auto& test : cases) {
             try {
                 const std::string text = read_odt(test.bytes);
                 EXPECT_TRUE(test.message.empty()) << test.name << " read as: " << text;
-                EXPECT_EQ(text.find("root:"), std::string::npos) << test.name;
+                EXPECT_EQ(text, test.expected_text) << test.name;
             } catch (const ProjectError& error) {
                 EXPECT_EQ(error.what(), test.message) << test.name;
             }
