@@ -8,10 +8,50 @@ namespace {
 
     bool is_space_or_tab(char character) { return character == ' ' || character == '\t'; }
 
+    bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+    // The code point of the well-formed UTF-8 sequence text[start, end).
+    char32_t code_point_at(std::string_view text, std::size_t start, std::size_t end)
+    {
+        const auto lead = static_cast<unsigned char>(text[start]);
+        if (lead < 0x80)
+            return lead;
+        const std::size_t length = end - start;
+        char32_t code_point = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        for (std::size_t index = start + 1; index < end; ++index)
+            code_point = (code_point << 6) | (static_cast<unsigned char>(text[index]) & 0x3F);
+        return code_point;
+    }
+
+    // `text` without Unicode white space at either end, as a view: this runs on every line of a document, so it
+    // copies nothing. The readers' text is always well-formed UTF-8.
+    std::string_view trimmed(std::string_view text)
+    {
+        std::size_t begin = 0;
+        while (begin < text.size()) {
+            std::size_t next = begin + 1;
+            while (next < text.size() && is_continuation_byte(text[next]))
+                ++next;
+            if (!text::is_space(code_point_at(text, begin, next)))
+                break;
+            begin = next;
+        }
+        std::size_t end = text.size();
+        while (end > begin) {
+            std::size_t start = end - 1;
+            while (start > begin && is_continuation_byte(text[start]))
+                --start;
+            if (!text::is_space(code_point_at(text, start, end)))
+                break;
+            end = start;
+        }
+        return text.substr(begin, end - begin);
+    }
+
     bool all_carry(const std::vector<Chunk>& line_chunks, bool Emphasis::*flag)
     {
         for (const Chunk& chunk : line_chunks) {
-            if (!text::is_blank(chunk.text) && !(chunk.emphasis.*flag))
+            if (!trimmed(chunk.text).empty() && !(chunk.emphasis.*flag))
                 return false;
         }
         return true;
@@ -49,7 +89,7 @@ std::string collapse_blanks(std::string_view text)
         }
         collapsed += text[index];
     }
-    return text::trim(collapsed);
+    return std::string(trimmed(collapsed));
 }
 
 std::string format_chunks(const std::vector<Chunk>& line_chunks)
@@ -64,7 +104,7 @@ std::string format_chunks(const std::vector<Chunk>& line_chunks)
         return "**" + joined + "**";
     std::string marked;
     for (const Chunk& chunk : line_chunks) {
-        if (text::is_blank(chunk.text)) {
+        if (trimmed(chunk.text).empty()) {
             marked += chunk.text;
             continue;
         }
@@ -116,19 +156,20 @@ std::vector<std::string> paragraph_lines(const std::vector<Chunk>& chunks)
 std::string compact_output(const std::vector<std::string>& lines)
 {
     std::string out;
-    bool last_kept_blank = false;
-    bool kept_any = false;
+    bool last_kept_blank = true; // so blank lines at the start are dropped
     for (const std::string& line : lines) {
         const std::string compacted = collapse_blanks(line);
-        if (compacted.empty() && kept_any && last_kept_blank)
+        if (compacted.empty() && last_kept_blank)
             continue;
-        if (kept_any)
+        if (!out.empty())
             out += '\n';
         out += compacted;
-        kept_any = true;
         last_kept_blank = compacted.empty();
     }
-    return text::trim(out);
+    // Every kept line is trimmed and the first is not blank, so only a final blank line can be left over.
+    if (last_kept_blank && !out.empty())
+        out.pop_back();
+    return out;
 }
 
 } // namespace vormelle::document_import

@@ -46,8 +46,10 @@ XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name)
     if (!context)
         fail(": out of memory");
     // Without XML_PARSE_NOENT entities are not substituted and without XML_PARSE_DTDLOAD no external DTD is
-    // read; XML_PARSE_NONET forbids any network access.
-    constexpr int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    // read; XML_PARSE_NONET forbids any network access. The tree is never changed, so small text nodes may be
+    // stored compactly.
+    constexpr int options
+        = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
     m_document.reset(xmlCtxtReadMemory(
         context.get(), bytes.data(), static_cast<int>(bytes.size()), part_name.c_str(), nullptr, options));
     if (!m_document)

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -22,6 +23,8 @@ namespace {
     {
         throw NotAnArchiveError("The file is not a readable ZIP archive: " + reason + ".");
     }
+
+    constexpr zip_uint64_t kLargestReservation = 16 * 1024 * 1024;
 
     struct ZipFileCloser {
         void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -64,6 +67,11 @@ std::optional<std::string> ZipArchive::read_member(const std::string& name) cons
     if (!file)
         throw ProjectError("Cannot read \"" + name + "\" in the archive: " + zip_strerror(m_archive) + ".");
     std::string content;
+    // The declared size is only a hint: a forged one must not reserve gigabytes.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0)
+        content.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(stat.size, kLargestReservation)));
     std::array<char, 64 * 1024> buffer {};
     while (true) {
         const zip_int64_t count = zip_fread(file.get(), buffer.data(), buffer.size());
