@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/project_error.h"
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vormelle::document_import {
+
+// The bytes are not well-formed XML; the message names the part and the parser's reason.
+class XmlParseError : public ProjectError {
+public:
+    using ProjectError::ProjectError;
+};
+
+// A parsed, namespace-aware XML document. Parsing never touches the network, never loads external entities or
+// DTDs and keeps the parser's limits on depth and size, so a hostile document cannot reach outside the file or
+// blow up in memory.
+class XmlDocument {
+public:
+    // Throws XmlParseError naming `part_name` when the bytes do not parse.
+    XmlDocument(std::string_view bytes, const std::string& part_name);
+
+    xmlNode* root() const { return xmlDocGetRootElement(m_document.get()); }
+
+private:
+    struct Deleter {
+        void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+    };
+    std::unique_ptr<xmlDoc, Deleter> m_document;
+};
+
+bool is_element(const xmlNode* node);
+// Character data of a text or CDATA node; empty for any other node.
+std::string_view node_text(const xmlNode* node);
+std::string_view local_name(const xmlNode* node);
+// True for an element of that namespace and local name.
+bool is_element_named(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
+// The first direct child element of that namespace and local name.
+xmlNode* first_child_named(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
+// The value of a namespaced attribute, when present; entity references in it are left out.
+std::optional<std::string> attribute(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
+
+// Calls `visit` on every element of the tree under `root` (itself included) in document order, without recursion.
+template <typename Visit> void for_each_element(xmlNode* root, Visit visit)
+{
+    xmlNode* node = root;
+    while (node != nullptr) {
+        if (is_element(node))
+            visit(node);
+        if (node->children != nullptr && is_element(node)) {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node != root && node->next == nullptr)
+            node = node->parent;
+        if (node == nullptr || node == root)
+            break;
+        node = node->next;
+    }
+}
+
+} // namespace vormelle::document_import
