@@ -83,18 +83,20 @@ namespace {
     // Removes trailing white space looking only at the end, so appending to a long slide stays cheap.
     void strip_trailing_space(std::string& text)
     {
+        std::size_t end = text.size();
         bool removed = true;
-        while (removed && !text.empty()) {
+        while (removed && end > 0) {
             removed = false;
-            for (std::size_t size = 1; size <= 3 && size <= text.size(); ++size) {
-                const std::string_view tail = std::string_view(text).substr(text.size() - size);
-                if (text::is_valid_utf8(tail) && text::length(tail) == 1 && text::is_space(text::decode(tail)[0])) {
-                    text.resize(text.size() - size);
+            for (std::size_t size = 1; size <= 3 && size <= end; ++size) {
+                const std::string_view last = std::string_view(text).substr(end - size, size);
+                if (text::is_valid_utf8(last) && text::length(last) == 1 && text::is_space(text::decode(last)[0])) {
+                    end -= size;
                     removed = true;
                     break;
                 }
             }
         }
+        text.erase(end);
     }
 
     bool is_word_start(const std::u32string& code_points, std::size_t index)
@@ -145,16 +147,17 @@ namespace {
 
 std::vector<std::string> normalized_lines(std::string_view piece)
 {
+    // Normalised lines are never empty, so an empty slot is one with nothing pending.
     std::vector<std::string> lines;
-    std::optional<std::string> speaker_label;
-    std::optional<std::string> cue;
+    std::string speaker_label;
+    std::string cue;
     const auto emit_pending = [&] {
-        if (speaker_label)
-            lines.push_back(std::move(*speaker_label));
-        if (cue)
-            lines.push_back(std::move(*cue));
-        speaker_label.reset();
-        cue.reset();
+        if (!speaker_label.empty())
+            lines.push_back(std::move(speaker_label));
+        if (!cue.empty())
+            lines.push_back(std::move(cue));
+        speaker_label.clear();
+        cue.clear();
     };
     for (const auto& raw : cut_at_line_feeds(piece)) {
         std::string line = text::trim(normalize_script_marker_line(raw));
@@ -171,19 +174,19 @@ std::vector<std::string> normalized_lines(std::string_view piece)
         } else if (split_rules::is_speaker_label_alone(line)) {
             emit_pending();
             speaker_label = std::move(line);
-        } else if (cue) {
+        } else if (!cue.empty()) {
             // A spoken line stays dialogue: a pending cue label goes out alone before it, as it does before a
             // speaker label.
             if (is_dialogue_line(line)) {
                 emit_pending();
                 lines.push_back(std::move(line));
             } else {
-                lines.push_back(*cue + ": " + line);
-                cue.reset();
+                lines.push_back(cue + ": " + line);
+                cue.clear();
             }
-        } else if (speaker_label) {
-            lines.push_back(*speaker_label + " " + line);
-            speaker_label.reset();
+        } else if (!speaker_label.empty()) {
+            lines.push_back(speaker_label + " " + line);
+            speaker_label.clear();
         } else {
             lines.push_back(std::move(line));
         }
