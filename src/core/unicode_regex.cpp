@@ -2,12 +2,15 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace vormelle {
 
 namespace {
+
+    constexpr uint32_t kSharedPairs = 16;
 
     struct MatchDataDeleter {
         void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
@@ -49,6 +52,9 @@ UnicodeRegex::UnicodeRegex(std::string_view pattern, RegexCase letter_case)
         throw std::logic_error("Invalid regular expression at offset " + std::to_string(error_offset) + ": "
             + reinterpret_cast<const char*>(message));
     }
+    // Machine code makes the many small line tests of the split engine several times faster; when the platform
+    // has no JIT, matching falls back to the interpreter with the same results.
+    pcre2_jit_compile(m_code, PCRE2_JIT_COMPLETE);
 }
 
 UnicodeRegex::~UnicodeRegex() { pcre2_code_free(m_code); }
@@ -57,16 +63,24 @@ std::optional<RegexMatch> UnicodeRegex::search(std::string_view subject, std::si
 {
     if (start > subject.size())
         return std::nullopt;
-    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(pcre2_match_data_create_from_pattern(m_code, nullptr));
-    if (!data)
+    // One match block per thread, large enough for every pattern of the program, saves an allocation per match.
+    thread_local const std::unique_ptr<pcre2_match_data, MatchDataDeleter> shared(
+        pcre2_match_data_create(kSharedPairs, nullptr));
+    uint32_t captures = 0;
+    pcre2_pattern_info(m_code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> own;
+    if (captures + 1 > kSharedPairs)
+        own.reset(pcre2_match_data_create_from_pattern(m_code, nullptr));
+    pcre2_match_data* data = own ? own.get() : shared.get();
+    if (data == nullptr)
         throw std::bad_alloc();
     // An empty view may carry a null pointer, which PCRE2 refuses even with a zero length.
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? "" : subject.data());
-    const int result = pcre2_match(m_code, bytes, subject.size(), start, 0, data.get(), nullptr);
+    const int result = pcre2_match(m_code, bytes, subject.size(), start, 0, data, nullptr);
     if (result < 0)
         return std::nullopt;
-    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data.get());
-    const uint32_t pairs = pcre2_get_ovector_count(data.get());
+    const PCRE2_SIZE* offsets = pcre2_get_ovector_pointer(data);
+    const uint32_t pairs = std::min(captures + 1, pcre2_get_ovector_count(data));
     RegexMatch match;
     match.whole = { offsets[0], offsets[1] };
     match.groups.resize(pairs);

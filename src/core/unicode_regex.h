@@ -39,7 +39,7 @@ public:
     // The first match at or after byte offset `start`.
     std::optional<RegexMatch> search(std::string_view subject, std::size_t start = 0) const;
     bool found_in(std::string_view subject) const { return search(subject).has_value(); }
-    // Pieces between the matches, empty pieces included, as a scripting language's split() gives them.
+    // Pieces between the matches, empty pieces included; an empty match cuts only between two characters.
     std::vector<std::string> split(std::string_view subject) const;
     // Every match replaced by `replacement`, taken literally.
     std::string replace_all(std::string_view subject, std::string_view replacement) const;
