@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 namespace vormelle {
 
@@ -267,23 +268,51 @@ namespace {
         return name;
     }
 
-    // Occurrences of `name` not touching a word character on either side, counted without overlap.
-    std::size_t whole_word_occurrences(std::u32string_view text, std::u32string_view name)
+    // Names found at least twice in `text` as whole words (not touching a word character on either side,
+    // occurrences counted without overlap). A name begins with a letter, so it can only occur where a run of
+    // word characters begins, and that run must be the name's own first run: indexing the names by their
+    // first run keeps the scan linear in the text however many names there are.
+    std::set<std::string> names_found_twice(std::u32string_view text, const std::vector<std::string>& names)
     {
-        std::size_t count = 0;
-        std::size_t at = text.find(name);
-        while (at != std::u32string_view::npos) {
-            const std::size_t end = at + name.size();
-            const bool clear_before = at == 0 || !text::is_word_char(text[at - 1]);
-            const bool clear_after = end >= text.size() || !text::is_word_char(text[end]);
-            if (clear_before && clear_after) {
-                ++count;
-                at = text.find(name, end);
-            } else {
-                at = text.find(name, at + 1);
-            }
+        struct NameState {
+            std::string name;
+            std::u32string decoded;
+            std::size_t count = 0;
+            std::size_t last_end = 0;
+        };
+        std::unordered_map<std::u32string, std::vector<NameState>> by_first_run;
+        for (const auto& name : names) {
+            std::u32string decoded = text::decode(name);
+            std::size_t run_end = 0;
+            while (run_end < decoded.size() && text::is_word_char(decoded[run_end]))
+                ++run_end;
+            by_first_run[decoded.substr(0, run_end)].push_back({ name, std::move(decoded) });
         }
-        return count;
+        std::set<std::string> found;
+        for (std::size_t start = 0; start < text.size();) {
+            if (!text::is_word_char(text[start])) {
+                ++start;
+                continue;
+            }
+            std::size_t run_end = start;
+            while (run_end < text.size() && text::is_word_char(text[run_end]))
+                ++run_end;
+            const auto entry = by_first_run.find(std::u32string(text.substr(start, run_end - start)));
+            if (entry != by_first_run.end()) {
+                for (auto& state : entry->second) {
+                    const std::size_t end = start + state.decoded.size();
+                    if (state.count >= 2 || start < state.last_end || end > text.size()
+                        || text.compare(start, state.decoded.size(), state.decoded) != 0
+                        || (end < text.size() && text::is_word_char(text[end])))
+                        continue;
+                    state.last_end = end;
+                    if (++state.count == 2)
+                        found.insert(state.name);
+                }
+            }
+            start = run_end;
+        }
+        return found;
     }
 
     std::set<std::string> standalone_name_terms(const std::vector<std::string>& lines, std::string_view full_text)
@@ -294,13 +323,15 @@ namespace {
                 ++lines_per_name[*name];
         }
         std::set<std::string> terms;
-        if (lines_per_name.empty())
-            return terms;
-        const std::u32string decoded = text::decode(full_text);
+        std::vector<std::string> seen_once;
         for (const auto& [name, line_count] : lines_per_name) {
-            if (line_count >= 2 || whole_word_occurrences(decoded, text::decode(name)) >= 2)
+            if (line_count >= 2)
                 terms.insert(name);
+            else
+                seen_once.push_back(name);
         }
+        if (!seen_once.empty())
+            terms.merge(names_found_twice(text::decode(full_text), seen_once));
         return terms;
     }
 

@@ -145,6 +145,10 @@ namespace {
             PrepareCase { "inside_a_word_does_not_count", "Hamlet.\nHamletine", "Hamlet.\nHamletine", {} },
             PrepareCase { "three_words", "Jean-Pierre Le Grand.\nJean-Pierre Le Grand!",
                 "Jean-Pierre Le Grand.\nJean-Pierre Le Grand!", { "Jean-Pierre Le Grand" } },
+            PrepareCase { "names_sharing_a_first_word", "Jean Paul.\nJean.\nWhen Jean Paul went",
+                "Jean Paul.\nJean.\nWhen Jean Paul went", { "Jean Paul", "Jean" } },
+            PrepareCase {
+                "apostrophe_name", "D'Artagnan.\nSays D'Artagnan", "D'Artagnan.\nSays D'Artagnan", { "D'Artagnan" } },
             PrepareCase { "four_words_is_no_name", "Aa Bb Cc Dd.\nAa Bb Cc Dd", "Aa Bb Cc Dd.\nAa Bb Cc Dd", {} }));
 
     TEST(PrepareTheatreScriptInput, IllFormedUtf8IsReadAsReplacementCharacters)
