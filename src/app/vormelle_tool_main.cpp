@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     try {
         tool.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return tool.exit(error);
+        // Help and version answer with status 0; every usage error is a plain failure, status 1.
+        return tool.exit(error) == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;
         return 1;
