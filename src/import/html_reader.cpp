@@ -53,7 +53,17 @@ namespace {
                 m_chunks.append("\n", m_emphasis);
         }
 
-        void text(std::string_view text) override { m_chunks.append(text, m_emphasis); }
+        // A line break in the source is white space, as a browser shows it: pages wrapped by their writer must not
+        // cut sentences in two. Lines come from block tags and <br>.
+        void text(std::string_view text) override
+        {
+            std::string spaced(text);
+            for (char& character : spaced) {
+                if (character == '\n' || character == '\r')
+                    character = ' ';
+            }
+            m_chunks.append(spaced, m_emphasis);
+        }
 
         const std::vector<Chunk>& chunks() const { return m_chunks.chunks(); }
 

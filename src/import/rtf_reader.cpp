@@ -107,12 +107,18 @@ namespace {
             m_group_start = false;
         }
 
-        // Outside a fallback, a whole run up to the next brace or backslash is text at once.
+        // Outside a fallback, a whole run up to the next brace, backslash or line break is text at once. Line
+        // breaks of the file are not text: writers wrap their output every few dozen characters, mid-sentence,
+        // and paragraphs are marked by \par; they do not end a group start either.
         void plain_character()
         {
+            if (m_text[m_position] == '\r' || m_text[m_position] == '\n') {
+                ++m_position;
+                return;
+            }
             std::size_t length = std::min(sequence_length(m_text[m_position]), m_text.size() - m_position);
             if (m_fallback_remaining == 0)
-                length = std::min(m_text.find_first_of("{}\\", m_position), m_text.size()) - m_position;
+                length = std::min(m_text.find_first_of("{}\\\r\n", m_position), m_text.size()) - m_position;
             add_text(m_text.substr(m_position, length));
             m_position += length;
             m_group_start = false;

@@ -1,8 +1,8 @@
 // "vormelle-tool prepare FILE": the script as the import prepares it before splitting, or its protected terms.
 
 #include "core/script_import.h"
+#include "import/document_import.h"
 #include "tool/tool_command.h"
-#include "tool/tool_input.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,7 +28,7 @@ namespace {
             "Print the protected terms (character names) instead, one a line, longest first");
         command->callback([options] {
             const PreparedScript prepared
-                = prepare_theatre_script_text(normalize_import_text(read_plain_script(options->file)));
+                = prepare_theatre_script_text(normalize_import_text(read_text_document(options->file)));
             if (options->terms) {
                 for (const auto& term : prepared.protected_terms)
                     std::cout << term << '\n';

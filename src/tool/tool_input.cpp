@@ -31,12 +31,4 @@ std::string read_input_bytes(const std::string& path)
     return bytes;
 }
 
-std::string read_plain_script(const std::string& path)
-{
-    std::string bytes = read_input_bytes(path);
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.erase(0, 3);
-    return bytes;
-}
-
 } // namespace vormelle::tool

@@ -8,8 +8,4 @@ namespace vormelle::tool {
 // ("Cannot read <path>: <reason>") when the file cannot be read.
 std::string read_input_bytes(const std::string& path);
 
-// A script file read as UTF-8 text (a leading byte-order mark dropped). Stands in for the document readers until
-// the import commands are moved onto them.
-std::string read_plain_script(const std::string& path);
-
 } // namespace vormelle::tool

@@ -103,8 +103,8 @@ namespace {
             const auto result = run_program("vormelle-tool", arguments);
             EXPECT_EQ(result.exit_status, 1) << arguments[0];
             EXPECT_EQ(result.standard_output, "");
-            EXPECT_TRUE(result.standard_error.starts_with("Cannot read " + arguments[1] + ": "))
-                << result.standard_error;
+            EXPECT_TRUE(result.standard_error.starts_with("Cannot read "));
+            EXPECT_NE(result.standard_error.find(arguments[1]), std::string::npos) << result.standard_error;
         }
         const auto usage = run_program("vormelle-tool", { "split", "--chars", "many", "-" });
         EXPECT_EQ(usage.exit_status, 1);

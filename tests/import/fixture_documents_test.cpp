@@ -60,21 +60,22 @@ namespace {
                                   "The end.";
 
     // The source file's own line breaks are text, so each paragraph is followed by a blank line.
-    const std::string kRtfPlay = "**ACT ONE**\n\n"
-                                 "*The stage is dark.*\n\n"
-                                 "ROMEO. *But soft,* what light through yonder window breaks?\n\n"
-                                 "JULIET. **Ay me!** and ***both***.\n\n"
-                                 "Café crème — naïve–end — ok\n\n"
-                                 "the site now\n\n"
-                                 "Name Role\nnext line\n\n"
-                                 "Picture gone\n\n"
-                                 "Escaped {braces} and \\backslashandhyphen\n\n"
+    // Paragraphs come from \par alone: the line breaks a writer puts in the file are not text.
+    const std::string kRtfPlay = "**ACT ONE**\n"
+                                 "*The stage is dark.*\n"
+                                 "ROMEO. *But soft,* what light through yonder window breaks?\n"
+                                 "JULIET. **Ay me!** and ***both***.\n"
+                                 "Café crème — naïve–end — ok\n"
+                                 "the site now\n"
+                                 "Name Role\nnext line\n"
+                                 "Picture gone\n"
+                                 "Escaped {braces} and \\backslashandhyphen\n"
                                  "Smile 😀\n\n"
                                  "**bold** and *italic*";
 
-    const std::string kHtmlPlay = "The Play\n"
-                                  "p { color: red; } /* <p>not a tag</p> */\n"
-                                  "if (a < b && c) { document.write(\"</p>\"); }\n\n"
+    // Line breaks of the page source are white space; lines come from block tags and <br>.
+    const std::string kHtmlPlay = "The Play p { color: red; } /* <p>not a tag</p> */ "
+                                  "if (a < b && c) { document.write(\"</p>\"); }\n"
                                   "ACT ONE\n\n"
                                   "*The stage is dark.*\n\n"
                                   "ROMEO. *But soft,* what light through yonder window breaks?\n\n"

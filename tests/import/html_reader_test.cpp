@@ -34,7 +34,7 @@ namespace {
             { "void elements save the emphasis too", "<i>a<img src=x>b</i>c", "*abc*" },
             { "a self-closing tag is a start and an end", "<i>a<br/>b</i>", "*a*\nb" },
             { "attributes are skipped, quoted > included", "<p title=\"a > b\" class='c'>x</p>", "x" },
-            { "source line breaks are text", "<p>one\ntwo</p>", "one\ntwo" },
+            { "source line breaks are white space", "<p>one\ntwo\r\n  three</p>", "one two three" },
             { "a < that starts no tag", "a < b <3", "a < b <3" },
         };
         for (const HtmlCase& test : cases)

@@ -31,7 +31,8 @@ namespace {
             { "empty paragraphs collapse", R"(a\par\par\par\par b\par\par)", "a\n\nb" },
             { "a lone backslash at the end stops", "text\\", "text" },
             { "unmatched closing brace changes nothing", R"({\i a}} b)", "*a* b" },
-            { "line breaks of the source are text", "one\r\ntwo", "one\ntwo" },
+            { "line breaks of the source are not text", "one\r\ntwo three\nfour\\par five", "onetwo threefour\nfive" },
+            { "a wrapped destination is still skipped", "{\n\\fonttbl {\\f0 Arial;}}Hello", "Hello" },
         };
         for (const RtfCase& test : cases)
             EXPECT_EQ(read_rtf(test.rtf), test.expected) << test.name;
