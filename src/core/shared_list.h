@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -172,8 +173,13 @@ private:
 
     std::vector<T>& writable(std::size_t chunk)
     {
-        if (m_chunks[chunk].use_count() > 1)
+        if (m_chunks[chunk].use_count() > 1) {
             m_chunks[chunk] = std::make_shared<std::vector<T>>(*m_chunks[chunk]);
+        } else {
+            // The last other owner may have let go on another thread: order its earlier reads of the chunk before
+            // our write (its release was the reference-count decrement).
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
         return *m_chunks[chunk];
     }
 
