@@ -92,18 +92,39 @@ void ShowController::update_current_texts(
 
 void ShowController::clear_translations(TranslationSlot only_slot, bool both)
 {
+    // Only non-empty entries are written, so storage still shared with undo snapshots stays shared: clearing an
+    // already clear show costs the history nothing.
+    const auto clear_slot = [this](TranslationSlot slot) {
+        const bool secondary = slot == TranslationSlot::secondary;
+        const TranslationStore::Lists texts
+            = secondary ? m_translations.secondary_translation_list() : m_translations.translation_list();
+        std::vector<std::size_t> filled;
+        texts.for_each([&filled](std::size_t index, const std::string& text) {
+            if (!text.empty())
+                filled.push_back(index);
+        });
+        for (const std::size_t index : filled) {
+            if (secondary)
+                m_translations.set_secondary_translation(static_cast<long long>(index), std::string());
+            else
+                m_translations.set_translation(static_cast<long long>(index), std::string());
+        }
+        SharedList<TranslationStatus>& list = statuses(slot);
+        std::vector<std::size_t> marked;
+        list.for_each([&marked](std::size_t index, TranslationStatus status) {
+            if (status != TranslationStatus::empty)
+                marked.push_back(index);
+        });
+        for (const std::size_t index : marked)
+            list.set(index, TranslationStatus::empty);
+    };
     {
         const Guard guard = lock_slides();
         save_state();
-        const std::size_t count = m_subtitles.size();
-        if (both || only_slot == TranslationSlot::primary) {
-            m_translations.set_all_translations(std::vector<std::string>(count));
-            m_status_1 = SharedList<TranslationStatus>(count, TranslationStatus::empty);
-        }
-        if (both || only_slot == TranslationSlot::secondary) {
-            m_translations.set_all_secondary_translations(std::vector<std::string>(count));
-            m_status_2 = SharedList<TranslationStatus>(count, TranslationStatus::empty);
-        }
+        if (both || only_slot == TranslationSlot::primary)
+            clear_slot(TranslationSlot::primary);
+        if (both || only_slot == TranslationSlot::secondary)
+            clear_slot(TranslationSlot::secondary);
     }
     safe_send_current();
     bump_state();

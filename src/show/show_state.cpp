@@ -350,7 +350,14 @@ void ShowController::reset_all_slide_font_offsets()
     {
         const Guard guard = lock_slides();
         save_state();
-        m_font_offsets = SharedList<int>(m_subtitles.size(), 0);
+        // Zero only the offsets that are set, keeping the rest shared with the undo history.
+        std::vector<std::size_t> offset_slides;
+        m_font_offsets.for_each([&offset_slides](std::size_t index, int offset) {
+            if (offset != 0)
+                offset_slides.push_back(index);
+        });
+        for (const std::size_t index : offset_slides)
+            m_font_offsets.set(index, 0);
     }
     safe_send_current();
     mark_unsaved();
