@@ -1,0 +1,292 @@
+#pragma once
+
+#include "core/dispatcher.h"
+#include "core/history.h"
+#include "core/live_mode.h"
+#include "core/shared_list.h"
+#include "core/slide_model.h"
+#include "show/show_output.h"
+#include "show/show_settings.h"
+#include "translation/translation_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vormelle {
+
+// Which of a slide's two translations an operation concerns.
+enum class TranslationSlot { primary, secondary };
+
+// Which text a slide preview shows.
+enum class PreviewText { original, translation };
+
+// Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
+enum class SettingsChange { project, display_only };
+
+// Identity of the open project and its save times.
+struct ProjectIdentity {
+    std::optional<std::filesystem::path> current_project_path;
+    std::string current_project_id;
+    std::string current_show_id;
+    nlohmann::json project_file_metadata = nlohmann::json::object();
+    // The prepared script text the show was split from; re-split works from it.
+    std::string original_text;
+    std::optional<double> last_saved_at;
+    std::optional<double> last_autosave_at;
+};
+
+// Cuts a text into slide texts with the show's split settings. Until the split engine is attached the whole text
+// stays one slide.
+using SlideSplitter = std::function<std::vector<std::string>(const std::string& text, const ShowSettings& settings)>;
+
+// The whole show of the control process: the per-slide lists, the current position, the project's identity and
+// settings, undo history and Live Lock. One object per show; every other part reads and changes the show only
+// through its operations.
+//
+// Threads. Operations run on the console thread. The translation worker reads slide texts and writes translations
+// and statuses only while holding translation_store().lock(); every operation that writes a per-slide list holds
+// that lock too, so a worker never sees a slide half-changed. Other threads (pipe listener, OSC receiver) hand
+// their actions to the console thread through dispatcher(). The state version and the unsaved flag may be read and
+// raised from any thread; the pin set has its own lock.
+//
+// Failures. No operation throws on bad input: an empty show, an index outside it, an unknown status or a cursor
+// that is not a number is handled as each operation documents, usually by doing nothing. Operations guarded by
+// Live Lock do nothing when it refuses (see require()).
+//
+// Names follow the show's vocabulary; helpers that other parts of the controller share (alignment, snapshots, pin
+// shifting) are public so that every file of the controller and the tests can use them.
+class ShowController {
+public:
+    static constexpr std::size_t history_limit = 80;
+
+    explicit ShowController(std::shared_ptr<Dispatcher> dispatcher = std::make_shared<InlineDispatcher>());
+    ShowController(const ShowController&) = delete;
+    ShowController& operator=(const ShowController&) = delete;
+    ~ShowController();
+
+    // ----- Wiring ---------------------------------------------------------------------------------------------
+    Dispatcher& dispatcher() { return *m_dispatcher; }
+    // The output hook; null detaches it.
+    void set_output(std::shared_ptr<ShowOutput> output);
+    void set_slide_splitter(SlideSplitter splitter);
+    // Sends the current slide through the output hook (nothing without one).
+    void send_current();
+    // send_current(), logging instead of passing on any failure: an edit must never fail because output did.
+    void safe_send_current();
+
+    // ----- Reading the show (console thread, or any thread holding translation_store().lock()) ----------------
+    std::size_t slide_count() const { return m_subtitles.size(); }
+    bool empty() const { return m_subtitles.empty(); }
+    // 0 for an empty show, else within the show.
+    std::size_t current_index() const { return m_current_index; }
+    const SharedList<std::string>& subtitles() const { return m_subtitles; }
+    const SharedList<std::string>& slide_ids() const { return m_slide_ids; }
+    const SharedList<std::string>& comments() const { return m_comments; }
+    const SharedList<int>& slide_font_size_offsets() const { return m_font_offsets; }
+    // The slide's original text; "" outside the show.
+    std::string subtitle(long long idx) const;
+    std::string get_translation(long long idx) const { return m_translations.get_translation(idx); }
+    std::string get_secondary_translation(long long idx) const { return m_translations.get_secondary_translation(idx); }
+    TranslationStore& translation_store() { return m_translations; }
+    const TranslationStore& translation_store() const { return m_translations; }
+
+    const ShowSettings& settings() const { return m_settings; }
+    // Applies `change`, then clamps every setting to its range and restores the settings' invariants; bumps the
+    // version and, for a project change, marks the show unsaved. Not gated: callers ask require() first.
+    void update_settings(const std::function<void(ShowSettings&)>& change, SettingsChange kind);
+
+    ProjectIdentity& project_identity() { return m_project; }
+    const ProjectIdentity& project_identity() const { return m_project; }
+    std::set<std::string>& protected_terms() { return m_protected_terms; }
+    const std::set<std::string>& protected_terms() const { return m_protected_terms; }
+    // Serialises every message the controller sends directly on the projection pipe.
+    std::recursive_mutex& pipe_lock() { return m_pipe_lock; }
+
+    // ----- Change tracking --------------------------------------------------------------------------------------
+    void bump_state();
+    std::uint64_t get_state_version() const;
+    void mark_unsaved();
+    void clear_unsaved();
+    bool is_unsaved() const;
+
+    // Brings every per-slide list and both translation lists to the length of the slide list: pads at the end with
+    // new-slide values (a fresh id each), or cuts the tail. Never reorders.
+    void ensure_lengths();
+
+    // ----- Pins (never refused by Live Lock; bump without marking unsaved) --------------------------------------
+    // Returns whether the slide is now pinned; false (and nothing changes) outside the show.
+    bool toggle_pin(std::optional<long long> idx = std::nullopt);
+    bool is_pinned(std::optional<long long> idx = std::nullopt) const;
+    // Ascending.
+    std::vector<int> get_pins() const;
+    // Pins at `position` or beyond move up by `count`.
+    void shift_pins_on_insert(long long position, long long count = 1);
+    // A pin on `position` is dropped; pins beyond it move down by one.
+    void shift_pins_on_delete(long long position);
+
+    // ----- Comments, ids, project identity ----------------------------------------------------------------------
+    std::string get_comment(long long idx) const;
+    // Stores the trimmed text ("Edit slide comment"). Not part of undo.
+    void set_comment(long long idx, std::string_view text);
+    std::string get_slide_id(std::optional<long long> idx = std::nullopt) const;
+    // A new project id when it is empty; the show id defaults to the project id.
+    void ensure_project_identity();
+
+    // ----- Translation statuses ---------------------------------------------------------------------------------
+    // The status value; "empty" outside the show.
+    std::string get_translation_status(long long idx, TranslationSlot slot = TranslationSlot::primary) const;
+    // A value that is not one of the five statuses stores "empty". Not gated: callers ask require() first.
+    void set_translation_status(
+        long long idx, std::string_view status, TranslationSlot slot = TranslationSlot::primary);
+    void set_translation_status(
+        long long idx, TranslationStatus status, TranslationSlot slot = TranslationSlot::primary);
+    // "validated" ("locked") for a non-blank translation of the current slide, else "empty". Not part of undo.
+    void validate_current_translation(TranslationSlot slot = TranslationSlot::primary);
+    void lock_current_translation(TranslationSlot slot = TranslationSlot::primary);
+    // "edited" for a non-blank translation, else "empty".
+    void unlock_current_translation(TranslationSlot slot = TranslationSlot::primary);
+    static TranslationStatus status_for_text(
+        std::string_view text, TranslationStatus fallback = TranslationStatus::edited);
+    // The status of a slide made by merging two slides whose statuses were `left` and `right`.
+    static TranslationStatus merge_translation_status(
+        TranslationStatus left, TranslationStatus right, std::string_view merged_translation);
+
+    // ----- Per-slide font size ----------------------------------------------------------------------------------
+    int get_slide_font_size_offset(std::optional<long long> idx = std::nullopt) const;
+    // The global font size plus the slide's offset, within 8 to 300.
+    int get_effective_font_size(std::optional<long long> idx = std::nullopt) const;
+    // Offsets stay within -120 to 120; each change is one undo step.
+    void adjust_current_slide_font_offset(long long delta);
+    void reset_current_slide_font_offset();
+    void reset_all_slide_font_offsets();
+
+    // ----- Projection warning -----------------------------------------------------------------------------------
+    // Keeps a copy of a map whose "visible" entry is true; anything else clears it. Bumps only on a change.
+    void set_projection_warning(const nlohmann::json& warning);
+    std::optional<nlohmann::json> get_projection_warning() const;
+
+    // ----- Slide information for the console, packets and preflight ---------------------------------------------
+    // "BLACK", "COMMENT", "PIN", then "T1"/"MISS1" and "T2"/"MISS2" for slides that need translation.
+    std::vector<std::string> get_slide_flags(std::optional<long long> idx = std::nullopt) const;
+    // Among slides that need translation: how many have a blank translation 1, and a blank translation 2.
+    std::pair<std::size_t, std::size_t> missing_translation_counts() const;
+    // "translation_1" and "translation_2", each mapping all five status values to a count.
+    std::map<std::string, std::map<std::string, std::size_t>> translation_status_counts();
+    std::string translation_status_summary();
+    // One line: the text with line breaks as blanks, cut to `limit` characters with "…"; "[BLACK] BLACKOUT" for a
+    // black slide; "" outside the show; "-" for an empty translation.
+    std::string slide_preview(long long idx, PreviewText text = PreviewText::original, std::size_t limit = 90) const;
+
+    // ----- Live Lock ----------------------------------------------------------------------------------------------
+    bool is_live_locked() const { return m_live_mode.locked; }
+    // Switches the lock; nothing when it already has that value. Never refused.
+    void set_live_lock(bool enabled);
+    // The message of the last refusal; empty before the first.
+    std::string get_live_lock_message() const { return m_live_mode.last_message; }
+    const LiveModeState& live_mode() const { return m_live_mode; }
+    // The gate of every guarded operation: false when Live Lock refuses, after logging
+    // "<action name> blocked: <message>" as a warning and bumping the version.
+    bool require(std::string_view action_name, LiveAction action);
+    bool require_edit_mode(std::string_view action_name) { return require(action_name, LiveAction::modify_slide); }
+    // For greying out controls; they record nothing.
+    bool can_edit_project() const { return m_live_mode.can(LiveAction::edit_project).allowed; }
+    bool can_modify_slide() const { return m_live_mode.can(LiveAction::modify_slide).allowed; }
+    bool can_change_output_settings() const { return m_live_mode.can(LiveAction::output_settings).allowed; }
+    bool can_run_destructive_action() const { return m_live_mode.can(LiveAction::destructive).allowed; }
+
+    // ----- Editing (each one undo step, each gated) -------------------------------------------------------------
+    void undo();
+    void redo();
+    // Stores the trimmed text; a change beyond case and surrounding blanks clears both translations.
+    void update_slide(std::string_view new_text);
+    void update_translation_entry(std::string_view new_text);
+    void update_secondary_translation_entry(std::string_view new_text);
+    // Commits the three text boxes of the current slide; one undo step only when something differs.
+    void update_current_texts(
+        std::string_view new_text, std::string_view new_translation_1 = {}, std::string_view new_translation_2 = {});
+    void clear_all_translations();
+    void clear_secondary_translations();
+    // Splits at a character offset: a number (fraction dropped) or number text; anything else splits in the middle.
+    void split_current_slide(const nlohmann::json& cursor_position);
+    void merge_with_next();
+    void delete_current_slide();
+    void insert_slide_after(std::string_view text = {});
+    void add_empty_slide();
+    void insert_black_slide_after();
+    void make_current_black();
+
+    // ----- Undo history -----------------------------------------------------------------------------------------
+    // Pushes a snapshot of the show as it stands and marks it unsaved: the first step of every edit.
+    void save_state();
+    void clear_history();
+    bool can_undo() const { return m_history.can_undo(); }
+    bool can_redo() const { return m_history.can_redo(); }
+    const HistoryStack& history() const { return m_history; }
+    ShowSnapshot make_history_snapshot();
+    // Replaces the show's lists, index, pins and (when known) projection mode by the snapshot's; sends, marks
+    // unsaved. Also the way a loaded project or an import installs a whole show.
+    void restore_state(const ShowSnapshot& snapshot);
+    // The character offset of a cursor position in `text`, within 0 and the text's length.
+    static std::size_t entry_index_to_char_pos(const nlohmann::json& position, std::string_view text);
+
+private:
+    using Guard = std::unique_lock<std::recursive_mutex>;
+    Guard lock_slides() const { return Guard(m_translations.lock()); }
+
+    // The index an operation works on: `idx` (or the current index) when it lies inside the show.
+    std::optional<std::size_t> slide_at(std::optional<long long> idx) const;
+    // The current index clamped to the show; only for a non-empty show.
+    std::size_t clamped_current() const;
+    SharedList<TranslationStatus>& statuses(TranslationSlot slot);
+    const SharedList<TranslationStatus>& statuses(TranslationSlot slot) const;
+    void set_current_translation_status(TranslationSlot slot, TranslationStatus non_blank_status);
+    void set_current_slide_offset(int offset);
+    void update_translation(TranslationSlot slot, std::string_view new_text);
+    void clear_translations(TranslationSlot only_slot, bool both);
+    void insert_blank_slide_data(std::size_t position, std::string text);
+
+    std::shared_ptr<Dispatcher> m_dispatcher;
+    std::shared_ptr<ShowOutput> m_output;
+    SlideSplitter m_splitter;
+
+    // Per-slide lists, parallel to m_subtitles. Written only under the translation store's lock.
+    SharedList<std::string> m_subtitles;
+    SharedList<std::string> m_slide_ids;
+    SharedList<std::string> m_comments;
+    SharedList<TranslationStatus> m_status_1;
+    SharedList<TranslationStatus> m_status_2;
+    SharedList<int> m_font_offsets;
+    TranslationStore m_translations;
+
+    mutable std::recursive_mutex m_pins_lock;
+    std::set<int> m_pins;
+
+    std::size_t m_current_index = 0;
+    ShowSettings m_settings;
+    ProjectIdentity m_project;
+    std::set<std::string> m_protected_terms;
+    std::optional<nlohmann::json> m_projection_warning;
+    mutable std::mutex m_warning_lock;
+
+    HistoryStack m_history { history_limit };
+    LiveModeState m_live_mode;
+    std::recursive_mutex m_pipe_lock;
+
+    std::atomic<std::uint64_t> m_state_version = 0;
+    std::atomic<bool> m_unsaved = false;
+};
+
+} // namespace vormelle

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vormelle {
+
+// An RGB colour, each component 0 to 255.
+using RgbColor = std::array<int, 3>;
+
+// A rectangle in pixels of the projection display; at least 100 x 50 once normalised.
+struct FrameRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const FrameRect&, const FrameRect&) = default;
+};
+
+// Inclusive bounds of a numeric setting.
+template <typename T> struct SettingRange {
+    T minimum;
+    T maximum;
+};
+
+// Every setting a project carries, with its default. Ranges below are what normalize_show_settings enforces; the
+// setters of the controller clamp to them, never reject.
+struct ShowSettings {
+    // Projection text.
+    std::string prompter_font_name = "Arial";
+    int font_size = 40; // its twin prompter_font_size is the same value
+    double font_scale_x = 1.0;
+    double font_scale_y = 1.0;
+    int max_lines = 4;
+    int language_gap_px = 28;
+    int line_spacing_px = 0;
+    bool show_frame = true;
+    std::string projection_mode = "original";
+    bool show_translation = false; // true exactly when projection_mode is not "original"
+    std::optional<FrameRect> projection_frame_rect;
+    RgbColor text_fg { 255, 255, 255 };
+    RgbColor text_bg { 0, 0, 0 };
+    int outline_px = 3;
+    int shadow_px = 3;
+    RgbColor outline_color { 0, 0, 0 };
+    RgbColor shadow_color { 0, 0, 0 };
+    int text_margin_px = 20;
+
+    // Cue slides on the projection.
+    bool show_stage_directions = false;
+    bool show_sound_cues = false;
+    RgbColor stage_text_fg { 190, 210, 220 };
+    RgbColor stage_text_bg { 0, 0, 0 };
+    double stage_font_scale = 0.72;
+    bool stage_italic = true;
+
+    // Console.
+    RgbColor ui_current_fg { 233, 238, 242 };
+    RgbColor ui_original_bg { 15, 20, 24 };
+    RgbColor ui_translation_bg { 14, 24, 28 };
+    RgbColor ui_secondary_bg { 18, 18, 31 };
+    int upcoming_count = 18;
+    bool upcoming_show_stage_directions = true;
+    bool upcoming_show_sound_cues = true;
+    bool upcoming_show_other_comments = true;
+    bool upcoming_show_black = true;
+    bool upcoming_skip_hidden_comments = true;
+    int upcoming_font_size = 11;
+    int upcoming_stage_font_size = 10;
+    int upcoming_line_spacing_px = 3;
+    RgbColor upcoming_text_fg { 226, 234, 240 };
+    RgbColor upcoming_bg { 15, 20, 24 };
+    RgbColor upcoming_stage_fg { 150, 190, 215 };
+    RgbColor upcoming_sound_fg { 220, 186, 96 };
+    RgbColor upcoming_black_fg { 255, 120, 120 };
+    RgbColor upcoming_index_fg { 145, 158, 168 };
+
+    // Web output.
+    std::string web_projection_host = "127.0.0.1";
+    int web_projection_port = 8080;
+    bool web_projection_lan = false;
+    std::string web_projection_public_base_url;
+    bool audience_mode_enabled = false;
+    bool audience_channel_original = true;
+    bool audience_channel_translation_1 = true;
+    bool audience_channel_translation_2 = true;
+
+    // Splitting (characters per line, lines per slide, target and soft minimum characters per slide).
+    int max_length = 40;
+    std::string split_profile = "theatre_dialogue";
+    int split_max_lines = 2;
+    int split_target_chars = 54; // 40 x 2 x 0.68, rounded down
+    int split_soft_min_chars = 14;
+    bool split_merge_orphans = true;
+    bool split_preserve_dialogue = true;
+
+    // Translation.
+    std::string selected_language = "fr";
+    std::string secondary_language = "en";
+    std::string original_language = "auto";
+    std::string translation_provider = "local_fallback";
+    std::vector<std::string> available_languages;
+    std::string translation_language_source = "local fallback";
+    std::string translation_language_last_error;
+    long long translation_chars_sent_monthly = 0;
+    bool auto_translate_enabled = false;
+
+    int prompter_font_size() const { return font_size; }
+};
+
+namespace show_ranges {
+    inline constexpr SettingRange<int> font_size { 8, 300 };
+    inline constexpr SettingRange<double> font_scale { 0.2, 5.0 };
+    inline constexpr SettingRange<int> max_lines { 1, 12 };
+    inline constexpr SettingRange<int> language_gap_px { 0, 240 };
+    inline constexpr SettingRange<int> line_spacing_px { 0, 120 };
+    inline constexpr int frame_min_width = 100;
+    inline constexpr int frame_min_height = 50;
+    inline constexpr SettingRange<int> outline_px { 0, 20 };
+    inline constexpr SettingRange<int> shadow_px { 0, 20 };
+    inline constexpr SettingRange<int> text_margin_px { 0, 240 };
+    inline constexpr SettingRange<double> stage_font_scale { 0.3, 1.5 };
+    inline constexpr SettingRange<int> upcoming_count { 1, 80 };
+    inline constexpr SettingRange<int> upcoming_font_size { 8, 28 };
+    inline constexpr SettingRange<int> upcoming_line_spacing_px { 0, 40 };
+    inline constexpr SettingRange<int> web_projection_port { 1, 65535 };
+    inline constexpr SettingRange<int> max_length { 5, 240 };
+    inline constexpr SettingRange<int> split_max_lines { 1, 12 };
+    inline constexpr SettingRange<int> slide_font_size_offset { -120, 120 };
+    inline constexpr SettingRange<int> colour_component { 0, 255 };
+} // namespace show_ranges
+
+// The seven projection modes, in their fixed order.
+const std::vector<std::string>& projection_mode_names();
+bool is_projection_mode(std::string_view mode);
+
+// Clamps every ranged setting, colour components and the frame size, and restores the invariants: an unknown
+// projection mode becomes "original", show_translation follows the mode, an empty split profile becomes
+// "theatre_dialogue", and the split target and soft minimum stay within max_length x split_max_lines.
+void normalize_show_settings(ShowSettings& settings);
+
+} // namespace vormelle

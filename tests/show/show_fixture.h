@@ -1,0 +1,77 @@
+#pragma once
+
+#include "show/show_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vormelle::testing {
+
+// Counts what the controller hands to its output hook.
+class RecordingOutput final : public ShowOutput {
+public:
+    void send_current(ShowController& controller) override
+    {
+        ++sends;
+        sent_indexes.push_back(controller.current_index());
+        if (fail)
+            throw std::runtime_error("projection pipe is gone");
+    }
+    void live_lock_changed(ShowController&, bool locked) override { lock_changes.push_back(locked); }
+
+    int sends = 0;
+    std::vector<std::size_t> sent_indexes;
+    std::vector<bool> lock_changes;
+    bool fail = false;
+};
+
+// A controller with a recording output and helpers to lay out a show.
+class ShowFixture : public ::testing::Test {
+protected:
+    ShowFixture() { show.set_output(output); }
+
+    // Installs the slides as a freshly opened show: no history, saved, nothing sent yet.
+    void load(const std::vector<std::string>& texts, long long index = 0)
+    {
+        ShowSnapshot snapshot;
+        snapshot.subtitles.assign(texts);
+        snapshot.index = index;
+        show.restore_state(snapshot);
+        show.clear_history();
+        show.clear_unsaved();
+        output->sends = 0;
+        output->sent_indexes.clear();
+    }
+
+    // Makes `index` current the way a restore does, keeping history and the unsaved flag as they were.
+    void select(long long index)
+    {
+        const bool unsaved = show.is_unsaved();
+        ShowSnapshot snapshot = show.make_history_snapshot();
+        snapshot.index = index;
+        show.restore_state(snapshot);
+        if (!unsaved)
+            show.clear_unsaved();
+        output->sends = 0;
+        output->sent_indexes.clear();
+    }
+
+    // Every per-slide value, as the map form of a snapshot, without touching the history.
+    nlohmann::ordered_json show_state()
+    {
+        nlohmann::ordered_json state = snapshot_to_json(show.make_history_snapshot());
+        state["settings_font_size"] = show.settings().font_size;
+        return state;
+    }
+
+    std::vector<std::string> texts() const { return show.subtitles().to_vector(); }
+
+    std::shared_ptr<RecordingOutput> output = std::make_shared<RecordingOutput>();
+    ShowController show;
+};
+
+} // namespace vormelle::testing
