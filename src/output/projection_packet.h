@@ -55,26 +55,26 @@ struct ProjectionPacket {
 // The builder's inputs, all optional: pass them by name with designated initialisers. The slide's kind (black,
 // comment, stage role, flags) is decided by the caller. Colours are RGB lists or "#rrggbb" strings.
 struct ProjectionPacketArguments {
-    std::string show_id;
+    std::string show_id {};
     int slide_index = 0; // 0-based
     int slide_count = 0;
-    std::string slide_stable_id;
+    std::string slide_stable_id {};
     std::string projection_mode = "original";
     std::string output_state = "normal";
     bool live_lock = false;
-    std::string original;
-    std::string translation_1;
-    std::string translation_2;
+    std::string original {};
+    std::string translation_1 {};
+    std::string translation_2 {};
     bool original_visible = false;
     bool translation_1_visible = false;
     bool translation_2_visible = false;
-    std::string language_1;
-    std::string language_2;
+    std::string language_1 {};
+    std::string language_2 {};
     std::string text_role = "normal";
     bool is_black_slide = false;
     bool is_comment_slide = false;
-    std::string composed_text;
-    std::vector<std::string> flags;
+    std::string composed_text {};
+    std::vector<std::string> flags {};
     std::string font_family = "Arial";
     int effective_font_size = 40; // 0 means the default 40
     double scale_x = 1.0; // 0 means 1.0; not clamped here, every receiver clamps
@@ -83,15 +83,15 @@ struct ProjectionPacketArguments {
     int language_gap_px = 28;
     int line_spacing_px = 0;
     int text_margin_px = 20;
-    std::optional<std::array<int, 4>> frame_rect; // absent gives [0, 0, 0, 0]
+    std::optional<std::array<int, 4>> frame_rect {}; // absent gives [0, 0, 0, 0]
     nlohmann::ordered_json fg = nlohmann::ordered_json::array({ 255, 255, 255 });
     nlohmann::ordered_json bg = nlohmann::ordered_json::array({ 0, 0, 0 });
     int outline_px = 0;
     nlohmann::ordered_json outline_color = nlohmann::ordered_json::array({ 0, 0, 0 });
     int shadow_px = 0;
     nlohmann::ordered_json shadow_color = nlohmann::ordered_json::array({ 0, 0, 0 });
-    nlohmann::ordered_json stage_style; // a map, or null for none
-    nlohmann::ordered_json projection_warning; // a map, or null for none
+    nlohmann::ordered_json stage_style {}; // a map, or null for none
+    nlohmann::ordered_json projection_warning {}; // a map, or null for none
     long long state_version = 0;
 };
 
