@@ -16,6 +16,8 @@ namespace {
 
     std::shared_ptr<spdlog::logger> log() { return module_logger("ipc.pipe"); }
 
+    constexpr std::size_t kCoalesceLimit = 1024 * 1024;
+
     int poll_fd(int fd, short events, int timeout_ms)
     {
         pollfd entry { fd, events, 0 };
@@ -126,8 +128,13 @@ void MessagePipe::writer_loop()
         m_send_changed.wait(lock, [this] { return m_stopping || (!m_send_queue.empty() && !m_broken); });
         if (m_stopping)
             return;
+        // Everything queued leaves in one write, so a burst reaches the peer together.
         std::string frame = std::move(m_send_queue.front());
         m_send_queue.pop_front();
+        while (!m_send_queue.empty() && frame.size() + m_send_queue.front().size() <= kCoalesceLimit) {
+            frame += m_send_queue.front();
+            m_send_queue.pop_front();
+        }
         m_writing = true;
         lock.unlock();
 

@@ -31,6 +31,9 @@ namespace {
     // Upper bound of an idle wait when window events can be waited for, and the plain period when they cannot.
     constexpr int kIdleWaitMs = 100;
     constexpr int kBlindWaitMs = 33;
+    // A burst is over when the pipe stays quiet this long, or at the latest after the settle limit.
+    constexpr int kBurstQuietMs = 3;
+    constexpr auto kBurstSettleLimit = std::chrono::milliseconds(12);
 
     struct WindowDeleter {
         void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -207,14 +210,24 @@ namespace {
         // Applies every waiting message, so a whole burst costs one redraw. False when the process must end.
         bool drain_pipe()
         {
-            while (m_pipe.message_waiting()) {
+            const auto settle_deadline = Clock::now() + kBurstSettleLimit;
+            bool any = false;
+            for (;;) {
+                if (!m_pipe.message_waiting()) {
+                    // The controller sends a slide as a burst of messages; waiting a moment for the rest of it after
+                    // the first arrives draws the burst once instead of once per message.
+                    if (!any || Clock::now() >= settle_deadline || !pipe_readable_within(kBurstQuietMs))
+                        return true;
+                    continue;
+                }
+                any = true;
                 ipc::Received received = m_pipe.receive();
                 if (received.status == ipc::ReceiveStatus::closed) {
                     log()->info("Projection pipe closed; closing the window");
                     return false;
                 }
                 if (received.status != ipc::ReceiveStatus::message)
-                    break;
+                    continue;
                 try {
                     const MessageOutcome outcome = apply_pipe_message(m_state, received.message, m_display);
                     if (outcome.quit) {
@@ -229,7 +242,12 @@ namespace {
                     return true;
                 }
             }
-            return true;
+        }
+
+        bool pipe_readable_within(int timeout_ms)
+        {
+            pollfd descriptor { m_pipe.fd(), POLLIN, 0 };
+            return ::poll(&descriptor, 1, timeout_ms) > 0;
         }
 
         void redraw_if_needed()
