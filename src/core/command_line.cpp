@@ -32,4 +32,26 @@ CommandLineParse parse_command_line(const std::vector<std::string>& arguments)
     return result;
 }
 
+ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::string>& arguments)
+{
+    ProjectionCommandLineParse result;
+    CLI::App parser { "Vormelle projection window", "vormelle-projection" };
+    parser.allow_extras();
+    parser.add_option("--pipe-fd", result.options.pipe_fd, "Descriptor of the message pipe to the control process")
+        ->required();
+    parser.add_option("--screen", result.options.screen, "Index of the projection display");
+    parser.add_option("--font", result.options.font, "Font family");
+    parser.add_option("--font-size", result.options.font_size, "Font size in pixels");
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    if (!reversed.empty())
+        reversed.pop_back();
+    try {
+        parser.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        result.exit_status = parser.exit(error);
+    }
+    return result;
+}
+
 } // namespace vormelle

@@ -21,4 +21,20 @@ struct CommandLineParse {
 // Help and parse errors are printed on standard output and standard error respectively.
 CommandLineParse parse_command_line(const std::vector<std::string>& arguments);
 
+struct ProjectionCommandLineOptions {
+    int pipe_fd = -1;
+    int screen = 0;
+    std::string font = "Arial";
+    int font_size = 40;
+};
+
+struct ProjectionCommandLineParse {
+    ProjectionCommandLineOptions options;
+    std::optional<int> exit_status;
+};
+
+// Parses "vormelle-projection --pipe-fd N --screen I [--font NAME] [--font-size N]". The pipe descriptor is
+// required; unknown arguments are ignored.
+ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::string>& arguments);
+
 } // namespace vormelle

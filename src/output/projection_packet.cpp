@@ -1,0 +1,162 @@
+#include "output/projection_packet.h"
+
+#include "core/colors.h"
+#include "core/projection_modes.h"
+#include "core/text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <stdexcept>
+
+#include <openssl/rand.h>
+
+namespace vormelle {
+
+namespace {
+
+    using Json = nlohmann::ordered_json;
+
+    Json object_or_empty(const Json& value) { return value.is_object() ? value : Json::object(); }
+
+} // namespace
+
+Json ProjectionTextBlock::to_dict() const
+{
+    Json out = Json::object();
+    out["role"] = role;
+    out["text"] = text;
+    out["visible"] = visible;
+    out["language"] = language;
+    return out;
+}
+
+Json ProjectionPacket::to_dict() const
+{
+    Json out = Json::object();
+    out["schema"] = schema;
+    out["packet_id"] = packet_id;
+    out["show_id"] = show_id;
+    out["timestamp"] = timestamp;
+    out["slide_number"] = slide_number;
+    out["slide_count"] = slide_count;
+    out["slide_stable_id"] = slide_stable_id;
+    out["projection_mode"] = projection_mode;
+    out["output_state"] = output_state;
+    out["live_lock"] = live_lock;
+    out["paused"] = paused;
+    out["blackout"] = blackout;
+    out["panic_black"] = panic_black;
+    out["text_role"] = text_role;
+    out["is_black_slide"] = is_black_slide;
+    out["is_comment_slide"] = is_comment_slide;
+    out["flags"] = flags;
+    Json blocks = Json::array();
+    for (const auto& block : lines)
+        blocks.push_back(block.to_dict());
+    out["lines"] = std::move(blocks);
+    out["composed_text"] = composed_text;
+    out["font"] = font;
+    out["layout"] = layout;
+    out["style"] = style;
+    out["diagnostics"] = diagnostics;
+    return out;
+}
+
+std::string new_packet_id()
+{
+    std::array<unsigned char, 16> bytes {};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        // The system random source failing must not stop the show; an id only has to be unique, not secret.
+        std::random_device device;
+        for (auto& byte : bytes)
+            byte = static_cast<unsigned char>(device());
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string id;
+    for (const unsigned char byte : bytes) {
+        id.push_back(digits[byte >> 4]);
+        id.push_back(digits[byte & 0x0f]);
+    }
+    return id;
+}
+
+std::string utc_timestamp_now()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto milliseconds
+        = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm utc {};
+    ::gmtime_r(&seconds, &utc);
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(milliseconds));
+    return buffer;
+}
+
+ProjectionPacket build_projection_packet(const ProjectionPacketArguments& arguments)
+{
+    ProjectionPacket packet;
+    packet.packet_id = new_packet_id();
+    packet.timestamp = utc_timestamp_now();
+    packet.show_id = arguments.show_id;
+
+    const std::string state = text::to_lower(arguments.output_state);
+    packet.output_state = state.empty() ? "normal" : state;
+    packet.paused = packet.output_state == "paused";
+    packet.blackout = packet.output_state == "blackout";
+    packet.panic_black = packet.output_state == "panic_black";
+
+    packet.lines = {
+        { "original", text::normalize_newlines(arguments.original), arguments.original_visible, "" },
+        { "translation_1", text::normalize_newlines(arguments.translation_1), arguments.translation_1_visible,
+            arguments.language_1 },
+        { "translation_2", text::normalize_newlines(arguments.translation_2), arguments.translation_2_visible,
+            arguments.language_2 },
+    };
+
+    packet.slide_count = std::max(0, arguments.slide_count);
+    packet.slide_number = packet.slide_count != 0 ? std::max(0, arguments.slide_index + 1) : 0;
+    packet.slide_stable_id = arguments.slide_stable_id;
+    packet.projection_mode = arguments.projection_mode;
+    packet.live_lock = arguments.live_lock;
+    packet.text_role = arguments.text_role == "stage" ? "stage" : "normal";
+    packet.is_black_slide = arguments.is_black_slide;
+    packet.is_comment_slide = arguments.is_comment_slide;
+    packet.flags = arguments.flags;
+    packet.composed_text
+        = (packet.blackout || packet.panic_black) ? "" : text::normalize_newlines(arguments.composed_text);
+
+    packet.font["family"] = arguments.font_family.empty() ? "Arial" : arguments.font_family;
+    packet.font["effective_size"]
+        = arguments.effective_font_size == 0 ? 40 : std::max(1, arguments.effective_font_size);
+    packet.font["scale_x"] = arguments.scale_x == 0.0 ? 1.0 : arguments.scale_x;
+    packet.font["scale_y"] = arguments.scale_y == 0.0 ? 1.0 : arguments.scale_y;
+
+    packet.layout["max_lines"] = arguments.max_lines == 0 ? 4 : std::max(1, arguments.max_lines);
+    packet.layout["language_gap_px"] = std::max(0, arguments.language_gap_px);
+    packet.layout["line_spacing_px"] = std::max(0, arguments.line_spacing_px);
+    packet.layout["text_margin_px"] = std::max(0, arguments.text_margin_px);
+    const std::array<int, 4> rect = arguments.frame_rect.value_or(std::array<int, 4> { 0, 0, 0, 0 });
+    packet.layout["frame_rect"] = Json::array({ rect[0], rect[1], rect[2], rect[3] });
+    packet.layout["safe_margins"] = Json { { "left", 0 }, { "right", 0 }, { "top", 0 }, { "bottom", 0 } };
+
+    packet.style["fg"] = packet_color(arguments.fg, "#ffffff");
+    packet.style["bg"] = packet_color(arguments.bg, "#000000");
+    packet.style["outline_px"] = std::max(0, arguments.outline_px);
+    packet.style["outline_color"] = packet_color(arguments.outline_color, "#000000");
+    packet.style["shadow_px"] = std::max(0, arguments.shadow_px);
+    packet.style["shadow_color"] = packet_color(arguments.shadow_color, "#000000");
+    // Copies, so a caller that later edits its own maps cannot change a packet already handed out.
+    packet.style["stage"] = object_or_empty(arguments.stage_style);
+
+    packet.diagnostics["projection_warning"] = object_or_empty(arguments.projection_warning);
+    packet.diagnostics["state_version"] = arguments.state_version;
+    return packet;
+}
+
+} // namespace vormelle

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vormelle {
+
+inline constexpr const char* kProjectionSchema = "vormelle.projection.v1";
+
+// One language of a slide. A hidden block still carries its text: audience pages pick their language
+// independently of the projection mode.
+struct ProjectionTextBlock {
+    std::string role; // "original", "translation_1" or "translation_2"
+    std::string text; // line ends normalised to "\n", not trimmed
+    bool visible = true;
+    std::string language;
+
+    nlohmann::ordered_json to_dict() const;
+};
+
+// Everything that must be shown for the current slide and how; it crosses the pipe and HTTP, so it is made of JSON
+// values only. Built by build_projection_packet; to_dict gives the wire form with the keys in this order.
+struct ProjectionPacket {
+    std::string schema = kProjectionSchema;
+    std::string packet_id;
+    std::string show_id;
+    std::string timestamp;
+    int slide_number = 0;
+    int slide_count = 0;
+    std::string slide_stable_id;
+    std::string projection_mode = "original";
+    std::string output_state = "normal";
+    bool live_lock = false;
+    bool paused = false;
+    bool blackout = false;
+    bool panic_black = false;
+    std::string text_role = "normal";
+    bool is_black_slide = false;
+    bool is_comment_slide = false;
+    std::vector<std::string> flags;
+    std::vector<ProjectionTextBlock> lines;
+    std::string composed_text;
+    nlohmann::ordered_json font = nlohmann::ordered_json::object();
+    nlohmann::ordered_json layout = nlohmann::ordered_json::object();
+    nlohmann::ordered_json style = nlohmann::ordered_json::object();
+    nlohmann::ordered_json diagnostics = nlohmann::ordered_json::object();
+
+    nlohmann::ordered_json to_dict() const;
+};
+
+// The builder's inputs, all optional: pass them by name with designated initialisers. The slide's kind (black,
+// comment, stage role, flags) is decided by the caller. Colours are RGB lists or "#rrggbb" strings.
+struct ProjectionPacketArguments {
+    std::string show_id {};
+    int slide_index = 0; // 0-based
+    int slide_count = 0;
+    std::string slide_stable_id {};
+    std::string projection_mode = "original";
+    std::string output_state = "normal";
+    bool live_lock = false;
+    std::string original {};
+    std::string translation_1 {};
+    std::string translation_2 {};
+    bool original_visible = false;
+    bool translation_1_visible = false;
+    bool translation_2_visible = false;
+    std::string language_1 {};
+    std::string language_2 {};
+    std::string text_role = "normal";
+    bool is_black_slide = false;
+    bool is_comment_slide = false;
+    std::string composed_text {};
+    std::vector<std::string> flags {};
+    std::string font_family = "Arial";
+    int effective_font_size = 40; // 0 means the default 40
+    double scale_x = 1.0; // 0 means 1.0; not clamped here, every receiver clamps
+    double scale_y = 1.0;
+    int max_lines = 4; // 0 means the default 4
+    int language_gap_px = 28;
+    int line_spacing_px = 0;
+    int text_margin_px = 20;
+    std::optional<std::array<int, 4>> frame_rect {}; // absent gives [0, 0, 0, 0]
+    nlohmann::ordered_json fg = nlohmann::ordered_json::array({ 255, 255, 255 });
+    nlohmann::ordered_json bg = nlohmann::ordered_json::array({ 0, 0, 0 });
+    int outline_px = 0;
+    nlohmann::ordered_json outline_color = nlohmann::ordered_json::array({ 0, 0, 0 });
+    int shadow_px = 0;
+    nlohmann::ordered_json shadow_color = nlohmann::ordered_json::array({ 0, 0, 0 });
+    nlohmann::ordered_json stage_style {}; // a map, or null for none
+    nlohmann::ordered_json projection_warning {}; // a map, or null for none
+    long long state_version = 0;
+};
+
+ProjectionPacket build_projection_packet(const ProjectionPacketArguments& arguments);
+
+// A fresh random 128-bit identifier (UUID version 4) as 32 lower-case hexadecimal digits.
+std::string new_packet_id();
+// Current UTC time as "2025-01-31T19:30:05.042Z".
+std::string utc_timestamp_now();
+
+} // namespace vormelle

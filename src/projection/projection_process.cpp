@@ -1,0 +1,304 @@
+#include "projection/projection_process.h"
+
+#include "core/logging.h"
+#include "projection/display.h"
+#include "projection/display_state.h"
+#include "projection/frame_editor.h"
+#include "projection/rendering.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <stdexcept>
+#include <thread>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace vormelle::projection {
+
+namespace {
+
+    using Clock = std::chrono::steady_clock;
+
+    std::shared_ptr<spdlog::logger> log() { return module_logger("projection_process"); }
+
+    // The loop runs at most 30 times a second; idle, it sleeps until the pipe or the window has something.
+    constexpr auto kMinimumIterationInterval = std::chrono::microseconds(1'000'000 / 30);
+    // Upper bound of an idle wait when window events can be waited for, and the plain period when they cannot.
+    constexpr int kIdleWaitMs = 100;
+    constexpr int kBlindWaitMs = 33;
+    // A burst is over when the pipe stays quiet this long, or at the latest after the settle limit.
+    constexpr int kBurstQuietMs = 3;
+    constexpr auto kBurstSettleLimit = std::chrono::milliseconds(12);
+
+    struct WindowDeleter {
+        void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    };
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    };
+
+    // SDL's video and text subsystems for the life of the window.
+    struct SdlSession {
+        SdlSession()
+        {
+            if (SDL_Init(SDL_INIT_VIDEO) != 0)
+                throw std::runtime_error(std::string("SDL video unavailable: ") + SDL_GetError());
+        }
+        SdlSession(const SdlSession&) = delete;
+        SdlSession& operator=(const SdlSession&) = delete;
+        ~SdlSession() { SDL_Quit(); }
+    };
+
+    class ProjectionLoop {
+    public:
+        ProjectionLoop(ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int font_size)
+            : m_pipe(pipe)
+        {
+            std::vector<MonitorInfo> monitors = get_available_monitors();
+            if (screen_index < 0 || screen_index >= static_cast<int>(monitors.size()))
+                screen_index = 0;
+            const MonitorInfo& monitor = monitors[static_cast<std::size_t>(screen_index)];
+            m_display = DisplaySize { monitor.width.value_or(1280), monitor.height.value_or(720) };
+            const std::string position = std::to_string(monitor.x) + "," + std::to_string(monitor.y);
+            ::setenv("SDL_VIDEO_WINDOW_POS", position.c_str(), 1);
+
+            m_sdl = std::make_unique<SdlSession>();
+            m_window.reset(SDL_CreateWindow("Vormelle Projection", monitor.x, monitor.y, m_display.width,
+                m_display.height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN));
+            if (!m_window)
+                throw std::runtime_error(std::string("cannot open the projection window: ") + SDL_GetError());
+            m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
+            if (!m_renderer)
+                throw std::runtime_error(std::string("cannot draw in the projection window: ") + SDL_GetError());
+            m_text = std::make_unique<TextRenderer>(m_renderer.get());
+            m_state = initial_display_state(m_display, font_name, font_size);
+            m_window_fd = window_event_fd();
+            log()->info("Projection window {}x{} at {} on display {}", m_display.width, m_display.height, position,
+                screen_index);
+        }
+
+        ~ProjectionLoop()
+        {
+            m_text.reset();
+            m_renderer.reset();
+            m_window.reset();
+        }
+
+        void run()
+        {
+            for (;;) {
+                wait_for_work();
+                m_iteration_start = Clock::now();
+                if (!handle_window_events() || !drain_pipe())
+                    return;
+                redraw_if_needed();
+            }
+        }
+
+    private:
+        // The X connection's descriptor, so an idle loop can sleep until an event arrives; -1 elsewhere.
+        int window_event_fd()
+        {
+#if defined(SDL_VIDEO_DRIVER_X11)
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(m_window.get(), &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+                return ConnectionNumber(info.info.x11.display);
+#endif
+            return -1;
+        }
+
+        bool work_pending()
+        {
+            SDL_PumpEvents();
+            return m_redraw_requested || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE
+                || m_pipe.message_waiting();
+        }
+
+        void wait_for_work()
+        {
+            const auto earliest = m_iteration_start + kMinimumIterationInterval;
+            if (Clock::now() < earliest)
+                std::this_thread::sleep_until(earliest);
+            if (m_window_fd < 0) {
+                if (!work_pending())
+                    poll_descriptors(kBlindWaitMs);
+                return;
+            }
+            while (!work_pending())
+                poll_descriptors(kIdleWaitMs);
+        }
+
+        void poll_descriptors(int timeout_ms)
+        {
+            pollfd descriptors[2] { { m_pipe.fd(), POLLIN, 0 }, { m_window_fd, POLLIN, 0 } };
+            ::poll(descriptors, m_window_fd >= 0 ? 2 : 1, timeout_ms);
+        }
+
+        void send(const PipeMessage& message, const char* what)
+        {
+            const ipc::SendStatus status = m_pipe.send(message);
+            if (status != ipc::SendStatus::queued)
+                log()->warn("Could not send {} to the controller: pipe {}", what, ipc::to_string(status));
+        }
+
+        static MouseButton button_of(Uint8 button)
+        {
+            if (button == SDL_BUTTON_LEFT)
+                return MouseButton::left;
+            if (button == SDL_BUTTON_RIGHT)
+                return MouseButton::right;
+            return MouseButton::other;
+        }
+
+        // False when the window was closed.
+        bool handle_window_events()
+        {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                switch (event.type) {
+                case SDL_QUIT:
+                    log()->info("Projection window closed");
+                    return false;
+                case SDL_WINDOWEVENT:
+                    if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                        log()->info("Projection window closed");
+                        return false;
+                    }
+                    // Contents may be lost when the window is uncovered or resized by the system.
+                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED
+                        || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        m_redraw_requested = true;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    m_editor.press(button_of(event.button.button), Point { event.button.x, event.button.y }, m_state);
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (const auto frame = m_editor.release(m_state, m_display)) {
+                        send(PipeMessage { { "PROJECTION_FRAME_RECT",
+                                 PipeMessage::array({ frame->x, frame->y, frame->width, frame->height }) } },
+                            "the frame rectangle");
+                        m_redraw_requested = true;
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (m_editor.move(Point { event.motion.x, event.motion.y }, m_state, m_display))
+                        m_redraw_requested = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (event.key.repeat != 0)
+                        break;
+                    if (event.key.keysym.sym == SDLK_RIGHT)
+                        send(PipeMessage(kLegacyNextSlide), "a key");
+                    else if (event.key.keysym.sym == SDLK_LEFT)
+                        send(PipeMessage(kLegacyPrevSlide), "a key");
+                    else if (event.key.keysym.sym == SDLK_ESCAPE && !m_state.live_lock)
+                        send(PipeMessage { { "CMD", "QUIT" } }, "a key");
+                    break;
+                default:
+                    break;
+                }
+            }
+            return true;
+        }
+
+        // Applies every waiting message, so a whole burst costs one redraw. False when the process must end.
+        bool drain_pipe()
+        {
+            const auto settle_deadline = Clock::now() + kBurstSettleLimit;
+            bool any = false;
+            for (;;) {
+                if (!m_pipe.message_waiting()) {
+                    // The controller sends a slide as a burst of messages; waiting a moment for the rest of it after
+                    // the first arrives draws the burst once instead of once per message.
+                    if (!any || Clock::now() >= settle_deadline || !pipe_readable_within(kBurstQuietMs))
+                        return true;
+                    continue;
+                }
+                any = true;
+                ipc::Received received = m_pipe.receive();
+                if (received.status == ipc::ReceiveStatus::closed) {
+                    log()->info("Projection pipe closed; closing the window");
+                    return false;
+                }
+                if (received.status != ipc::ReceiveStatus::message)
+                    continue;
+                try {
+                    const MessageOutcome outcome = apply_pipe_message(m_state, received.message, m_display);
+                    if (outcome.quit) {
+                        log()->info("Projection quit requested");
+                        return false;
+                    }
+                    if (outcome.live_lock_message)
+                        m_editor.cancel();
+                    m_redraw_requested = m_redraw_requested || outcome.accepted;
+                } catch (const std::exception& error) {
+                    log()->error("Projection pipe receive error: {}", error.what());
+                    return true;
+                }
+            }
+        }
+
+        bool pipe_readable_within(int timeout_ms)
+        {
+            pollfd descriptor { m_pipe.fd(), POLLIN, 0 };
+            return ::poll(&descriptor, 1, timeout_ms) > 0;
+        }
+
+        void redraw_if_needed()
+        {
+            if (!m_redraw_requested && m_last_drawn && *m_last_drawn == m_state)
+                return;
+            m_redraw_requested = false;
+            const layout::TextLayoutReport report = m_text->render_text(render_request_for(m_state));
+            m_last_drawn = m_state;
+            PipeMessage warning = fit_warning(report);
+            if (!m_last_warning || *m_last_warning != warning) {
+                send(PipeMessage { { "PROJECTION_WARNING", warning } }, "the fit warning");
+                m_last_warning = std::move(warning);
+            }
+        }
+
+        ipc::MessagePipe& m_pipe;
+        DisplaySize m_display;
+        std::unique_ptr<SdlSession> m_sdl;
+        std::unique_ptr<SDL_Window, WindowDeleter> m_window;
+        std::unique_ptr<SDL_Renderer, RendererDeleter> m_renderer;
+        std::unique_ptr<TextRenderer> m_text;
+        int m_window_fd = -1;
+        DisplayState m_state;
+        FrameEditor m_editor;
+        bool m_redraw_requested = true;
+        std::optional<DisplayState> m_last_drawn;
+        std::optional<PipeMessage> m_last_warning;
+        Clock::time_point m_iteration_start = Clock::now() - std::chrono::seconds(1);
+    };
+
+} // namespace
+
+int start_projection_process(
+    ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int initial_font_size)
+{
+    log()->info("Window projection process started");
+    std::cout << "Window projection started" << std::endl;
+    try {
+        ProjectionLoop loop(pipe, screen_index, font_name, initial_font_size);
+        loop.run();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << "Projection error: " << error.what() << std::endl;
+        log()->critical("Projection crashed: {}", error.what());
+    } catch (...) {
+        std::cout << "Projection error: unknown error" << std::endl;
+        log()->critical("Projection crashed: unknown error");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    return 1;
+}
+
+} // namespace vormelle::projection

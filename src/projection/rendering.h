@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/colors.h"
+#include "projection/display_state.h"
+#include "projection/layout_engine.h"
+
+#include <cstddef>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace vormelle::projection {
+
+// Everything one frame depends on. Defaults are those of a fresh projection window.
+struct RenderRequest {
+    std::string text;
+    std::string font_name = "Arial";
+    int font_size = 40;
+    layout::Rect frame_rect { 100, 518, 1080, 144 };
+    bool show_frame = true;
+    int max_lines = 4;
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+    Rgb fg = kWhite;
+    Rgb bg = kBlack;
+    int outline_px = 3;
+    Rgb outline_color = kBlack;
+    int shadow_px = 3;
+    Rgb shadow_color = kBlack;
+    int language_gap_px = 28;
+    int line_spacing_px = 0;
+    int text_margin_px = 20;
+    std::string text_role = "normal";
+    Rgb stage_fg = kDefaultStageForeground;
+    Rgb stage_bg = kBlack;
+    double stage_font_scale = 0.72;
+    bool stage_italic = true;
+    std::optional<FrameCorners> frame_corners;
+};
+
+RenderRequest render_request_for(const DisplayState& state);
+
+// The frame outline is always white and this wide.
+inline constexpr int kFrameOutlineWidth = 3;
+
+// Font size of a stage direction: the normal size times the stage scale, at least 8 px.
+int stage_font_size(int font_size, double stage_font_scale);
+
+// Draws projection frames with SDL2_ttf on an SDL renderer.
+//
+// Each line is rendered once per text and style: its shadow, eight outline copies and the text itself are composed
+// into one texture, kept while recent frames use it. Redrawing text that did not change renders no glyphs and costs
+// one texture copy per line; no texture is colour-modulated, so the software renderer keeps its fast path.
+class TextRenderer {
+public:
+    explicit TextRenderer(SDL_Renderer* renderer);
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+    ~TextRenderer();
+
+    // Fills the target with the background, draws the laid-out lines centred in the frame with shadow and outline,
+    // the frame outline when asked, presents, and returns the layout report. Text is not clipped to the frame.
+    layout::TextLayoutReport render_text(const RenderRequest& request);
+
+    // Lines rendered from glyphs so far (cache misses); for tests and benchmarks.
+    std::size_t lines_rendered() const { return m_lines_rendered; }
+    std::size_t cached_lines() const { return m_lines.size(); }
+
+private:
+    struct FontHandle;
+    struct CachedLine;
+
+    FontHandle& font(const std::string& family, int size, bool italic);
+    CachedLine* line_texture(const std::string& text, FontHandle& font, const RenderRequest& request, Rgb fg);
+    void draw_frame_outline(const RenderRequest& request);
+    void evict_stale_lines();
+
+    SDL_Renderer* m_renderer;
+    std::map<std::string, std::string> m_font_files;
+    std::map<std::string, std::unique_ptr<FontHandle>> m_fonts;
+    std::unordered_map<std::string, std::unique_ptr<CachedLine>> m_lines;
+    std::size_t m_cached_bytes = 0;
+    std::size_t m_frame_number = 0;
+    std::size_t m_lines_rendered = 0;
+};
+
+} // namespace vormelle::projection

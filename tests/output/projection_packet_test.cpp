@@ -1,0 +1,158 @@
+#include "output/projection_packet.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace vormelle {
+namespace {
+
+    using Json = nlohmann::ordered_json;
+
+    std::vector<std::string> keys_of(const Json& map)
+    {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : map.items())
+            keys.push_back(key);
+        return keys;
+    }
+
+    TEST(ProjectionPacket, DefaultPacketHasEveryFieldInOrder)
+    {
+        const Json packet = build_projection_packet({}).to_dict();
+        EXPECT_EQ(keys_of(packet),
+            (std::vector<std::string> { "schema", "packet_id", "show_id", "timestamp", "slide_number", "slide_count",
+                "slide_stable_id", "projection_mode", "output_state", "live_lock", "paused", "blackout", "panic_black",
+                "text_role", "is_black_slide", "is_comment_slide", "flags", "lines", "composed_text", "font", "layout",
+                "style", "diagnostics" }));
+        EXPECT_EQ(packet["schema"], "vormelle.projection.v1");
+        EXPECT_TRUE(std::regex_match(
+            packet["packet_id"].get<std::string>(), std::regex("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}")));
+        EXPECT_TRUE(std::regex_match(
+            packet["timestamp"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+        EXPECT_EQ(packet["font"], Json::parse(R"({"family":"Arial","effective_size":40,"scale_x":1.0,"scale_y":1.0})"));
+        EXPECT_EQ(packet["layout"].dump(),
+            R"({"max_lines":4,"language_gap_px":28,"line_spacing_px":0,"text_margin_px":20,"frame_rect":[0,0,0,0],"safe_margins":{"left":0,"right":0,"top":0,"bottom":0}})");
+        EXPECT_EQ(packet["style"].dump(),
+            R"({"fg":"#ffffff","bg":"#000000","outline_px":0,"outline_color":"#000000","shadow_px":0,"shadow_color":"#000000","stage":{}})");
+        EXPECT_EQ(packet["diagnostics"].dump(), R"({"projection_warning":{},"state_version":0})");
+        ASSERT_EQ(packet["lines"].size(), 3u);
+        EXPECT_EQ(packet["lines"][1].dump(), R"({"role":"translation_1","text":"","visible":false,"language":""})");
+        EXPECT_NE(build_projection_packet({}).packet_id, build_projection_packet({}).packet_id);
+    }
+
+    TEST(ProjectionPacket, SlideNumberIsZeroWithoutSlides)
+    {
+        EXPECT_EQ(build_projection_packet({ .slide_index = 5, .slide_count = 0 }).slide_number, 0);
+        EXPECT_EQ(build_projection_packet({ .slide_index = 0, .slide_count = 12 }).slide_number, 1);
+        EXPECT_EQ(build_projection_packet({ .slide_index = -3, .slide_count = 12 }).slide_number, 0);
+        EXPECT_EQ(build_projection_packet({ .slide_count = -4 }).slide_count, 0);
+    }
+
+    struct StateCase {
+        const char* name;
+        const char* output_state;
+        const char* stored;
+        bool paused, blackout, panic_black;
+        const char* composed;
+    };
+
+    class OutputStates : public ::testing::TestWithParam<StateCase> { };
+
+    TEST_P(OutputStates, SetTheFlagsAndDarkStatesDropTheComposedText)
+    {
+        const auto& c = GetParam();
+        const ProjectionPacket packet = build_projection_packet(
+            { .output_state = c.output_state, .original = "Bonjour", .composed_text = "Bonjour" });
+        EXPECT_EQ(packet.output_state, c.stored);
+        EXPECT_EQ(packet.paused, c.paused);
+        EXPECT_EQ(packet.blackout, c.blackout);
+        EXPECT_EQ(packet.panic_black, c.panic_black);
+        EXPECT_EQ(packet.composed_text, c.composed);
+        EXPECT_EQ(packet.lines[0].text, "Bonjour");
+    }
+
+    INSTANTIATE_TEST_SUITE_P(States, OutputStates,
+        ::testing::Values(StateCase { "normal", "normal", "normal", false, false, false, "Bonjour" },
+            StateCase { "empty", "", "normal", false, false, false, "Bonjour" },
+            StateCase { "paused_upper", "PAUSED", "paused", true, false, false, "Bonjour" },
+            StateCase { "blackout", "blackout", "blackout", false, true, false, "" },
+            StateCase { "panic_black", "Panic_Black", "panic_black", false, false, true, "" }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST(ProjectionPacket, ColoursAreNormalisedAndStageColoursStayLists)
+    {
+        const Json stage = Json::parse(R"({"fg":[190,210,220],"bg":[0,0,0],"font_scale":0.72,"italic":true})");
+        Json stage_copy = stage;
+        const ProjectionPacket packet = build_projection_packet({ .fg = "#FFAA00",
+            .bg = Json::array({ 300, -4, 12 }),
+            .outline_color = "#FA0",
+            .shadow_color = "ffaa00",
+            .stage_style = stage_copy });
+        stage_copy["fg"] = "changed";
+        EXPECT_EQ(packet.style["fg"], "#ffaa00");
+        EXPECT_EQ(packet.style["bg"], "#ff000c");
+        EXPECT_EQ(packet.style["outline_color"], "#000000");
+        EXPECT_EQ(packet.style["shadow_color"], "#000000");
+        EXPECT_EQ(packet.style["stage"], stage);
+        EXPECT_EQ(packet.style["stage"]["fg"], Json::array({ 190, 210, 220 }));
+    }
+
+    TEST(ProjectionPacket, NumbersTakeTheirDefaultsAndBounds)
+    {
+        const ProjectionPacket packet = build_projection_packet({ .font_family = "",
+            .effective_font_size = 0,
+            .scale_x = 0,
+            .scale_y = 7.5,
+            .max_lines = 0,
+            .language_gap_px = 0,
+            .line_spacing_px = -3,
+            .text_margin_px = -1,
+            .frame_rect = std::array<int, 4> { 10, 20, 300, 80 },
+            .outline_px = -2,
+            .shadow_px = 4 });
+        EXPECT_EQ(packet.font["family"], "Arial");
+        EXPECT_EQ(packet.font["effective_size"], 40);
+        EXPECT_EQ(packet.font["scale_x"], 1.0);
+        EXPECT_EQ(packet.font["scale_y"], 7.5);
+        EXPECT_EQ(packet.layout["max_lines"], 4);
+        EXPECT_EQ(packet.layout["language_gap_px"], 0);
+        EXPECT_EQ(packet.layout["line_spacing_px"], 0);
+        EXPECT_EQ(packet.layout["text_margin_px"], 0);
+        EXPECT_EQ(packet.layout["frame_rect"], Json::array({ 10, 20, 300, 80 }));
+        EXPECT_EQ(packet.style["outline_px"], 0);
+        EXPECT_EQ(packet.style["shadow_px"], 4);
+        EXPECT_EQ(build_projection_packet({ .effective_font_size = -5 }).font["effective_size"], 1);
+    }
+
+    TEST(ProjectionPacket, BlocksKeepTheirTextsWithLineFeedsOnly)
+    {
+        const ProjectionPacket packet = build_projection_packet({ .original = " a\r\nb\rc ",
+            .translation_1 = "x",
+            .translation_2 = "y",
+            .original_visible = true,
+            .translation_2_visible = true,
+            .language_1 = "en",
+            .language_2 = "de",
+            .text_role = "stage",
+            .is_black_slide = true,
+            .composed_text = "a\r\nb",
+            .flags = { "BLACK", "PIN" },
+            .projection_warning = Json { { "visible", true } },
+            .state_version = 17 });
+        EXPECT_EQ(packet.lines[0].text, " a\nb\nc ");
+        EXPECT_TRUE(packet.lines[0].visible);
+        EXPECT_FALSE(packet.lines[1].visible);
+        EXPECT_EQ(packet.lines[1].language, "en");
+        EXPECT_EQ(packet.lines[2].language, "de");
+        EXPECT_EQ(packet.composed_text, "a\nb");
+        EXPECT_EQ(packet.text_role, "stage");
+        EXPECT_TRUE(packet.is_black_slide);
+        EXPECT_EQ(packet.to_dict()["flags"], Json::array({ "BLACK", "PIN" }));
+        EXPECT_EQ(packet.diagnostics["projection_warning"]["visible"], true);
+        EXPECT_EQ(packet.diagnostics["state_version"], 17);
+        EXPECT_EQ(build_projection_packet({ .text_role = "Stage" }).text_role, "normal");
+    }
+
+} // namespace
+} // namespace vormelle

@@ -1,0 +1,218 @@
+// The real vormelle-projection under X (Xvfb in the test run), driven through its pipe and with real key presses
+// and mouse drags from xdotool.
+
+#include "ipc/child_process.h"
+#include "support/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace vormelle::projection {
+namespace {
+
+    using namespace std::chrono_literals;
+    using Message = ipc::Message;
+
+    std::string command_output(const std::string& command)
+    {
+        std::string output;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            std::array<char, 256> buffer {};
+            while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
+                output += buffer.data();
+            ::pclose(pipe);
+        }
+        return output;
+    }
+
+    void xdotool(const std::string& arguments)
+    {
+        ASSERT_EQ(std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()), 0) << arguments;
+    }
+
+    // Asks the window to close, as a window manager's close button does.
+    void request_window_close(unsigned long window_id)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_id;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window_id, False, NoEventMask, &event);
+        XFlush(display);
+        XCloseDisplay(display);
+    }
+
+    class ProjectionProcess : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv("DISPLAY") == nullptr || std::system("xdpyinfo >/dev/null 2>&1") != 0)
+                GTEST_SKIP() << "needs an X display (run under scripts/with-display)";
+            std::istringstream geometry(command_output("xdotool getdisplaygeometry"));
+            geometry >> m_width >> m_height;
+            ASSERT_GT(m_width, 0);
+            m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
+            // The first drawing always reports the fit of the empty text.
+            EXPECT_EQ(next_message(),
+                (Message { { "PROJECTION_WARNING", Message { { "visible", false }, { "message", "" } } } }));
+            const std::string found
+                = command_output("xdotool search --sync --onlyvisible --name '^Vormelle Projection$'");
+            m_window = std::strtoul(found.c_str(), nullptr, 10);
+            ASSERT_NE(m_window, 0u);
+        }
+
+        void TearDown() override
+        {
+            if (m_child.process && m_child.process->running())
+                m_child.process->terminate(2s);
+        }
+
+        Message next_message(std::chrono::milliseconds timeout = 5s)
+        {
+            const ipc::Received received = m_child.pipe->receive_for(timeout);
+            EXPECT_EQ(received.status, ipc::ReceiveStatus::message);
+            return received.message;
+        }
+
+        void expect_silence(std::chrono::milliseconds period = 600ms)
+        {
+            const ipc::Received received = m_child.pipe->receive_for(period);
+            EXPECT_EQ(received.status, ipc::ReceiveStatus::empty) << received.message.dump();
+        }
+
+        void focus() { xdotool("windowfocus --sync " + std::to_string(m_window)); }
+
+        std::optional<int> wait_for_exit() { return m_child.process->wait_for(8s); }
+
+        int m_width = 0;
+        int m_height = 0;
+        ipc::ChildWithPipe m_child;
+        unsigned long m_window = 0;
+    };
+
+    TEST_F(ProjectionProcess, BorderlessWindowCoversTheDisplay)
+    {
+        const std::string geometry = command_output("xdotool getwindowgeometry " + std::to_string(m_window));
+        EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+        EXPECT_NE(geometry.find(std::to_string(m_width) + "x" + std::to_string(m_height)), std::string::npos)
+            << geometry;
+    }
+
+    TEST_F(ProjectionProcess, ABurstIsDrawnOnceAndTheWarningSentOnlyOnChange)
+    {
+        const std::string long_text = "many words that will never fit in one single line of the projection frame "
+                                      "even at a modest size of text repeated many words that will never fit";
+        // Drawn alone, the packet's text would overflow; the text message right after it fits, so one redraw of the
+        // whole burst sends nothing new.
+        m_child.pipe->send(Message { { "type", "projection_state" },
+            { "packet",
+                Message { { "composed_text", long_text }, { "font", Message { { "effective_size", 120 } } } } } });
+        m_child.pipe->send(Message { { "FONT_SIZE", 40 } });
+        m_child.pipe->send(Message { { "TEXT_ROLE", "normal" } });
+        m_child.pipe->send(Message("Bonjour"));
+        expect_silence();
+
+        m_child.pipe->send(Message { { "MAX_LINES", 1 } });
+        m_child.pipe->send(Message(long_text));
+        const Message warning = next_message();
+        ASSERT_TRUE(warning.contains("PROJECTION_WARNING")) << warning.dump();
+        EXPECT_EQ(warning["PROJECTION_WARNING"]["visible"], true);
+        EXPECT_GT(warning["PROJECTION_WARNING"].value("hidden_lines", 0), 0);
+        // The same state again redraws but sends no second warning.
+        m_child.pipe->send(Message(long_text));
+        expect_silence();
+        m_child.pipe->send(Message("Bonjour"));
+        EXPECT_EQ(next_message()["PROJECTION_WARNING"], (Message { { "visible", false }, { "message", "" } }));
+    }
+
+    TEST_F(ProjectionProcess, ArrowKeysNavigateAndEscapeQuitsOnlyWithoutLiveLock)
+    {
+        focus();
+        xdotool("key Right");
+        EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
+        xdotool("key Left");
+        EXPECT_EQ(next_message(), Message("PREV_SLIDE"));
+        xdotool("key Escape");
+        EXPECT_EQ(next_message(), (Message { { "CMD", "QUIT" } }));
+        xdotool("key Up");
+        m_child.pipe->send(Message { { "LIVE_LOCK", true } });
+        expect_silence(300ms);
+        xdotool("key Escape");
+        xdotool("key Right");
+        EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
+    }
+
+    TEST_F(ProjectionProcess, MouseDragAndResizeSendTheClampedFrame)
+    {
+        // The default frame: 100 px side margins, top at 72 % and height 20 % of the display.
+        const int frame_x = std::min(100, m_width / 3);
+        const int frame_y = static_cast<int>(m_height * 0.72);
+        const int frame_width = m_width - 2 * frame_x;
+        const int frame_height = static_cast<int>(m_height * 0.2);
+        xdotool("mousemove " + std::to_string(frame_x + 10) + " " + std::to_string(frame_y + 10));
+        xdotool("mousedown 1");
+        xdotool("mousemove " + std::to_string(m_width - 1) + " " + std::to_string(m_height - 1));
+        xdotool("mouseup 1");
+        const Message dragged = next_message();
+        EXPECT_EQ(dragged,
+            (Message { { "PROJECTION_FRAME_RECT",
+                Message::array({ m_width - frame_width, m_height - frame_height, frame_width, frame_height }) } }));
+
+        const int x = m_width - frame_width;
+        const int y = m_height - frame_height;
+        xdotool("mousemove " + std::to_string(x + 5) + " " + std::to_string(y + 5));
+        xdotool("mousedown 3");
+        xdotool("mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 20));
+        xdotool("mouseup 3");
+        EXPECT_EQ(next_message(), (Message { { "PROJECTION_FRAME_RECT", Message::array({ x, y, 100, 50 }) } }));
+    }
+
+    TEST_F(ProjectionProcess, LiveLockCancelsADragInProgress)
+    {
+        const int frame_y = static_cast<int>(m_height * 0.72);
+        xdotool("mousemove 150 " + std::to_string(frame_y + 10));
+        xdotool("mousedown 1");
+        xdotool("mousemove 300 " + std::to_string(frame_y + 10));
+        std::this_thread::sleep_for(200ms);
+        m_child.pipe->send(Message { { "type", "set_live_lock" }, { "enabled", true } });
+        std::this_thread::sleep_for(300ms);
+        xdotool("mouseup 1");
+        expect_silence();
+    }
+
+    TEST_F(ProjectionProcess, QuitEndsTheProcessAndARepeatedQuitIsHarmless)
+    {
+        m_child.pipe->send(Message { { "type", "quit" } });
+        m_child.pipe->send(Message { { "CMD", "QUIT" } });
+        m_child.pipe->send(Message("QUIT"));
+        EXPECT_EQ(wait_for_exit(), 0);
+    }
+
+    TEST_F(ProjectionProcess, AClosedPipeEndsTheProcess)
+    {
+        m_child.pipe.reset();
+        EXPECT_EQ(wait_for_exit(), 0);
+    }
+
+    TEST_F(ProjectionProcess, ClosingTheWindowEndsTheProcessWithoutAMessage)
+    {
+        request_window_close(m_window);
+        EXPECT_EQ(wait_for_exit(), 0);
+        EXPECT_EQ(m_child.pipe->receive_for(2s).status, ipc::ReceiveStatus::closed);
+    }
+
+} // namespace
+} // namespace vormelle::projection
