@@ -188,9 +188,7 @@ std::string WebProjectionBackend::external_base_url() const
 {
     if (m_public_base_url.empty())
         return local_base_url();
-    if (!m_token.empty() && !text::ends_with(m_public_base_url, "/" + m_token))
-        return m_public_base_url + "/" + m_token;
-    return m_public_base_url;
+    return web::public_base_with_token(m_public_base_url, m_token);
 }
 
 std::string WebProjectionBackend::base_url(UrlScope scope) const

@@ -157,6 +157,14 @@ std::string normalize_public_base_url(std::string_view value)
     return url;
 }
 
+std::string public_base_with_token(std::string_view public_base, std::string_view token)
+{
+    std::string base(public_base);
+    if (!token.empty() && !text::ends_with(base, "/" + std::string(token)))
+        base += "/" + std::string(token);
+    return base;
+}
+
 std::string advertised_host(std::string_view bind_host)
 {
     if (bind_host != "0.0.0.0")

@@ -18,6 +18,9 @@ std::optional<std::string> first_query_value(std::string_view query, std::string
 // Trimmed; "https://" put in front when the value has no URL scheme; trailing "/" removed; empty stays empty.
 std::string normalize_public_base_url(std::string_view value);
 
+// The public base address with "/" + token after it, unless it already ends so (or there is no token).
+std::string public_base_with_token(std::string_view public_base, std::string_view token);
+
 // The host written into links: the bind address, or for "0.0.0.0" the local address the system would use toward
 // the network ("127.0.0.1" when there is none).
 std::string advertised_host(std::string_view bind_host);
