@@ -31,6 +31,7 @@ namespace {
         auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         sink->set_formatter(make_log_formatter());
         add_log_sink(sink);
+        sink->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
         module_logger("output.web_backend")->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
     }
 
@@ -39,15 +40,13 @@ namespace {
         log_to_standard_error(options.verbose);
         web::HttpServerTiming timing;
         timing.stream_repeat = std::chrono::milliseconds(std::max(50, options.repeat_ms));
-        WebProjectionBackend backend(
-            WebBackendSettings {
-                .host = options.host,
-                .port = options.port,
-                .lan = options.lan,
-                .public_base_url = options.public_url,
-                .audience_enabled = !options.no_audience,
-            },
-            timing);
+        WebBackendSettings settings;
+        settings.host = options.host;
+        settings.port = options.port;
+        settings.lan = options.lan;
+        settings.public_base_url = options.public_url;
+        settings.audience_enabled = !options.no_audience;
+        WebProjectionBackend backend(settings, timing);
         try {
             backend.start();
         } catch (const std::exception& error) {

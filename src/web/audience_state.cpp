@@ -288,16 +288,19 @@ std::string language_label(std::string_view code, std::string_view fallback)
     return trimmed.empty() ? std::string(fallback) : text::to_upper(trimmed);
 }
 
-std::vector<AudienceLanguage> build_available_languages_from_project(const ShowTexts& show)
+std::vector<AudienceLanguage> build_available_languages_from_project(const std::vector<std::string>& originals,
+    const std::vector<std::string>& translations_1, const std::vector<std::string>& translations_2,
+    std::string_view language_1, std::string_view language_2, const AudienceChannels& enabled_channels,
+    bool audience_enabled)
 {
-    if (!show.audience_enabled)
+    if (!audience_enabled)
         return {};
     const std::array<ChannelCandidate, 3> candidates { {
-        { "original", "", any_text(show.originals) },
-        { "translation_1", show.language_1, any_text(show.translations_1) },
-        { "translation_2", show.language_2, any_text(show.translations_2) },
+        { "original", "", any_text(originals) },
+        { "translation_1", std::string(language_1), any_text(translations_1) },
+        { "translation_2", std::string(language_2), any_text(translations_2) },
     } };
-    return languages_of(candidates, show.enabled_channels);
+    return languages_of(candidates, enabled_channels);
 }
 
 std::vector<AudienceLanguage> available_audience_languages(

@@ -55,16 +55,10 @@ AudienceChannels normalize_enabled_channels(const Json& channels);
 std::string language_label(std::string_view code, std::string_view fallback);
 
 // The languages a whole show can offer: a channel counts when any of its texts is non-empty.
-struct ShowTexts {
-    const std::vector<std::string>& originals;
-    const std::vector<std::string>& translations_1;
-    const std::vector<std::string>& translations_2;
-    std::string language_1;
-    std::string language_2;
-    AudienceChannels enabled_channels;
-    bool audience_enabled = true;
-};
-std::vector<AudienceLanguage> build_available_languages_from_project(const ShowTexts& show);
+std::vector<AudienceLanguage> build_available_languages_from_project(const std::vector<std::string>& originals,
+    const std::vector<std::string>& translations_1, const std::vector<std::string>& translations_2,
+    std::string_view language_1, std::string_view language_2, const AudienceChannels& enabled_channels,
+    bool audience_enabled);
 
 // The languages offered for one packet: its diagnostics' list when it has one, else its three text blocks.
 std::vector<AudienceLanguage> available_audience_languages(

@@ -1,14 +1,19 @@
 // The web backend over real HTTP on the loopback interface.
 
+#include "core/logging.h"
 #include "http_test_client.h"
 #include "output/web_backend.h"
 #include "support/log_capture.h"
+#include "web/url_text.h"
 #include "web_test_packets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 namespace vormelle {
 namespace {
@@ -22,7 +27,7 @@ namespace {
     class WebBackendHttp : public ::testing::Test {
     protected:
         explicit WebBackendHttp(bool lan = false)
-            : backend(WebBackendSettings { .port = 0, .lan = lan }, fast_timing())
+            : backend(testing::web_settings(0, lan), fast_timing())
         {
             backend.start();
         }
@@ -106,10 +111,11 @@ namespace {
             const auto answer = http_get(port(), c.target);
             EXPECT_EQ(answer.status, c.status);
             expect_plain_headers(answer, c.type);
-            if (c.fragment.empty())
+            if (c.fragment.empty()) {
                 EXPECT_EQ(answer.body, "");
-            else
+            } else {
                 EXPECT_THAT(answer.body, HasSubstr(c.fragment));
+            }
         }
     }
 
@@ -224,8 +230,9 @@ namespace {
             SCOPED_TRACE(target);
             const auto answer = http_get(port(), target);
             EXPECT_EQ(answer.status, status);
-            if (status == 404)
+            if (status == 404) {
                 EXPECT_EQ(answer.body, "");
+            }
         }
         const auto redirect = http_get(port(), prefix() + "/audience?lang=FR");
         EXPECT_EQ(redirect.header("location"), prefix() + "/audience/watch?lang=fr");
@@ -233,18 +240,29 @@ namespace {
 
     TEST_F(WebBackendLanHttp, TheTokenNeverReachesTheLog)
     {
-        testing::LogCapture capture;
+        // Request lines are logged at debug level, below what the shared capture keeps: a sink of its own.
+        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(1024);
+        add_log_sink(sink);
+        sink->set_level(spdlog::level::debug);
         module_logger("output.web_backend")->set_level(spdlog::level::debug);
         http_get(port(), prefix() + "/projection");
         http_get(port(), prefix() + "x/projection");
+        http_get(port(), "/" + backend.token().substr(0, 13) + "/projection");
         backend.stop();
         backend.start();
         module_logger("output.web_backend")->set_level(spdlog::level::info);
-        EXPECT_TRUE(capture.contains("Web projection: GET /<token>/projection"));
-        EXPECT_TRUE(capture.contains("Web projection listening at http://" + web::advertised_host("0.0.0.0") + ":"
+        remove_log_sink(sink);
+        const auto lines = sink->last_formatted();
+        const auto logged = [&](const std::string& fragment) {
+            return std::any_of(
+                lines.begin(), lines.end(), [&](const auto& line) { return line.find(fragment) != std::string::npos; });
+        };
+        EXPECT_TRUE(logged("Web projection: GET /<token>/projection"));
+        EXPECT_TRUE(logged("Web projection listening at http://" + web::advertised_host("0.0.0.0") + ":"
             + std::to_string(port()) + "/<token>/projection"));
-        for (const auto& line : capture.lines())
-            EXPECT_THAT(line, ::testing::Not(HasSubstr(backend.token())));
+        for (const auto& line : lines) {
+            EXPECT_THAT(line, ::testing::Not(HasSubstr(backend.token().substr(0, 10))));
+        }
         const auto status = http_get(port(), prefix() + "/status");
         EXPECT_THAT(status.body, HasSubstr("\"mode\":\"lan\""));
         EXPECT_THAT(status.body, HasSubstr("\"token_path\":true"));
@@ -253,9 +271,9 @@ namespace {
 
     TEST(WebBackendStart, AnAddressInUseFailsTheStartAndShowsInTheStatus)
     {
-        WebProjectionBackend first(WebBackendSettings { .port = 0 });
+        WebProjectionBackend first(testing::web_settings(0));
         first.start();
-        WebProjectionBackend second(WebBackendSettings { .port = first.port() });
+        WebProjectionBackend second(testing::web_settings(first.port()));
         testing::LogCapture capture;
         EXPECT_THROW(second.start(), std::runtime_error);
         const auto status = second.get_status();
@@ -268,7 +286,7 @@ namespace {
 
     TEST(WebBackendStart, AStoppedLanBackendReportsStoppedAndKeepsItsPacket)
     {
-        WebProjectionBackend backend(WebBackendSettings { .port = 0, .lan = true });
+        WebProjectionBackend backend(testing::web_settings(0, true));
         backend.start();
         backend.send_state(show_packet("A", "B"));
         backend.stop();

@@ -71,7 +71,7 @@ namespace {
     class WebBackendStream : public ::testing::Test {
     protected:
         WebBackendStream()
-            : backend(WebBackendSettings { .port = 0 }, timing())
+            : backend(testing::web_settings(0), timing())
         {
             backend.start();
         }
@@ -157,11 +157,11 @@ namespace {
 
     TEST_F(WebBackendStream, ABlackSlideSendsEmptyTextWithBlackout)
     {
-        auto packet = show_packet("", "");
+        auto packet = show_packet("", "", "");
         packet["is_black_slide"] = true;
         backend.send_state(packet);
         Stream stream(backend.port(), "/audience/events?lang=original");
-        const auto event = stream.next();
+        auto event = stream.next();
         // With no text at all no language is on offer: the phones wait.
         EXPECT_EQ(event["state"], "waiting");
         EXPECT_EQ(event["message"], "No audience subtitle language is available");
@@ -169,7 +169,7 @@ namespace {
         packet = show_packet("Noir", "Black");
         packet["is_black_slide"] = true;
         backend.send_state(packet);
-        const auto black = stream.next();
+        auto black = stream.next();
         EXPECT_EQ(black["type"], "subtitle");
         EXPECT_EQ(black["state"], "blackout");
         EXPECT_EQ(black["blackout"], true);
@@ -183,7 +183,7 @@ namespace {
         Stream stream(backend.port(), "/audience/events?lang=fr");
         stream.next();
         backend.set_audience_settings(false);
-        const auto event = stream.next();
+        auto event = stream.next();
         EXPECT_EQ(event["state"], "disabled");
         EXPECT_EQ(event["message"], "Audience Mode is disabled");
     }

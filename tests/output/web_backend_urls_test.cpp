@@ -14,7 +14,7 @@ namespace {
 
     TEST(WebBackendUrls, LocalLinksWithoutToken)
     {
-        const WebProjectionBackend backend(WebBackendSettings { .host = "127.0.0.1", .port = 8123 });
+        const WebProjectionBackend backend(testing::web_settings(8123));
         EXPECT_EQ(backend.token(), "");
         EXPECT_EQ(backend.url(), "http://127.0.0.1:8123/projection");
         EXPECT_EQ(backend.packet_url(), "http://127.0.0.1:8123/packet.json");
@@ -28,32 +28,31 @@ namespace {
 
     TEST(WebBackendUrls, LanLinksCarryTheTokenAndLogsDoNot)
     {
-        const WebProjectionBackend backend(WebBackendSettings { .port = 8124, .lan = true });
+        const WebProjectionBackend backend(testing::web_settings(8124, true));
         const std::string token = backend.token();
         EXPECT_EQ(backend.host(), "0.0.0.0");
         EXPECT_THAT(token, ::testing::MatchesRegex("[A-Za-z0-9_-]{14}"));
         const std::string host = web::advertised_host("0.0.0.0");
         EXPECT_EQ(backend.url(), "http://" + host + ":8124/" + token + "/projection");
         EXPECT_EQ(backend.safe_url_for_logs(), "http://" + host + ":8124/<token>/projection");
-        EXPECT_NE(WebProjectionBackend(WebBackendSettings { .lan = true }).token(), token);
+        EXPECT_NE(WebProjectionBackend(testing::web_settings(8080, true)).token(), token);
     }
 
     TEST(WebBackendUrls, PublicBaseAddressGetsTheTokenOnce)
     {
-        const WebProjectionBackend bare(WebBackendSettings { .port = 8125, .public_base_url = " show.example.org/ " });
+        const WebProjectionBackend bare(testing::web_settings(8125, false, " show.example.org/ "));
         EXPECT_EQ(bare.public_base_url(), "https://show.example.org");
         EXPECT_EQ(bare.projection_url(UrlScope::external), "https://show.example.org/projection");
         EXPECT_EQ(bare.projection_url(UrlScope::local), "http://127.0.0.1:8125/projection");
 
-        const WebProjectionBackend lan(
-            WebBackendSettings { .port = 8126, .lan = true, .public_base_url = "tickets.example.org" });
+        const WebProjectionBackend lan(testing::web_settings(8126, true, "tickets.example.org"));
         EXPECT_EQ(lan.external_base_url(), "https://tickets.example.org/" + lan.token());
         EXPECT_EQ(lan.local_network_warning(), "");
     }
 
     TEST(WebBackendUrls, AudienceLinksListLandingLanguagesThenMissingChannels)
     {
-        WebProjectionBackend backend(WebBackendSettings { .port = 8128 });
+        WebProjectionBackend backend(testing::web_settings(8128));
         backend.send_state(testing::show_packet("Bonjour", "Hello", ""));
         const ordered_json links = backend.audience_links();
         std::vector<std::string> keys;
@@ -61,13 +60,14 @@ namespace {
             keys.push_back(key);
         EXPECT_THAT(keys, ::testing::ElementsAre("landing", "original", "translation_1", "translation_2"));
         EXPECT_EQ(links["translation_1"], "http://127.0.0.1:8128/audience/watch?lang=fr");
-        EXPECT_EQ(links["translation_2"], "http://127.0.0.1:8128/audience/watch?lang=translation_2");
+        EXPECT_EQ(links["translation_2"], "http://127.0.0.1:8128/audience/watch?lang=translation-2");
     }
 
     TEST(WebBackendStatus, StoppedStatusAndOutputCommandsOnTheEmptyPacket)
     {
-        WebProjectionBackend backend(
-            WebBackendSettings { .port = 8129, .audience_channels = ordered_json { { "translation_2", false } } });
+        WebBackendSettings settings = testing::web_settings(8129);
+        settings.audience_channels = ordered_json { { "translation_2", false } };
+        WebProjectionBackend backend(settings);
         backend.blackout();
         EXPECT_EQ(backend.snapshot().dump(), R"({"output_state":"blackout","blackout":true,"composed_text":""})");
         backend.set_live_lock(true);

@@ -71,24 +71,14 @@ namespace {
         const std::vector<std::string> originals { "", "Bonjour" };
         const std::vector<std::string> empty { "", " \n " };
         const std::vector<std::string> some { "", "Hello" };
-        EXPECT_THAT(ids(build_available_languages_from_project({ .originals = originals,
-                        .translations_1 = some,
-                        .translations_2 = some,
-                        .language_1 = "fr",
-                        .language_2 = "FR" })),
+        EXPECT_THAT(ids(build_available_languages_from_project(originals, some, some, "fr", "FR", {}, true)),
             ::testing::ElementsAre(
                 "original/original/original/Original", "fr/translation_1/fr/FR", "translation_2/translation_2/fr/FR"));
-        EXPECT_THAT(ids(build_available_languages_from_project(
-                        { .originals = empty, .translations_1 = some, .translations_2 = empty })),
+        EXPECT_THAT(ids(build_available_languages_from_project(empty, some, empty, "", "", {}, true)),
             ::testing::ElementsAre("translation-1/translation_1//Translation 1"));
-        EXPECT_TRUE(build_available_languages_from_project(
-            { .originals = originals, .translations_1 = some, .translations_2 = some, .audience_enabled = false })
-                        .empty());
-        EXPECT_THAT(ids(build_available_languages_from_project({ .originals = originals,
-                        .translations_1 = some,
-                        .translations_2 = empty,
-                        .language_1 = "pt_BR",
-                        .enabled_channels = { false, true, true } })),
+        EXPECT_TRUE(build_available_languages_from_project(originals, some, some, "fr", "de", {}, false).empty());
+        EXPECT_THAT(ids(build_available_languages_from_project(
+                        originals, some, empty, "pt_BR", "", AudienceChannels { false, true, true }, true)),
             ::testing::ElementsAre("pt-br/translation_1/pt-br/PT_BR"));
     }
 
@@ -114,7 +104,7 @@ namespace {
     TEST(AudienceLanguages, ResolvingARequest)
     {
         const Json packet = packet_with("Bonjour", "Hello", "");
-        for (const std::string request : { "en", "EN", "translation_1", "t1", "primary", "Translation 1" }) {
+        for (const std::string request : { "fr", "FR", "translation_1", "t1", "primary", "Translation 1" }) {
             SCOPED_TRACE(request);
             const auto record = resolve_audience_language(packet, request, {}, true);
             ASSERT_TRUE(record);
