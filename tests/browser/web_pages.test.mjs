@@ -160,7 +160,7 @@ try {
   const tokenPath = lanLanding.pathname.replace(/\/audience$/, "");
   const lanBase = "http://127.0.0.1:" + lanLanding.port + tokenPath;
   const lanPage = await context.newPage();
-  const denied = await lanPage.goto("http://127.0.0.1:" + lanLanding.port + "/audience");
+  const denied = await context.request.get("http://127.0.0.1:" + lanLanding.port + "/audience");
   check(denied.status() === 404, "without the token the landing page is not found");
   await lanPage.goto(lanBase + "/audience");
   await lanPage.click("a[data-language='fr']");
