@@ -444,6 +444,8 @@ void HttpServer::Core::open_stream(
 
 void HttpServer::Core::forget_stream(const EventStream& stream)
 {
+    // Copied first: erasing the stream from its group may drop the last reference to it.
+    const std::string key = stream.key();
     const auto group = streams.find(stream.language());
     if (group != streams.end()) {
         group->second.erase(stream.serial());
@@ -451,7 +453,7 @@ void HttpServer::Core::forget_stream(const EventStream& stream)
             streams.erase(group);
     }
     --streams_open;
-    handler.stream_closed(stream.key());
+    handler.stream_closed(key);
     log()->debug("Audience SSE client disconnected");
 }
 
