@@ -160,8 +160,10 @@ std::string normalize_public_base_url(std::string_view value)
 std::string public_base_with_token(std::string_view public_base, std::string_view token)
 {
     std::string base(public_base);
-    if (!token.empty() && !text::ends_with(base, "/" + std::string(token)))
-        base += "/" + std::string(token);
+    std::string suffix(1, '/');
+    suffix.append(token);
+    if (!token.empty() && !text::ends_with(base, suffix))
+        base.append(suffix);
     return base;
 }
 
