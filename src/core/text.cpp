@@ -255,7 +255,7 @@ std::string capitalize(std::string_view utf8)
 
 std::string nfc(std::string_view utf8)
 {
-    const std::string clean = sanitize_utf8(utf8);
+    std::string clean = sanitize_utf8(utf8);
     utf8proc_uint8_t* output = nullptr;
     const utf8proc_ssize_t size = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(clean.data()),
         static_cast<utf8proc_ssize_t>(clean.size()), &output,

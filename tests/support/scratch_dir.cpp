@@ -33,7 +33,7 @@ ScratchDir::~ScratchDir()
 
 fs::path ScratchDir::write(const fs::path& relative, const std::string& content) const
 {
-    const fs::path target = m_path / relative;
+    fs::path target = m_path / relative;
     fs::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary);
     out << content;
