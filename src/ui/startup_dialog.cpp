@@ -1,0 +1,153 @@
+#include "ui/startup_dialog.h"
+
+#include "core/logging.h"
+#include "ui/theme.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace vormelle::ui {
+
+namespace {
+
+    QLabel* wrapped_label(const QString& text, int width, QWidget* parent)
+    {
+        auto* label = new QLabel(text, parent);
+        label->setWordWrap(true);
+        label->setMaximumWidth(width);
+        return label;
+    }
+
+} // namespace
+
+StartupDialog::StartupDialog(std::vector<MonitorInfo> monitors, int default_index, MonitorScan rescan, QWidget* parent)
+    : QDialog(parent)
+    , m_monitors(std::move(monitors))
+    , m_rescan(std::move(rescan))
+    , m_selected(clamp_screen_index(std::optional<long long>(default_index), m_monitors))
+{
+    const Theme& theme = DEFAULT_THEME;
+    setWindowTitle("Vozezerid - projection setup");
+    resize(560, 430);
+    setMinimumSize(500, 360);
+    setStyleSheet(
+        QString("QDialog { background: %1; } QLabel { color: %2; } QRadioButton { color: %2; }"
+                "QLabel[role=\"muted\"] { color: %3; } QFrame#panel { background: %4; border: 1px solid %5; }")
+            .arg(theme.bg, theme.fg, theme.muted, theme.panel, theme.border)
+        + button_style_sheet(theme));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(UI_METRICS.pad, UI_METRICS.pad, UI_METRICS.pad, UI_METRICS.pad);
+
+    auto* title = new QLabel("Projection setup", this);
+    title->setStyleSheet(QString("color: %1; font-size: 15pt; font-weight: bold;").arg(theme.accent));
+    layout->addWidget(title);
+    auto* intro
+        = wrapped_label("No black projection window is opened yet. Choose the target display first.", 500, this);
+    intro->setProperty("role", "muted");
+    layout->addWidget(intro);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName("panel");
+    auto* panel_layout = new QVBoxLayout(panel);
+    m_status = new QLabel(panel);
+    panel_layout->addWidget(m_status);
+    m_list = new QVBoxLayout();
+    panel_layout->addLayout(m_list);
+    panel_layout->addStretch(1);
+    auto* hint
+        = wrapped_label("Tip: choose the audience/projector display, not the operator control screen.", 490, panel);
+    hint->setProperty("role", "muted");
+    panel_layout->addWidget(hint);
+    layout->addWidget(panel, 1);
+
+    m_group = new QButtonGroup(this);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int index) { m_selected = index; });
+
+    auto* footer = new QHBoxLayout();
+    if (m_rescan) {
+        auto* rescan_button = new QPushButton("Rescan displays", this);
+        connect(rescan_button, &QPushButton::clicked, this, &StartupDialog::rescan);
+        footer->addWidget(rescan_button);
+    }
+    footer->addStretch(1);
+    auto* cancel = new QPushButton("Cancel", this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(cancel);
+    auto* start = new QPushButton("Start projection", this);
+    start->setProperty("variant", "accent");
+    start->setDefault(true);
+    connect(start, &QPushButton::clicked, this, &StartupDialog::start_projection);
+    footer->addWidget(start);
+    layout->addLayout(footer);
+
+    fill_list();
+}
+
+void StartupDialog::select(int index)
+{
+    if (auto* button = m_group->button(index)) {
+        button->setChecked(true);
+        m_selected = index;
+    }
+}
+
+void StartupDialog::fill_list()
+{
+    for (auto* button : m_group->buttons()) {
+        m_group->removeButton(button);
+        delete button;
+    }
+    while (auto* item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_monitors.empty()) {
+        m_list->addWidget(new QLabel("No display detected. Fallback display will be used.", this));
+        m_selected = 0;
+        m_status->setText("0 display detected");
+        return;
+    }
+    m_status->setText(QString("%1 display(s) detected").arg(m_monitors.size()));
+    m_selected = clamp_screen_index(std::optional<long long>(m_selected), m_monitors);
+    for (std::size_t index = 0; index < m_monitors.size(); ++index) {
+        const int id = static_cast<int>(index);
+        auto* button = new QRadioButton(QString::fromStdString(format_monitor_label(id, m_monitors[index])), this);
+        m_group->addButton(button, id);
+        m_list->addWidget(button);
+        button->setChecked(id == m_selected);
+    }
+}
+
+void StartupDialog::rescan()
+{
+    try {
+        m_monitors = m_rescan();
+    } catch (const std::exception& error) {
+        module_logger("ui.startup_dialog")->error("Could not rescan displays from startup dialog: {}", error.what());
+        m_monitors.clear();
+    }
+    fill_list();
+}
+
+void StartupDialog::start_projection()
+{
+    m_result = StartupSelection { clamp_screen_index(std::optional<long long>(m_selected), m_monitors) };
+    accept();
+}
+
+std::optional<StartupSelection> show_startup_dialog(
+    const std::vector<MonitorInfo>& monitors, int default_index, MonitorScan rescan)
+{
+    StartupDialog dialog(monitors, default_index, std::move(rescan));
+    dialog.activateWindow();
+    dialog.setFocus();
+    dialog.exec();
+    return dialog.selection();
+}
+
+} // namespace vormelle::ui
