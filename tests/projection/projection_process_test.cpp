@@ -64,12 +64,16 @@ namespace {
             std::istringstream geometry(command_output("xdotool getdisplaygeometry"));
             geometry >> m_width >> m_height;
             ASSERT_GT(m_width, 0);
+            // SDL's software renderer without GL: the GL driver of a virtual display leaks a few bytes in code it
+            // unloads before the sanitizer's leak report, where no suppression can name it.
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
             m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
             // The first drawing always reports the fit of the empty text.
             EXPECT_EQ(next_message(),
                 (Message { { "PROJECTION_WARNING", Message { { "visible", false }, { "message", "" } } } }));
-            const std::string found
-                = command_output("xdotool search --sync --onlyvisible --name '^Vormelle Projection$'");
+            const std::string found = command_output("timeout 30 xdotool search --sync --onlyvisible --pid "
+                + std::to_string(m_child.process->pid()) + " --name '^Vormelle Projection$'");
             m_window = std::strtoul(found.c_str(), nullptr, 10);
             ASSERT_NE(m_window, 0u);
         }
