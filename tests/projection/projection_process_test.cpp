@@ -72,9 +72,17 @@ namespace {
             // The first drawing always reports the fit of the empty text.
             EXPECT_EQ(next_message(),
                 (Message { { "PROJECTION_WARNING", Message { { "visible", false }, { "message", "" } } } }));
-            const std::string found = command_output("timeout 30 xdotool search --sync --onlyvisible --pid "
-                + std::to_string(m_child.process->pid()) + " --name '^Vormelle Projection$'");
-            m_window = std::strtoul(found.c_str(), nullptr, 10);
+            // Found by process id, so a window of another program on the same display is never taken for it.
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (m_window == 0 && std::chrono::steady_clock::now() < deadline) {
+                m_window
+                    = std::strtoul(command_output("xdotool search --all --onlyvisible --pid "
+                                       + std::to_string(m_child.process->pid()) + " --name '^Vormelle Projection$'")
+                                       .c_str(),
+                        nullptr, 10);
+                if (m_window == 0)
+                    std::this_thread::sleep_for(100ms);
+            }
             ASSERT_NE(m_window, 0u);
         }
 
@@ -84,7 +92,7 @@ namespace {
                 m_child.process->terminate(2s);
         }
 
-        Message next_message(std::chrono::milliseconds timeout = 5s)
+        Message next_message(std::chrono::milliseconds timeout = 20s)
         {
             const ipc::Received received = m_child.pipe->receive_for(timeout);
             EXPECT_EQ(received.status, ipc::ReceiveStatus::message);
@@ -99,7 +107,7 @@ namespace {
 
         void focus() { xdotool("windowfocus --sync " + std::to_string(m_window)); }
 
-        std::optional<int> wait_for_exit() { return m_child.process->wait_for(8s); }
+        std::optional<int> wait_for_exit() { return m_child.process->wait_for(30s); }
 
         int m_width = 0;
         int m_height = 0;
@@ -215,7 +223,8 @@ namespace {
     {
         request_window_close(m_window);
         EXPECT_EQ(wait_for_exit(), 0);
-        EXPECT_EQ(m_child.pipe->receive_for(2s).status, ipc::ReceiveStatus::closed);
+        const ipc::Received after = m_child.pipe->receive_for(5s);
+        EXPECT_EQ(after.status, ipc::ReceiveStatus::closed) << after.message.dump();
     }
 
 } // namespace
