@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -55,6 +56,41 @@ namespace {
         XCloseDisplay(display);
     }
 
+    // The mapped top-level window that process `pid` announced in _NET_WM_PID, or 0.
+    unsigned long find_window_of(pid_t pid)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return 0;
+        const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
+        unsigned long found = 0;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (pid_atom != None && XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                XWindowAttributes attributes {};
+                if (XGetWindowProperty(
+                        display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+                        == Success
+                    && data != nullptr && items == 1
+                    && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid)
+                    && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+                if (data != nullptr)
+                    XFree(data);
+            }
+            if (children != nullptr)
+                XFree(children);
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+
     class ProjectionProcess : public ::testing::Test {
     protected:
         void SetUp() override
@@ -75,11 +111,7 @@ namespace {
             // Found by process id, so a window of another program on the same display is never taken for it.
             const auto deadline = std::chrono::steady_clock::now() + 60s;
             while (m_window == 0 && std::chrono::steady_clock::now() < deadline) {
-                m_window
-                    = std::strtoul(command_output("xdotool search --all --onlyvisible --pid "
-                                       + std::to_string(m_child.process->pid()) + " --name '^Vormelle Projection$'")
-                                       .c_str(),
-                        nullptr, 10);
+                m_window = find_window_of(m_child.process->pid());
                 if (m_window == 0)
                     std::this_thread::sleep_for(100ms);
             }
