@@ -121,6 +121,17 @@ bool MessagePipe::peer_closed() const
     return m_broken || m_end_of_stream;
 }
 
+void MessagePipe::close()
+{
+    {
+        std::lock_guard lock(m_send_mutex);
+        m_broken = true;
+        m_send_queue.clear();
+    }
+    ::shutdown(m_fd, SHUT_RDWR);
+    m_send_changed.notify_all();
+}
+
 void MessagePipe::writer_loop()
 {
     std::unique_lock lock(m_send_mutex);

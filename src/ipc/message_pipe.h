@@ -55,6 +55,11 @@ public:
 
     bool peer_closed() const;
 
+    // Ends the connection in both directions while keeping the descriptor (so no other thread can meet a reused
+    // number): queued frames are dropped, the peer reads the end of the stream, later sends report `closed` and a
+    // reader of this end sees `closed`. Safe to call more than once and from any thread.
+    void close();
+
 private:
     void read_available();
     void writer_loop();

@@ -3,9 +3,12 @@
 #include "core/dispatcher.h"
 #include "core/history.h"
 #include "core/live_mode.h"
+#include "core/output_state.h"
+#include "core/projection_modes.h"
 #include "core/shared_list.h"
 #include "core/slide_model.h"
 #include "core/split_settings.h"
+#include "output/manager.h"
 #include "show/show_output.h"
 #include "show/show_settings.h"
 #include "translation/translation_store.h"
@@ -23,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -33,6 +37,27 @@ enum class TranslationSlot { primary, secondary };
 
 // Which text a slide preview shows.
 enum class PreviewText { original, translation };
+
+// Whether send_current() respects a held output (paused, blacked out) or sends anyway.
+enum class SendMode { unless_held, force };
+
+// What to do with a new projection frame besides keeping it.
+struct FrameUpdate {
+    bool send = true; // send it to the projection window
+    bool persist = false; // keep it in the application settings
+    bool mark_project = false; // a change of the project (else only of what is shown)
+};
+
+// What a slide projects: the slide's three texts, the text the projection draws and its role.
+struct SlideProjection {
+    std::string original;
+    std::string translation_1;
+    std::string translation_2;
+    std::string text;
+    std::string role = "normal"; // "normal" or "stage"
+    bool is_black = false;
+    bool is_comment = false;
+};
 
 // Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
 enum class SettingsChange { project, display_only };
@@ -83,8 +108,9 @@ public:
     // The output hook; null detaches it.
     void set_output(std::shared_ptr<ShowOutput> output);
     void set_slide_splitter(SlideSplitter splitter);
-    // Sends the current slide through the output hook (nothing without one).
-    void send_current();
+    // Sends the current slide through the output hook (nothing without one). While the output is paused or blacked
+    // out nothing is sent unless forced.
+    void send_current(SendMode mode = SendMode::unless_held);
     // send_current(), logging instead of passing on any failure: an edit must never fail because output did.
     void safe_send_current();
 
@@ -276,6 +302,114 @@ public:
     // it. Without one, an import asked to translate logs that it cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
+    // ===== Live output ==========================================================================================
+    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
+    // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
+    // font size, role, text) holds it as a whole so bursts from different threads never interleave.
+
+    // Start: keeps the pipe (may be null: no projection window), installs the live output hook, hands the pipe to
+    // the "window" backend, selects and starts it, starts the "SlideControlListener" thread, sends the style burst
+    // and the current slide. Call once, on the console thread.
+    void initialize(std::shared_ptr<ipc::MessagePipe> pipe);
+    OutputManager& output_manager() { return m_output_manager; }
+    bool has_pipe() const;
+
+    // Sends one message on the pipe under the pipe lock; false when there is no pipe or it is closed (logged at
+    // debug level). Never throws.
+    bool send_pipe_message(const nlohmann::ordered_json& message);
+    void send_text(std::string_view text);
+    // {"FONT_SIZE": effective size of the current slide}; {"FONT_SCALE": [sx, sy]}.
+    void send_font_size();
+    void send_font_scale();
+    // The whole style, in the order the projection applies it.
+    void send_projection_style();
+    // The packet of the current slide to the output manager, then its font size, role and text on the pipe,
+    // whatever the output state and the selected backend: what the live output hook does.
+    void project_current();
+    // The text and role last sent to the projection window (what it shows, or held while paused).
+    std::string projected_text() const;
+    std::string projected_role() const;
+
+    // The slide content rule: black slides project nothing, cue slides their stage form when their switch is on,
+    // other slides the texts of the projection mode. Empty texts outside the show.
+    SlideProjection projection_content(std::optional<long long> idx = std::nullopt) const;
+    std::string projection_text_for_index(std::optional<long long> idx = std::nullopt) const;
+    nlohmann::ordered_json projection_packet_for_index(std::optional<long long> idx = std::nullopt);
+    std::string compose_projection_text(
+        std::string_view original, std::string_view translated = {}, std::string_view secondary = {}) const;
+    nlohmann::ordered_json get_audience_available_languages() const;
+
+    // Output state; none of these is refused by Live Lock.
+    void pause_output();
+    void resume_output();
+    void blackout_output();
+    void panic_black();
+    void normal_output() { resume_output(); }
+    void send_current_now() { resume_output(); }
+    void blackout_projection() { panic_black(); }
+    OutputState output_state() const { return m_output_state.load(); }
+    std::string get_output_state() const { return std::string(to_string(output_state())); }
+    bool is_output_paused() const { return output_state() == OutputState::paused; }
+    bool is_blackout_active() const;
+
+    // Projection style. Each setter is refused by Live Lock (projection settings), clamps, sends what changed,
+    // resends the slide where that matters and marks the show unsaved. Colours are "#rrggbb" or "rrggbb"; any
+    // other text keeps the current colour.
+    void set_prompter_style(std::string_view font_name = "Arial", int font_size = 40, std::string_view fg = "#FFFFFF",
+        std::string_view bg = "#000000");
+    void set_text_fx(int outline = 3, int shadow = 3, std::optional<int> margin = std::nullopt);
+    void set_stage_projection_options(bool show_stage, bool show_sound);
+    void set_stage_text_style(
+        std::string_view fg = "#BED2DC", std::string_view bg = "#000000", double font_scale = 0.72, bool italic = true);
+    void set_line_spacing(int value);
+    void set_font_scale(double scale_x, double scale_y);
+    void set_max_lines(int value);
+    void set_language_gap(int value);
+    void adjust_language_gap(int delta);
+    void adjust_font(int delta);
+    void toggle_projection_frame(bool show);
+    void set_projection_mode(std::string_view mode);
+    ProjectionComponents get_projection_components() const;
+    void set_projection_components(bool original, bool primary, bool secondary);
+    void set_upcoming_options(int count = 18, bool show_stage = true, bool show_sound = true, bool show_comments = true,
+        bool show_black = true, bool skip_hidden_comments = true);
+    void set_upcoming_style(int font_size = 11, int stage_font_size = 10, int line_spacing = 3,
+        std::string_view text_fg = "#E2EAF0", std::string_view bg = "#0F1418", std::string_view stage_fg = "#96BED7",
+        std::string_view sound_fg = "#DCBA60", std::string_view black_fg = "#FF7878",
+        std::string_view index_fg = "#919EA8");
+    // Not gated: console colours only.
+    void set_ui_text_colors(std::string_view fg = "#E9EEF2", std::string_view original_bg = "#0F1418",
+        std::string_view translation_bg = "#0E181C", std::string_view secondary_bg = "#12121F");
+
+    // The frame rectangle: four numbers (numeric text accepted, fractions cut), width at least 100 and height at
+    // least 50; anything else is dropped. Keeping it in the settings or the project is refused by Live Lock.
+    std::optional<FrameRect> get_projection_frame_rect() const { return m_settings.projection_frame_rect; }
+    void set_projection_frame_rect(const nlohmann::json& rect, FrameUpdate update = {});
+    static std::optional<FrameRect> frame_rect_from_json(const nlohmann::json& rect);
+
+    // Backends.
+    bool select_output_backend(std::string_view name);
+    bool start_window_backend();
+    void stop_output_backend();
+    nlohmann::ordered_json get_output_backend_status() const;
+    std::string get_projection_url() const;
+
+    // Live navigation: next and previous step over the cue slides hidden from the upcoming list; first, last and
+    // goto never skip. Each makes the slide current, sends it and bumps; nothing on an empty show.
+    void next_subtitle();
+    void previous_subtitle();
+    void goto_first();
+    void goto_last();
+    void goto_index(long long idx);
+    bool is_skipped_in_live_navigation(std::string_view text) const;
+    std::optional<std::size_t> find_live_navigation_index(std::size_t start, int step) const;
+
+    // The body of the "SlideControlListener" thread: reads the projection process's messages and posts their
+    // actions through dispatcher(). Ends on {"CMD": "QUIT"}, the end of the pipe or stop_listener().
+    void listen_for_slide_control();
+    // Asks the listener to end and waits for it (at most about 0.1 s). Safe to call more than once.
+    void stop_listener();
+    bool listener_running() const { return m_listener_running.load(); }
 
 private:
     using Guard = std::unique_lock<std::recursive_mutex>;
@@ -318,7 +452,7 @@ private:
 
     HistoryStack m_history { history_limit };
     LiveModeState m_live_mode;
-    std::recursive_mutex m_pipe_lock;
+    mutable std::recursive_mutex m_pipe_lock;
 
     std::atomic<std::uint64_t> m_state_version = 0;
     std::atomic<bool> m_unsaved = false;
@@ -332,6 +466,24 @@ private:
     void start_auto_translation_job();
 
     AutoTranslationStarter m_auto_translation_starter;
+
+    // ===== Live output state ====================================================================================
+    // The Live Lock gate of the style setters.
+    bool require_output_settings(std::string_view action_name)
+    {
+        return require(action_name, LiveAction::output_settings);
+    }
+    void change_style(const std::function<void(ShowSettings&)>& change);
+    void make_current(std::size_t index);
+
+    std::shared_ptr<ipc::MessagePipe> m_pipe; // under m_pipe_lock
+    OutputManager m_output_manager { m_pipe_lock };
+    std::atomic<OutputState> m_output_state = OutputState::normal;
+    std::string m_projected_text; // under m_pipe_lock
+    std::string m_projected_role = "normal";
+    std::atomic<bool> m_listener_stop = false;
+    std::atomic<bool> m_listener_running = false;
+    std::thread m_listener;
 };
 
 } // namespace vormelle

@@ -31,12 +31,6 @@ const std::vector<std::string>& projection_mode_names()
     return names;
 }
 
-bool is_projection_mode(std::string_view mode)
-{
-    const auto& names = projection_mode_names();
-    return std::find(names.begin(), names.end(), mode) != names.end();
-}
-
 void normalize_show_settings(ShowSettings& settings)
 {
     using namespace show_ranges;

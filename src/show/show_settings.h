@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/projection_modes.h"
+
 #include <array>
 #include <optional>
 #include <set>
@@ -136,7 +138,6 @@ namespace show_ranges {
 
 // The seven projection modes, in their fixed order.
 const std::vector<std::string>& projection_mode_names();
-bool is_projection_mode(std::string_view mode);
 
 // Clamps every ranged setting, colour components and the frame size, and restores the invariants: an unknown
 // projection mode becomes "original", show_translation follows the mode, an empty split profile becomes

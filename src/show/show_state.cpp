@@ -30,14 +30,16 @@ ShowController::ShowController(std::shared_ptr<Dispatcher> dispatcher)
     m_settings.available_languages = registry.codes();
 }
 
-ShowController::~ShowController() = default;
+ShowController::~ShowController() { stop_listener(); }
 
 void ShowController::set_output(std::shared_ptr<ShowOutput> output) { m_output = std::move(output); }
 
 void ShowController::set_slide_splitter(SlideSplitter splitter) { m_splitter = std::move(splitter); }
 
-void ShowController::send_current()
+void ShowController::send_current(SendMode mode)
 {
+    if (mode == SendMode::unless_held && output_state() != OutputState::normal)
+        return;
     if (m_output)
         m_output->send_current(*this);
 }

@@ -1,0 +1,155 @@
+#include "output/window_backend.h"
+
+#include "core/logging.h"
+
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+namespace vormelle {
+
+namespace {
+
+    const std::shared_ptr<spdlog::logger>& log()
+    {
+        static const auto instance = module_logger("output.window_backend");
+        return instance;
+    }
+
+    // UTC to the second, "2025-01-31T19:30:05Z": the stamp of a packet that carried none.
+    std::string utc_seconds_now()
+    {
+        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm parts {};
+        gmtime_r(&now, &parts);
+        char buffer[32] {};
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
+        return buffer;
+    }
+
+    const char* kPipeClosed = "Projection pipe is closed";
+
+} // namespace
+
+WindowPipeBackend::WindowPipeBackend(std::recursive_mutex& pipe_lock, std::shared_ptr<ipc::MessagePipe> pipe)
+    : m_pipe_lock(pipe_lock)
+{
+    set_pipe(std::move(pipe));
+}
+
+void WindowPipeBackend::set_pipe(std::shared_ptr<ipc::MessagePipe> pipe)
+{
+    const std::scoped_lock lock(m_pipe_lock, m_mutex);
+    m_pipe = std::move(pipe);
+    m_running = m_pipe != nullptr;
+    m_ready = m_pipe != nullptr;
+}
+
+bool WindowPipeBackend::has_pipe() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pipe != nullptr;
+}
+
+void WindowPipeBackend::start()
+{
+    const std::lock_guard lock(m_mutex);
+    m_running = m_pipe != nullptr;
+    m_ready = m_pipe != nullptr;
+}
+
+void WindowPipeBackend::stop()
+{
+    if (!send(PipeMessage { { "type", CMD_QUIT } }))
+        log()->debug("Window backend could not send quit: {}", kPipeClosed);
+    const std::lock_guard lock(m_mutex);
+    m_running = false;
+    m_ready = false;
+}
+
+bool WindowPipeBackend::is_running() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+void WindowPipeBackend::record_failure(const std::string& error)
+{
+    const std::lock_guard lock(m_mutex);
+    m_last_error = error;
+    m_ready = false;
+}
+
+bool WindowPipeBackend::send(const PipeMessage& message)
+{
+    const std::lock_guard pipe_guard(m_pipe_lock);
+    std::shared_ptr<ipc::MessagePipe> pipe;
+    {
+        const std::lock_guard lock(m_mutex);
+        pipe = m_pipe;
+    }
+    if (!pipe)
+        return true;
+    const ipc::SendStatus status = pipe->send(message);
+    if (status == ipc::SendStatus::queued)
+        return true;
+    record_failure(status == ipc::SendStatus::closed ? kPipeClosed : "Message too large for the projection pipe");
+    return false;
+}
+
+void WindowPipeBackend::send_state(const nlohmann::ordered_json& packet)
+{
+    if (!has_pipe())
+        return;
+    if (!send(PipeMessage { { "type", CMD_PROJECTION_STATE }, { "packet", packet } })) {
+        // Once per loss of the pipe is enough: every later slide would repeat it.
+        log()->debug("Window backend send failed: {}", get_status().last_error);
+        return;
+    }
+    std::string timestamp;
+    if (const auto found = packet.find("timestamp"); found != packet.end() && found->is_string())
+        timestamp = found->get<std::string>();
+    const std::lock_guard lock(m_mutex);
+    m_last_packet_timestamp = timestamp.empty() ? utc_seconds_now() : timestamp;
+    m_last_error.clear();
+}
+
+void WindowPipeBackend::pause() { send(PipeMessage { { "OUTPUT_STATE", "paused" } }); }
+
+void WindowPipeBackend::resume() { send(PipeMessage { { "OUTPUT_STATE", "normal" } }); }
+
+void WindowPipeBackend::blackout()
+{
+    const std::lock_guard burst(m_pipe_lock);
+    if (send(PipeMessage { { "OUTPUT_STATE", "blackout" } }))
+        send(PipeMessage(""));
+}
+
+void WindowPipeBackend::panic_black()
+{
+    const std::lock_guard burst(m_pipe_lock);
+    if (send(PipeMessage { { "OUTPUT_STATE", "panic_black" } }))
+        send(PipeMessage(""));
+}
+
+void WindowPipeBackend::set_live_lock(bool enabled)
+{
+    send(PipeMessage { { "type", CMD_SET_LIVE_LOCK }, { "enabled", enabled } });
+}
+
+OutputBackendStatus WindowPipeBackend::get_status() const
+{
+    const std::lock_guard lock(m_mutex);
+    OutputBackendStatus status;
+    status.backend_name = "window";
+    status.running = m_running;
+    status.ready = m_ready && m_pipe != nullptr;
+    status.error = !m_last_error.empty();
+    status.last_error = m_last_error;
+    status.last_packet_timestamp = m_last_packet_timestamp;
+    status.connected_clients = 0;
+    status.mode = m_running ? "local" : "stopped";
+    return status;
+}
+
+} // namespace vormelle

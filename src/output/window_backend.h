@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ipc/message_pipe.h"
+#include "output/commands.h"
+#include "output/output_backend.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vormelle {
+
+// The projection window's backend: forwards packets and output commands on the control end of the projection pipe.
+// It does not start the projection process (the console's start-up does); stopping it asks that process to quit.
+//
+// Every send holds `pipe_lock`, the lock that also serialises the show controller's own messages, so a message of
+// this backend never lands inside a controller burst. A closed pipe is a status, never an exception: it is kept as
+// the last error and the backend reports itself not ready.
+class WindowPipeBackend final : public OutputBackend {
+public:
+    explicit WindowPipeBackend(std::recursive_mutex& pipe_lock, std::shared_ptr<ipc::MessagePipe> pipe = nullptr);
+
+    std::string name() const override { return "window"; }
+    // Marks the backend running and ready when it has a pipe.
+    void set_pipe(std::shared_ptr<ipc::MessagePipe> pipe);
+    bool has_pipe() const;
+
+    void start() override;
+    // Sends {"type": "quit"} (which ends the projection process), then marks the backend stopped.
+    void stop() override;
+    bool is_running() const override;
+    void send_state(const nlohmann::ordered_json& packet) override;
+    void pause() override;
+    void resume() override;
+    void blackout() override;
+    void panic_black() override;
+    void set_live_lock(bool enabled) override;
+    OutputBackendStatus get_status() const override;
+
+private:
+    // Sends one message under the pipe lock; false (after recording the error) when the pipe is gone. Without a
+    // pipe it sends nothing and returns true.
+    bool send(const PipeMessage& message);
+    void record_failure(const std::string& error);
+
+    std::recursive_mutex& m_pipe_lock;
+    mutable std::mutex m_mutex; // taken after the pipe lock, never before it
+    std::shared_ptr<ipc::MessagePipe> m_pipe;
+    bool m_running = false;
+    bool m_ready = false;
+    std::string m_last_error;
+    std::string m_last_packet_timestamp;
+};
+
+} // namespace vormelle

@@ -1,0 +1,383 @@
+// Live output of the show controller: start, the projection pipe, what a slide projects, the packet, the per-slide
+// burst, the output state and the backends.
+#include "show/show_controller.h"
+
+#include "core/logging.h"
+#include "core/slide_model.h"
+#include "core/text.h"
+#include "output/projection_packet.h"
+#include "web/audience_state.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace vormelle {
+
+namespace {
+
+    const std::shared_ptr<spdlog::logger>& logger()
+    {
+        static const auto instance = module_logger("show_control");
+        return instance;
+    }
+
+    // The hook initialize() installs: the current slide goes to the backends and the projection window, and a
+    // Live Lock switch reaches both.
+    class LiveProjectionOutput final : public ShowOutput {
+    public:
+        void send_current(ShowController& controller) override { controller.project_current(); }
+        void live_lock_changed(ShowController& controller, bool locked) override
+        {
+            controller.output_manager().set_live_lock(locked);
+            controller.send_pipe_message(nlohmann::ordered_json { { "LIVE_LOCK", locked } });
+        }
+    };
+
+    nlohmann::ordered_json rgb_json(const RgbColor& color)
+    {
+        return nlohmann::ordered_json::array({ color[0], color[1], color[2] });
+    }
+
+    // The default frame of a 1920 x 1080 display, used in packets while the operator has placed none.
+    constexpr std::array<int, 4> kDefaultFrame { 100, 777, 1720, 216 };
+
+} // namespace
+
+void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
+{
+    {
+        const std::lock_guard lock(m_pipe_lock);
+        m_pipe = pipe;
+    }
+    set_output(std::make_shared<LiveProjectionOutput>());
+    if (pipe)
+        m_output_manager.set_window_pipe(std::move(pipe));
+    m_output_manager.select_backend("window");
+    m_output_manager.start();
+    if (has_pipe() && !m_listener.joinable()) {
+        m_listener_stop = false;
+        m_listener_running = true;
+        m_listener = std::thread([this] { listen_for_slide_control(); });
+    }
+    send_projection_style();
+    safe_send_current();
+    bump_state();
+    logger()->info("Show controller initialised");
+}
+
+bool ShowController::has_pipe() const
+{
+    const std::lock_guard lock(m_pipe_lock);
+    return m_pipe != nullptr;
+}
+
+bool ShowController::send_pipe_message(const nlohmann::ordered_json& message)
+{
+    try {
+        const std::lock_guard lock(m_pipe_lock);
+        if (!m_pipe || m_pipe->send(message) == ipc::SendStatus::closed) {
+            logger()->debug("Projection pipe is not available; payload ignored");
+            return false;
+        }
+        return true;
+    } catch (const std::exception& error) {
+        logger()->error("Pipe send failed: {}", error.what());
+    } catch (...) {
+        logger()->error("Pipe send failed: unknown error");
+    }
+    return false;
+}
+
+void ShowController::send_text(std::string_view text)
+{
+    const std::lock_guard lock(m_pipe_lock);
+    m_projected_text = std::string(text);
+    send_pipe_message(nlohmann::ordered_json(m_projected_text));
+}
+
+void ShowController::send_font_size() { send_pipe_message({ { "FONT_SIZE", get_effective_font_size() } }); }
+
+void ShowController::send_font_scale()
+{
+    send_pipe_message(
+        { { "FONT_SCALE", nlohmann::ordered_json::array({ m_settings.font_scale_x, m_settings.font_scale_y }) } });
+}
+
+void ShowController::send_projection_style()
+{
+    const ShowSettings& s = m_settings;
+    const std::lock_guard burst(m_pipe_lock);
+    send_pipe_message({ { "FONT_NAME", s.prompter_font_name } });
+    send_font_size();
+    send_font_scale();
+    send_pipe_message({ { "MAX_LINES", s.max_lines } });
+    send_pipe_message({ { "LANGUAGE_GAP", s.language_gap_px } });
+    send_pipe_message({ { "LINE_SPACING", s.line_spacing_px } });
+    send_pipe_message({ { "TEXT_MARGIN", s.text_margin_px } });
+    send_pipe_message({ { "TEXT_FX",
+        { { "fg", rgb_json(s.text_fg) }, { "bg", rgb_json(s.text_bg) }, { "outline_px", s.outline_px },
+            { "outline_color", rgb_json(s.outline_color) }, { "shadow_px", s.shadow_px },
+            { "shadow_color", rgb_json(s.shadow_color) } } } });
+    send_pipe_message({ { "STAGE_TEXT_FX",
+        { { "fg", rgb_json(s.stage_text_fg) }, { "bg", rgb_json(s.stage_text_bg) },
+            { "font_scale", s.stage_font_scale }, { "italic", s.stage_italic } } } });
+    send_pipe_message(nlohmann::ordered_json(s.show_frame ? "SHOW_FRAME" : "HIDE_FRAME"));
+    if (const auto& frame = s.projection_frame_rect)
+        send_pipe_message({ { "FRAME_RECT", { frame->x, frame->y, frame->width, frame->height } } });
+}
+
+std::string ShowController::projected_text() const
+{
+    const std::lock_guard lock(m_pipe_lock);
+    return m_projected_text;
+}
+
+std::string ShowController::projected_role() const
+{
+    const std::lock_guard lock(m_pipe_lock);
+    return m_projected_role;
+}
+
+std::string ShowController::compose_projection_text(
+    std::string_view original, std::string_view translated, std::string_view secondary) const
+{
+    return vormelle::compose_projection_text(m_settings.projection_mode, original, translated, secondary);
+}
+
+SlideProjection ShowController::projection_content(std::optional<long long> idx) const
+{
+    SlideProjection content;
+    const auto index = slide_at(idx);
+    if (!index) {
+        content.text = compose_projection_text({}, {}, {});
+        return content;
+    }
+    const auto position = static_cast<long long>(*index);
+    content.original = text::trim(m_subtitles[*index]);
+    content.translation_1 = m_translations.get_translation(position);
+    content.translation_2 = m_translations.get_secondary_translation(position);
+    content.is_black = is_black_slide(content.original);
+    content.is_comment = !content.is_black && is_comment_slide(content.original);
+    if (content.is_black)
+        return content;
+    if (content.is_comment) {
+        const bool shown = (is_stage_direction_slide(content.original) && m_settings.show_stage_directions)
+            || (is_sound_cue_slide(content.original) && m_settings.show_sound_cues);
+        if (shown) {
+            content.text = comment_projection_text(content.original);
+            content.role = "stage";
+        }
+        return content;
+    }
+    content.text = compose_projection_text(content.original, content.translation_1, content.translation_2);
+    return content;
+}
+
+std::string ShowController::projection_text_for_index(std::optional<long long> idx) const
+{
+    return projection_content(idx).text;
+}
+
+nlohmann::ordered_json ShowController::get_audience_available_languages() const
+{
+    std::vector<std::string> originals;
+    for (std::size_t i = 0; i < m_subtitles.size(); ++i) {
+        const std::string& slide = m_subtitles[i];
+        if (!text::trim(slide).empty() && !is_black_slide(slide) && !is_comment_slide(slide))
+            originals.push_back(slide);
+    }
+    const audience::AudienceChannels channels
+        = audience::normalize_enabled_channels({ { "original", m_settings.audience_channel_original },
+            { "translation_1", m_settings.audience_channel_translation_1 },
+            { "translation_2", m_settings.audience_channel_translation_2 } });
+    return audience::to_json(audience::build_available_languages_from_project(originals,
+        m_translations.get_all_translations(), m_translations.get_all_secondary_translations(),
+        m_settings.selected_language, m_settings.secondary_language, channels, m_settings.audience_mode_enabled));
+}
+
+nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional<long long> idx)
+{
+    ensure_lengths();
+    ensure_project_identity();
+    const long long index = idx.value_or(static_cast<long long>(m_current_index));
+    const SlideProjection content = projection_content(index);
+    const ProjectionComponents components = components_for_mode(m_settings.projection_mode);
+    const bool blocks_visible = !content.is_black && !content.is_comment;
+    const auto frame = m_settings.projection_frame_rect;
+    const ProjectionPacket packet = build_projection_packet({
+        .show_id = m_project.current_show_id.empty() ? m_project.current_project_id : m_project.current_show_id,
+        .slide_index = static_cast<int>(std::clamp<long long>(index, 0, INT32_MAX)),
+        .slide_count = static_cast<int>(m_subtitles.size()),
+        .slide_stable_id = get_slide_id(index),
+        .projection_mode = m_settings.projection_mode,
+        .output_state = get_output_state(),
+        .live_lock = is_live_locked(),
+        .original = content.original,
+        .translation_1 = content.translation_1,
+        .translation_2 = content.translation_2,
+        .original_visible = components.original && blocks_visible,
+        .translation_1_visible = components.primary && blocks_visible,
+        .translation_2_visible = components.secondary && blocks_visible,
+        .language_1 = m_settings.selected_language,
+        .language_2 = m_settings.secondary_language,
+        .text_role = content.role,
+        .is_black_slide = content.is_black,
+        .is_comment_slide = content.is_comment,
+        .composed_text = content.text,
+        .flags = get_slide_flags(index),
+        .font_family = m_settings.prompter_font_name,
+        .effective_font_size = get_effective_font_size(index),
+        .scale_x = m_settings.font_scale_x,
+        .scale_y = m_settings.font_scale_y,
+        .max_lines = m_settings.max_lines,
+        .language_gap_px = m_settings.language_gap_px,
+        .line_spacing_px = m_settings.line_spacing_px,
+        .text_margin_px = m_settings.text_margin_px,
+        .frame_rect = frame ? std::array<int, 4> { frame->x, frame->y, frame->width, frame->height } : kDefaultFrame,
+        .fg = rgb_json(m_settings.text_fg),
+        .bg = rgb_json(m_settings.text_bg),
+        .outline_px = m_settings.outline_px,
+        .outline_color = rgb_json(m_settings.outline_color),
+        .shadow_px = m_settings.shadow_px,
+        .shadow_color = rgb_json(m_settings.shadow_color),
+        .stage_style = { { "fg", rgb_json(m_settings.stage_text_fg) }, { "bg", rgb_json(m_settings.stage_text_bg) },
+            { "font_scale", m_settings.stage_font_scale }, { "italic", m_settings.stage_italic } },
+        .projection_warning = get_projection_warning().value_or(nlohmann::json()),
+        .state_version = static_cast<long long>(get_state_version()),
+    });
+    nlohmann::ordered_json map = packet.to_dict();
+    auto& diagnostics = map["diagnostics"];
+    diagnostics["show_title"]
+        = m_project.current_project_path ? m_project.current_project_path->stem().string() : std::string("Vormelle");
+    diagnostics["audience_enabled"] = m_settings.audience_mode_enabled;
+    diagnostics["audience_channels"] = { { "original", m_settings.audience_channel_original },
+        { "translation_1", m_settings.audience_channel_translation_1 },
+        { "translation_2", m_settings.audience_channel_translation_2 } };
+    diagnostics["audience_languages"] = get_audience_available_languages();
+    return map;
+}
+
+void ShowController::project_current()
+{
+    const std::lock_guard burst(m_pipe_lock);
+    const nlohmann::ordered_json packet = projection_packet_for_index(std::nullopt);
+    m_output_manager.send_state(packet);
+    const SlideProjection content = projection_content(std::nullopt);
+    m_projected_role = content.role;
+    send_font_size();
+    send_pipe_message({ { "TEXT_ROLE", content.role } });
+    send_text(content.text);
+}
+
+// ----- Output state --------------------------------------------------------------------------------------------
+
+bool ShowController::is_blackout_active() const
+{
+    const OutputState state = output_state();
+    return state == OutputState::blackout || state == OutputState::panic_black;
+}
+
+void ShowController::pause_output()
+{
+    if (output_state() == OutputState::paused)
+        return;
+    m_output_state = OutputState::paused;
+    {
+        const std::lock_guard burst(m_pipe_lock);
+        m_output_manager.pause();
+        send_pipe_message({ { "OUTPUT_STATE", "paused" } });
+    }
+    logger()->info("Output paused");
+    bump_state();
+}
+
+void ShowController::resume_output()
+{
+    m_output_state = OutputState::normal;
+    {
+        const std::lock_guard burst(m_pipe_lock);
+        m_output_manager.resume();
+        send_pipe_message({ { "OUTPUT_STATE", "normal" } });
+    }
+    logger()->info("Output resumed");
+    send_current(SendMode::force);
+    bump_state();
+}
+
+void ShowController::blackout_output()
+{
+    m_output_state = OutputState::blackout;
+    logger()->warn("Blackout requested");
+    {
+        const std::lock_guard burst(m_pipe_lock);
+        m_output_manager.blackout();
+        send_pipe_message({ { "OUTPUT_STATE", "blackout" } });
+        m_projected_role = "normal";
+        send_text("");
+    }
+    bump_state();
+}
+
+void ShowController::panic_black()
+{
+    m_output_state = OutputState::panic_black;
+    logger()->warn("Panic black requested");
+    {
+        const std::lock_guard burst(m_pipe_lock);
+        m_output_manager.panic_black();
+        send_pipe_message({ { "OUTPUT_STATE", "panic_black" } });
+        m_projected_role = "normal";
+        send_text("");
+    }
+    bump_state();
+}
+
+// ----- Backends ------------------------------------------------------------------------------------------------
+
+bool ShowController::select_output_backend(std::string_view name)
+{
+    if (!require("Switch output backend", LiveAction::output_settings))
+        return false;
+    if (!m_output_manager.select_backend(name)) {
+        logger()->warn("Could not select output backend {}: {}", name, m_output_manager.last_error());
+        bump_state();
+        return false;
+    }
+    mark_unsaved();
+    safe_send_current();
+    return true;
+}
+
+bool ShowController::start_window_backend()
+{
+    if (!require("Start Window backend", LiveAction::output_settings))
+        return false;
+    m_output_manager.select_backend("window");
+    m_output_manager.start();
+    safe_send_current();
+    bump_state();
+    const auto active = m_output_manager.active_backend();
+    return active && active->get_status().ready;
+}
+
+void ShowController::stop_output_backend()
+{
+    if (!require("Stop output backend", LiveAction::output_settings))
+        return;
+    m_output_manager.stop();
+    bump_state();
+}
+
+nlohmann::ordered_json ShowController::get_output_backend_status() const
+{
+    return m_output_manager.get_status().to_dict();
+}
+
+std::string ShowController::get_projection_url() const
+{
+    const auto active = m_output_manager.active_backend();
+    return active ? active->get_status().url : std::string();
+}
+
+} // namespace vormelle

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "show/show_controller.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vormelle::tool {
+
+// The slides of a script document as the console's import cuts them with the show's split settings.
+std::vector<std::string> import_script_slides(const std::filesystem::path& file, const ShowSettings& settings,
+    std::vector<std::string>* protected_terms = nullptr);
+
+// Installs the slides as a freshly opened show: first slide current, no history, nothing unsaved.
+void install_slides(ShowController& show, const std::vector<std::string>& slides);
+
+// One line of the run tool's standard input, run through the controller as the console's buttons would run it.
+// Returns the state line to print; "quit" sets `quit`. An unknown or malformed command gives a line with an
+// "error" field and changes nothing.
+nlohmann::ordered_json run_show_command(ShowController& show, const std::string& line, bool& quit);
+
+// The state after a command: slide number (1-based, 0 for an empty show) and count, output state, Live Lock and
+// what the projection window was last told to show.
+nlohmann::ordered_json show_state_line(const ShowController& show);
+
+} // namespace vormelle::tool
