@@ -57,11 +57,13 @@ namespace {
     }
 
     // The mapped top-level window that process `pid` announced in _NET_WM_PID, or 0.
-    unsigned long find_window_of(pid_t pid)
+    unsigned long find_window_of(pid_t pid, std::string& seen)
     {
         Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr)
+        if (display == nullptr) {
+            seen = "cannot open the display";
             return 0;
+        }
         const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
         unsigned long found = 0;
         Window root = 0, parent = 0;
@@ -81,6 +83,9 @@ namespace {
                     && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid)
                     && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
                     found = children[i];
+                if (data != nullptr && items == 1)
+                    seen += std::to_string(*reinterpret_cast<unsigned long*>(data)) + ":"
+                        + std::to_string(attributes.map_state) + " ";
                 if (data != nullptr)
                     XFree(data);
             }
@@ -103,6 +108,8 @@ namespace {
             // SDL's software renderer without GL: the GL driver of a virtual display leaks a few bytes in code it
             // unloads before the sanitizer's leak report, where no suppression can name it.
             ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            // Only the X display under test: a failed connection must show as such, not as another video driver.
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
             m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
             // The first drawing always reports the fit of the empty text.
@@ -111,11 +118,11 @@ namespace {
             // Found by process id, so a window of another program on the same display is never taken for it.
             const auto deadline = std::chrono::steady_clock::now() + 60s;
             while (m_window == 0 && std::chrono::steady_clock::now() < deadline) {
-                m_window = find_window_of(m_child.process->pid());
+                m_window = find_window_of(m_child.process->pid(), m_windows_seen);
                 if (m_window == 0)
                     std::this_thread::sleep_for(100ms);
             }
-            ASSERT_NE(m_window, 0u);
+            ASSERT_NE(m_window, 0u) << "pid " << m_child.process->pid() << "; windows seen: " << m_windows_seen;
         }
 
         void TearDown() override
@@ -145,6 +152,7 @@ namespace {
         int m_height = 0;
         ipc::ChildWithPipe m_child;
         unsigned long m_window = 0;
+        std::string m_windows_seen;
     };
 
     TEST_F(ProjectionProcess, BorderlessWindowCoversTheDisplay)
