@@ -169,16 +169,15 @@ namespace {
                                       "even at a modest size of text repeated many words that will never fit";
         // Drawn alone, the packet's text would overflow; the text message right after it fits, so one redraw of the
         // whole burst sends nothing new.
-        m_child.pipe->send(Message { { "type", "projection_state" },
-            { "packet",
-                Message { { "composed_text", long_text }, { "font", Message { { "effective_size", 120 } } } } } });
-        m_child.pipe->send(Message { { "FONT_SIZE", 40 } });
-        m_child.pipe->send(Message { { "TEXT_ROLE", "normal" } });
-        m_child.pipe->send(Message("Bonjour"));
+        ASSERT_EQ(m_child.pipe->send_all({ Message { { "type", "projection_state" },
+                                               { "packet",
+                                                   Message { { "composed_text", long_text },
+                                                       { "font", Message { { "effective_size", 120 } } } } } },
+                      Message { { "FONT_SIZE", 40 } }, Message { { "TEXT_ROLE", "normal" } }, Message("Bonjour") }),
+            ipc::SendStatus::queued);
         expect_silence();
 
-        m_child.pipe->send(Message { { "MAX_LINES", 1 } });
-        m_child.pipe->send(Message(long_text));
+        m_child.pipe->send_all({ Message { { "MAX_LINES", 1 } }, Message(long_text) });
         const Message warning = next_message();
         ASSERT_TRUE(warning.contains("PROJECTION_WARNING")) << warning.dump();
         EXPECT_EQ(warning["PROJECTION_WARNING"]["visible"], true);
