@@ -199,8 +199,11 @@ namespace {
         xdotool("key Escape");
         EXPECT_EQ(next_message(), (Message { { "CMD", "QUIT" } }));
         xdotool("key Up");
-        m_child.pipe->send(Message { { "LIVE_LOCK", true } });
-        expect_silence(300ms);
+        // The fit warning that follows the lock shows that the projection has taken it before the next keys.
+        m_child.pipe->send_all({ Message { { "LIVE_LOCK", true } }, Message { { "MAX_LINES", 1 } },
+            Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+                    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") });
+        EXPECT_EQ(next_message()["PROJECTION_WARNING"]["visible"], true);
         xdotool("key Escape");
         xdotool("key Right");
         EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
@@ -238,8 +241,12 @@ namespace {
         xdotool("mousedown 1");
         xdotool("mousemove 300 " + std::to_string(frame_y + 10));
         std::this_thread::sleep_for(200ms);
-        m_child.pipe->send(Message { { "type", "set_live_lock" }, { "enabled", true } });
-        std::this_thread::sleep_for(300ms);
+        // The fit warning that follows the lock shows that the projection has taken the lock before the release.
+        m_child.pipe->send_all({ Message { { "type", "set_live_lock" }, { "enabled", true } },
+            Message { { "MAX_LINES", 1 } },
+            Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+                    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") });
+        EXPECT_EQ(next_message()["PROJECTION_WARNING"]["visible"], true);
         xdotool("mouseup 1");
         expect_silence();
     }
