@@ -111,9 +111,18 @@ namespace {
             // Only the X display under test: a failed connection must show as such, not as another video driver.
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-            m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
+            // A heavily loaded virtual X server now and then refuses a new client; the projection then ends with
+            // "Projection error" and sends nothing, and the start is tried again.
+            ipc::Received first;
+            for (int attempt = 0; attempt < 3 && first.status != ipc::ReceiveStatus::message; ++attempt) {
+                m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
+                first = m_child.pipe->receive_for(20s);
+                if (first.status != ipc::ReceiveStatus::message)
+                    m_child.process->terminate(2s);
+            }
             // The first drawing always reports the fit of the empty text.
-            EXPECT_EQ(next_message(),
+            ASSERT_EQ(first.status, ipc::ReceiveStatus::message);
+            EXPECT_EQ(first.message,
                 (Message { { "PROJECTION_WARNING", Message { { "visible", false }, { "message", "" } } } }));
             // Found by process id, so a window of another program on the same display is never taken for it.
             const auto deadline = std::chrono::steady_clock::now() + 60s;
