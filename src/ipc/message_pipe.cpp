@@ -108,6 +108,25 @@ SendStatus MessagePipe::send(const Message& message)
     return SendStatus::queued;
 }
 
+SendStatus MessagePipe::send_all(const std::vector<Message>& messages)
+{
+    std::string frames;
+    for (const Message& message : messages) {
+        std::optional<std::string> frame = encode_frame(message);
+        if (!frame)
+            return SendStatus::too_large;
+        frames += *frame;
+    }
+    {
+        std::lock_guard lock(m_send_mutex);
+        if (m_broken || m_end_of_stream)
+            return SendStatus::closed;
+        m_send_queue.push_back(std::move(frames));
+    }
+    m_send_changed.notify_all();
+    return SendStatus::queued;
+}
+
 bool MessagePipe::flush(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_send_mutex);

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace vormelle::ipc {
 
@@ -44,6 +45,9 @@ public:
     int fd() const { return m_fd; }
 
     SendStatus send(const Message& message);
+    // Queues the messages together, so they leave in one write and the peer reads them as one burst (the messages
+    // that belong to one slide are drawn once). Nothing is queued when one of them is too large.
+    SendStatus send_all(const std::vector<Message>& messages);
     // Waits until every queued frame was written (true) or the time-out passed or the pipe broke (false).
     bool flush(std::chrono::milliseconds timeout);
 

@@ -92,6 +92,22 @@ namespace {
         }
     }
 
+    TEST(MessagePipe, ABurstArrivesWholeAndInOrder)
+    {
+        auto [left, right] = make_message_pipe_pair();
+        ASSERT_EQ(left->send_all({ Message { { "FONT_SIZE", 52 } }, Message { { "TEXT_ROLE", "stage" } }, "text" }),
+            SendStatus::queued);
+        ASSERT_TRUE(left->flush(2s));
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (!right->message_waiting() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        // One read brings the whole burst: every message is waiting at once.
+        EXPECT_EQ(right->receive().message, (Message { { "FONT_SIZE", 52 } }));
+        EXPECT_EQ(right->receive().message, (Message { { "TEXT_ROLE", "stage" } }));
+        EXPECT_EQ(right->receive().message, Message("text"));
+        EXPECT_EQ(left->send_all({ "ok", Message(std::string(kMaxFrameSize + 1, 'x')) }), SendStatus::too_large);
+    }
+
     TEST(MessagePipe, OversizedMessageIsRefusedAtTheSender)
     {
         auto [left, right] = make_message_pipe_pair();

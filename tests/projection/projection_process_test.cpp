@@ -57,11 +57,13 @@ namespace {
     }
 
     // The mapped top-level window that process `pid` announced in _NET_WM_PID, or 0.
-    unsigned long find_window_of(pid_t pid)
+    unsigned long find_window_of(pid_t pid, std::string& seen)
     {
         Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr)
+        if (display == nullptr) {
+            seen = "cannot open the display";
             return 0;
+        }
         const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
         unsigned long found = 0;
         Window root = 0, parent = 0;
@@ -81,6 +83,9 @@ namespace {
                     && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid)
                     && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
                     found = children[i];
+                if (data != nullptr && items == 1)
+                    seen += std::to_string(*reinterpret_cast<unsigned long*>(data)) + ":"
+                        + std::to_string(attributes.map_state) + " ";
                 if (data != nullptr)
                     XFree(data);
             }
@@ -103,19 +108,30 @@ namespace {
             // SDL's software renderer without GL: the GL driver of a virtual display leaks a few bytes in code it
             // unloads before the sanitizer's leak report, where no suppression can name it.
             ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            // Only the X display under test: a failed connection must show as such, not as another video driver.
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-            m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
+            // A heavily loaded virtual X server now and then refuses a new client; the projection then ends with
+            // "Projection error" and sends nothing, and the start is tried again.
+            ipc::Received first;
+            for (int attempt = 0; attempt < 3 && first.status != ipc::ReceiveStatus::message; ++attempt) {
+                m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
+                first = m_child.pipe->receive_for(20s);
+                if (first.status != ipc::ReceiveStatus::message)
+                    m_child.process->terminate(2s);
+            }
             // The first drawing always reports the fit of the empty text.
-            EXPECT_EQ(next_message(),
+            ASSERT_EQ(first.status, ipc::ReceiveStatus::message);
+            EXPECT_EQ(first.message,
                 (Message { { "PROJECTION_WARNING", Message { { "visible", false }, { "message", "" } } } }));
             // Found by process id, so a window of another program on the same display is never taken for it.
             const auto deadline = std::chrono::steady_clock::now() + 60s;
             while (m_window == 0 && std::chrono::steady_clock::now() < deadline) {
-                m_window = find_window_of(m_child.process->pid());
+                m_window = find_window_of(m_child.process->pid(), m_windows_seen);
                 if (m_window == 0)
                     std::this_thread::sleep_for(100ms);
             }
-            ASSERT_NE(m_window, 0u);
+            ASSERT_NE(m_window, 0u) << "pid " << m_child.process->pid() << "; windows seen: " << m_windows_seen;
         }
 
         void TearDown() override
@@ -145,6 +161,7 @@ namespace {
         int m_height = 0;
         ipc::ChildWithPipe m_child;
         unsigned long m_window = 0;
+        std::string m_windows_seen;
     };
 
     TEST_F(ProjectionProcess, BorderlessWindowCoversTheDisplay)
@@ -161,16 +178,15 @@ namespace {
                                       "even at a modest size of text repeated many words that will never fit";
         // Drawn alone, the packet's text would overflow; the text message right after it fits, so one redraw of the
         // whole burst sends nothing new.
-        m_child.pipe->send(Message { { "type", "projection_state" },
-            { "packet",
-                Message { { "composed_text", long_text }, { "font", Message { { "effective_size", 120 } } } } } });
-        m_child.pipe->send(Message { { "FONT_SIZE", 40 } });
-        m_child.pipe->send(Message { { "TEXT_ROLE", "normal" } });
-        m_child.pipe->send(Message("Bonjour"));
+        ASSERT_EQ(m_child.pipe->send_all({ Message { { "type", "projection_state" },
+                                               { "packet",
+                                                   Message { { "composed_text", long_text },
+                                                       { "font", Message { { "effective_size", 120 } } } } } },
+                      Message { { "FONT_SIZE", 40 } }, Message { { "TEXT_ROLE", "normal" } }, Message("Bonjour") }),
+            ipc::SendStatus::queued);
         expect_silence();
 
-        m_child.pipe->send(Message { { "MAX_LINES", 1 } });
-        m_child.pipe->send(Message(long_text));
+        m_child.pipe->send_all({ Message { { "MAX_LINES", 1 } }, Message(long_text) });
         const Message warning = next_message();
         ASSERT_TRUE(warning.contains("PROJECTION_WARNING")) << warning.dump();
         EXPECT_EQ(warning["PROJECTION_WARNING"]["visible"], true);
@@ -192,8 +208,11 @@ namespace {
         xdotool("key Escape");
         EXPECT_EQ(next_message(), (Message { { "CMD", "QUIT" } }));
         xdotool("key Up");
-        m_child.pipe->send(Message { { "LIVE_LOCK", true } });
-        expect_silence(300ms);
+        // The fit warning that follows the lock shows that the projection has taken it before the next keys.
+        m_child.pipe->send_all({ Message { { "LIVE_LOCK", true } }, Message { { "MAX_LINES", 1 } },
+            Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+                    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") });
+        EXPECT_EQ(next_message()["PROJECTION_WARNING"]["visible"], true);
         xdotool("key Escape");
         xdotool("key Right");
         EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
@@ -231,8 +250,12 @@ namespace {
         xdotool("mousedown 1");
         xdotool("mousemove 300 " + std::to_string(frame_y + 10));
         std::this_thread::sleep_for(200ms);
-        m_child.pipe->send(Message { { "type", "set_live_lock" }, { "enabled", true } });
-        std::this_thread::sleep_for(300ms);
+        // The fit warning that follows the lock shows that the projection has taken the lock before the release.
+        m_child.pipe->send_all({ Message { { "type", "set_live_lock" }, { "enabled", true } },
+            Message { { "MAX_LINES", 1 } },
+            Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+                    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") });
+        EXPECT_EQ(next_message()["PROJECTION_WARNING"]["visible"], true);
         xdotool("mouseup 1");
         expect_silence();
     }
