@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,23 @@ public:
             }
         }
         return 0;
+    }
+
+    // Processor time the server has used so far (user and system), in milliseconds.
+    double cpu_milliseconds() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(content.substr(content.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int index = 3; fields >> field; ++index) {
+            if (index == 14 || index == 15)
+                ticks += std::stod(field);
+            if (index == 15)
+                break;
+        }
+        return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
 
 private:
@@ -227,6 +246,7 @@ void BM_AudienceFanout(benchmark::State& state)
     }
     std::vector<double> latencies;
     std::vector<double> all_reached;
+    const double cpu_before = server.cpu_milliseconds();
     for (auto _ : state) {
         for (int change = 1; change <= kChanges; ++change) {
             client.waiting_for = change;
@@ -248,6 +268,8 @@ void BM_AudienceFanout(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+    // The sleeps between changes cost the server nothing but its 250 ms stream check.
+    state.counters["server_cpu_ms_per_change"] = (server.cpu_milliseconds() - cpu_before) / kChanges;
     state.counters["streams"] = streams;
     state.counters["missed"] = static_cast<double>(kChanges) * streams - static_cast<double>(latencies.size());
     state.counters["p50_ms"] = percentile(latencies, 0.50);

@@ -176,9 +176,12 @@ private:
         if (m_chunks[chunk].use_count() > 1) {
             m_chunks[chunk] = std::make_shared<std::vector<T>>(*m_chunks[chunk]);
         } else {
+#if !defined(__SANITIZE_THREAD__)
             // The last other owner may have let go on another thread: order its earlier reads of the chunk before
-            // our write (its release was the reference-count decrement).
+            // our write (its release was the reference-count decrement). ThreadSanitizer does not model fences;
+            // the controller also releases snapshots under the show data lock, which orders them for it.
             std::atomic_thread_fence(std::memory_order_acquire);
+#endif
         }
         return *m_chunks[chunk];
     }

@@ -7,6 +7,7 @@
 #include "core/projection_modes.h"
 #include "core/shared_list.h"
 #include "core/slide_model.h"
+#include "core/split_settings.h"
 #include "output/manager.h"
 #include "show/show_output.h"
 #include "show/show_settings.h"
@@ -268,6 +269,39 @@ public:
     // The character offset of a cursor position in `text`, within 0 and the text's length.
     static std::size_t entry_index_to_char_pos(const nlohmann::json& position, std::string_view text);
 
+    // ----- Import, re-split and new project (show_import.cpp) ---------------------------------------------------
+    // The split settings the show holds, as the record the split engine takes.
+    SplitSettings get_split_settings() const;
+    nlohmann::ordered_json get_split_settings_dict() const;
+    // Stores the settings within the show's bounds (5-240 characters per line, 1-12 lines, target and soft
+    // minimum within characters x lines); absent settings store the current ones, a map is read with the current
+    // characters per line as fallback. A project change marks the show unsaved, else only bumps. Not gated.
+    SplitSettings apply_split_settings(
+        const std::optional<SplitSettings>& settings = std::nullopt, SettingsChange kind = SettingsChange::project);
+    SplitSettings apply_split_settings(const nlohmann::json& settings, SettingsChange kind = SettingsChange::project);
+
+    // Replaces the whole show by the slides of the document at `path` ("Import document"). Reader failures
+    // (ProjectError) reach the caller before anything changes. With `auto_translate`, `language` (a code or a
+    // "Name - code" choice) becomes the target of translation 1 and the automatic translation job is started.
+    void import_and_extract(const std::filesystem::path& path, int max_length = 40, bool auto_translate = false,
+        std::string_view language = "fr");
+    // The slides a re-split of the source text would give with these settings (absent: the current ones; a map is
+    // read with the current characters per line as fallback). Changes nothing; no source text gives no slides.
+    std::vector<std::string> preview_resplit(const std::optional<SplitSettings>& settings = std::nullopt) const;
+    std::vector<std::string> preview_resplit(const nlohmann::json& settings) const;
+    // Cuts the source text again ("Re-split project"); a new slide whose trimmed text equals an old slide's takes
+    // over its id, translations, statuses, comment, font offset and pin, equal texts pairing in order.
+    // `new_max_length` replaces the settings' characters per line, bounded to 5-240.
+    void apply_settings(std::optional<long long> new_max_length = std::nullopt,
+        const std::optional<SplitSettings>& settings = std::nullopt);
+    void apply_settings(std::optional<long long> new_max_length, const nlohmann::json& settings);
+    // Replaces the show by an empty, saved one with a new identity and no history ("New project").
+    void new_project();
+
+    // Starts the automatic translation of the whole show after an import; the machine-translation jobs attach
+    // it. Without one, an import asked to translate logs that it cannot and keeps the imported show.
+    using AutoTranslationStarter = std::function<void(ShowController&)>;
+    void set_auto_translation_starter(AutoTranslationStarter starter);
     // ===== Live output ==========================================================================================
     // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
     // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
@@ -423,6 +457,16 @@ private:
 
     std::atomic<std::uint64_t> m_state_version = 0;
     std::atomic<bool> m_unsaved = false;
+
+    // ----- Import, re-split and new project (show_import.cpp) ---------------------------------------------------
+    SplitSettings split_settings_from(const std::optional<SplitSettings>& settings) const;
+    SplitSettings split_settings_from(const nlohmann::json& settings) const;
+    void resplit_with(const SplitSettings& chosen, std::optional<long long> new_max_length);
+    // A new identity for a show that replaces the old one; session results that describe the old show go too.
+    void reset_show_identity();
+    void start_auto_translation_job();
+
+    AutoTranslationStarter m_auto_translation_starter;
 
     // ===== Live output state ====================================================================================
     // The Live Lock gate of the style setters.

@@ -17,6 +17,9 @@ void ShowController::save_state()
 
 void ShowController::clear_history()
 {
+    // Snapshots share storage with the live lists that the translation worker writes under this lock; releasing
+    // them under it too keeps the sharing test (who else holds a chunk) exact for the worker.
+    const Guard guard = lock_slides();
     m_history.clear();
     bump_state();
 }
@@ -72,16 +75,32 @@ void ShowController::undo()
 {
     if (!require("Undo edit", LiveAction::modify_slide))
         return;
-    if (auto previous = m_history.undo(make_history_snapshot()))
+    std::optional<ShowSnapshot> previous;
+    {
+        const Guard guard = lock_slides();
+        previous = m_history.undo(make_history_snapshot());
+    }
+    if (previous)
         restore_state(*previous);
+    // Released under the lock for the same reason as in clear_history().
+    const Guard guard = lock_slides();
+    previous.reset();
 }
 
 void ShowController::redo()
 {
     if (!require("Redo edit", LiveAction::modify_slide))
         return;
-    if (auto next = m_history.redo(make_history_snapshot()))
+    std::optional<ShowSnapshot> next;
+    {
+        const Guard guard = lock_slides();
+        next = m_history.redo(make_history_snapshot());
+    }
+    if (next)
         restore_state(*next);
+    // Released under the lock for the same reason as in clear_history().
+    const Guard guard = lock_slides();
+    next.reset();
 }
 
 std::size_t ShowController::entry_index_to_char_pos(const nlohmann::json& position, std::string_view text)

@@ -100,6 +100,8 @@ namespace {
             , m_language(std::move(language))
             , m_serial(serial)
         {
+            beast::error_code ignored;
+            m_socket.non_blocking(true, ignored);
         }
 
         const std::string& key() const { return m_key; }
@@ -152,11 +154,19 @@ namespace {
                 m_pending = std::move(bytes);
                 return;
             }
+            // An event nearly always fits the socket's buffer: one direct write, no queued operation. Only the rest
+            // of a partial write (or an error, which the write then reports) goes the asynchronous way.
+            beast::error_code error;
+            const std::size_t written = m_socket.write_some(asio::buffer(*bytes), error);
+            if (!error && written == bytes->size())
+                return;
+            const std::size_t offset = error ? 0 : written;
             m_writing = true;
             m_write_started = now;
             m_in_flight = std::move(bytes);
-            asio::async_write(m_socket, asio::buffer(*m_in_flight),
-                [self = shared_from_this()](const beast::error_code& error, std::size_t) { self->on_written(error); });
+            asio::async_write(m_socket, asio::buffer(*m_in_flight) + offset,
+                [self = shared_from_this()](
+                    const beast::error_code& failure, std::size_t) { self->on_written(failure); });
         }
 
         void on_written(const beast::error_code& error)

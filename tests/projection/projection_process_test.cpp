@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -55,6 +56,41 @@ namespace {
         XCloseDisplay(display);
     }
 
+    // The mapped top-level window that process `pid` announced in _NET_WM_PID, or 0.
+    unsigned long find_window_of(pid_t pid)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return 0;
+        const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
+        unsigned long found = 0;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (pid_atom != None && XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                XWindowAttributes attributes {};
+                if (XGetWindowProperty(
+                        display, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+                        == Success
+                    && data != nullptr && items == 1
+                    && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid)
+                    && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    found = children[i];
+                if (data != nullptr)
+                    XFree(data);
+            }
+            if (children != nullptr)
+                XFree(children);
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+
     class ProjectionProcess : public ::testing::Test {
     protected:
         void SetUp() override
@@ -64,13 +100,21 @@ namespace {
             std::istringstream geometry(command_output("xdotool getdisplaygeometry"));
             geometry >> m_width >> m_height;
             ASSERT_GT(m_width, 0);
+            // SDL's software renderer without GL: the GL driver of a virtual display leaks a few bytes in code it
+            // unloads before the sanitizer's leak report, where no suppression can name it.
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+            ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
             m_child = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
             // The first drawing always reports the fit of the empty text.
             EXPECT_EQ(next_message(),
                 (Message { { "PROJECTION_WARNING", Message { { "visible", false }, { "message", "" } } } }));
-            const std::string found
-                = command_output("xdotool search --sync --onlyvisible --name '^Vormelle Projection$'");
-            m_window = std::strtoul(found.c_str(), nullptr, 10);
+            // Found by process id, so a window of another program on the same display is never taken for it.
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (m_window == 0 && std::chrono::steady_clock::now() < deadline) {
+                m_window = find_window_of(m_child.process->pid());
+                if (m_window == 0)
+                    std::this_thread::sleep_for(100ms);
+            }
             ASSERT_NE(m_window, 0u);
         }
 
@@ -80,7 +124,7 @@ namespace {
                 m_child.process->terminate(2s);
         }
 
-        Message next_message(std::chrono::milliseconds timeout = 5s)
+        Message next_message(std::chrono::milliseconds timeout = 20s)
         {
             const ipc::Received received = m_child.pipe->receive_for(timeout);
             EXPECT_EQ(received.status, ipc::ReceiveStatus::message);
@@ -95,7 +139,7 @@ namespace {
 
         void focus() { xdotool("windowfocus --sync " + std::to_string(m_window)); }
 
-        std::optional<int> wait_for_exit() { return m_child.process->wait_for(8s); }
+        std::optional<int> wait_for_exit() { return m_child.process->wait_for(30s); }
 
         int m_width = 0;
         int m_height = 0;
@@ -211,7 +255,8 @@ namespace {
     {
         request_window_close(m_window);
         EXPECT_EQ(wait_for_exit(), 0);
-        EXPECT_EQ(m_child.pipe->receive_for(2s).status, ipc::ReceiveStatus::closed);
+        const ipc::Received after = m_child.pipe->receive_for(5s);
+        EXPECT_EQ(after.status, ipc::ReceiveStatus::closed) << after.message.dump();
     }
 
 } // namespace
