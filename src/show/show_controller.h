@@ -312,6 +312,7 @@ public:
     // and the current slide. Call once, on the console thread.
     void initialize(std::shared_ptr<ipc::MessagePipe> pipe);
     OutputManager& output_manager() { return m_output_manager; }
+    const OutputManager& output_manager() const { return m_output_manager; }
     bool has_pipe() const;
 
     // Sends one message on the pipe under the pipe lock; false when there is no pipe or it is closed (logged at

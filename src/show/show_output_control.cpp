@@ -260,10 +260,12 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
 
 void ShowController::project_current()
 {
-    const std::lock_guard burst(m_pipe_lock);
+    // Built before the pipe lock is taken: building reads the slide lists under the translation store's lock, and
+    // a thread holding that lock may be about to send, so the two locks are never held in the other order here.
     const nlohmann::ordered_json packet = projection_packet_for_index(std::nullopt);
-    m_output_manager.send_state(packet);
     const SlideProjection content = projection_content(std::nullopt);
+    const std::lock_guard burst(m_pipe_lock);
+    m_output_manager.send_state(packet);
     m_projected_role = content.role;
     send_font_size();
     send_pipe_message({ { "TEXT_ROLE", content.role } });

@@ -112,15 +112,11 @@ namespace {
         add_log_sink(log_sink);
         auto dispatcher = std::make_shared<ManualDispatcher>();
         auto show = std::make_unique<ShowController>(dispatcher);
-        std::vector<std::string> terms;
-        std::vector<std::string> slides;
         try {
-            slides = import_script_slides(options.file, show->settings(), &terms);
+            import_script(*show, options.file);
         } catch (const std::exception& error) {
             throw ToolError("Cannot import " + options.file + ": " + error.what());
         }
-        show->protected_terms().insert(terms.begin(), terms.end());
-        install_slides(*show, slides);
 
         ProjectionChild child;
         if (!options.no_window)

@@ -1,10 +1,6 @@
 #include "tool/run_session.h"
 
-#include "core/script_import.h"
-#include "core/split_settings.h"
 #include "core/text.h"
-#include "import/document_import.h"
-#include "import/extract_subtitles.h"
 
 #include <charconv>
 #include <exception>
@@ -13,31 +9,9 @@
 
 namespace vormelle::tool {
 
-std::vector<std::string> import_script_slides(
-    const std::filesystem::path& file, const ShowSettings& settings, std::vector<std::string>* protected_terms)
+void import_script(ShowController& show, const std::filesystem::path& file)
 {
-    const PreparedScript prepared = prepare_theatre_script_text(normalize_import_text(read_text_document(file)));
-    if (protected_terms)
-        *protected_terms = prepared.protected_terms;
-    SplitSettingsOverrides overrides;
-    overrides.target_chars_per_slide = settings.split_target_chars;
-    overrides.soft_min_chars_per_slide = settings.split_soft_min_chars;
-    overrides.merge_orphans = settings.split_merge_orphans;
-    overrides.preserve_dialogue_lines = settings.split_preserve_dialogue;
-    const SplitSettings split = bounded_split_settings(
-        SplitSettings::for_profile(settings.split_profile, settings.max_length, settings.split_max_lines)
-            .with_overrides(overrides));
-    return smart_split(prepared.text, settings.max_length, settings.split_max_lines, split);
-}
-
-void install_slides(ShowController& show, const std::vector<std::string>& slides)
-{
-    ShowSnapshot snapshot;
-    snapshot.subtitles.assign(slides);
-    snapshot.index = 0;
-    snapshot.projection_mode = show.settings().projection_mode;
-    show.restore_state(snapshot);
-    show.clear_history();
+    show.import_and_extract(file, show.settings().max_length);
     show.clear_unsaved();
 }
 

@@ -10,12 +10,9 @@
 
 namespace vormelle::tool {
 
-// The slides of a script document as the console's import cuts them with the show's split settings.
-std::vector<std::string> import_script_slides(const std::filesystem::path& file, const ShowSettings& settings,
-    std::vector<std::string>* protected_terms = nullptr);
-
-// Installs the slides as a freshly opened show: first slide current, no history, nothing unsaved.
-void install_slides(ShowController& show, const std::vector<std::string>& slides);
+// Imports a script document exactly as the console's import does, then leaves the show as freshly opened: first
+// slide current, nothing unsaved. Reader failures reach the caller with nothing changed.
+void import_script(ShowController& show, const std::filesystem::path& file);
 
 // One line of the run tool's standard input, run through the controller as the console's buttons would run it.
 // Returns the state line to print; "quit" sets `quit`. An unknown or malformed command gives a line with an
