@@ -103,7 +103,11 @@ std::string format_emergency_txt(const std::vector<ExportRow>& rows)
         const ExportRow& row = rows[index];
         if (index > 0)
             out += "\n\n---\n\n";
-        const std::string& body = row.translation_1.empty() ? row.original : row.translation_1;
+        // A black slide projects nothing, so its chunk is its first line alone (its "#BLACK" marker is no line
+        // for the stage manager to read).
+        const std::string body = row.type == "black" ? std::string()
+            : row.translation_1.empty()              ? row.original
+                                                     : row.translation_1;
         out += text::trim_right("#" + std::to_string(row.slide_number) + " [" + row.type + "]\n" + body);
     }
     out += "\n";

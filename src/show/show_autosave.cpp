@@ -1,5 +1,6 @@
 // Autosave of the controller: one fixed recovery file, written on the console tick's cadence.
 #include "show/show_controller.h"
+#include "show/autosave_recovery.h"
 
 #include "core/app_paths.h"
 #include "core/logging.h"
@@ -8,6 +9,8 @@
 #include "core/split_settings.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace vormelle {
 
@@ -74,6 +77,55 @@ std::optional<fs::path> ShowController::run_autosave_cadence(const nlohmann::ord
         logger()->error("Autosave failed: {}", error.what());
         return std::nullopt;
     }
+}
+
+} // namespace vormelle
+
+namespace vormelle {
+
+namespace {
+
+    std::optional<double> modification_seconds(const fs::path& path)
+    {
+        std::error_code error;
+        const auto time = fs::last_write_time(path, error);
+        if (error)
+            return std::nullopt;
+        const auto since_epoch = std::chrono::file_clock::to_sys(time).time_since_epoch();
+        return std::chrono::duration<double>(since_epoch).count();
+    }
+
+} // namespace
+
+double autosave_modification_time(const fs::path& autosave_file)
+{
+    return modification_seconds(autosave_file).value_or(0);
+}
+
+bool should_offer_autosave_recovery(
+    bool show_is_empty, const fs::path& autosave_file, const nlohmann::ordered_json& settings)
+{
+    if (!show_is_empty)
+        return false;
+    std::error_code error;
+    if (!fs::is_regular_file(autosave_file, error) || fs::file_size(autosave_file, error) == 0 || error)
+        return false;
+    const auto autosaved = modification_seconds(autosave_file);
+    if (!autosaved)
+        return false;
+    const double ignored = project_values::to_number(setting(settings, "ignored_autosave_mtime")).value_or(0);
+    if (std::abs(*autosaved - ignored) < 0.001)
+        return false;
+    const auto& last_project = setting(settings, "last_project");
+    if (last_project.is_string() && !last_project.get<std::string>().empty()) {
+        const fs::path project = last_project.get<std::string>();
+        if (fs::exists(project, error)) {
+            const auto saved = modification_seconds(project);
+            if (saved && *autosaved <= *saved)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace vormelle
