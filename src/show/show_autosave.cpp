@@ -1,6 +1,6 @@
 // Autosave of the controller: one fixed recovery file, written on the console tick's cadence.
-#include "show/show_controller.h"
 #include "show/autosave_recovery.h"
+#include "show/show_controller.h"
 
 #include "core/app_paths.h"
 #include "core/logging.h"

@@ -72,10 +72,10 @@ namespace {
     TEST_F(ShowExports, RowsMatchByIdThenByNumber)
     {
         LogCapture logs;
-        const std::string sheet = csv::format_record({ "stable_id", "slide_number", "translation_1",
-                                      "translation_1_status", "comment" })
-            + csv::format_record({ "", "3", "Poisson", "", "note" })
-            + csv::format_record({ "", "0", "never", "", "" }) + csv::format_record({ "", "", "never", "", "" })
+        const std::string sheet
+            = csv::format_record({ "stable_id", "slide_number", "translation_1", "translation_1_status", "comment" })
+            + csv::format_record({ "", "3", "Poisson", "", "note" }) + csv::format_record({ "", "0", "never", "", "" })
+            + csv::format_record({ "", "", "never", "", "" })
             + csv::format_record({ "unknown-id", "2", "never", "", "" })
             + csv::format_record({ " " + id(1) + " ", "", "Naître", "Validated", "" })
             + csv::format_record({ id(0), "", "", "", "c" });
