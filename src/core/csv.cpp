@@ -20,6 +20,9 @@ std::string quote_field(std::string_view field)
 
 std::string format_record(const Record& fields)
 {
+    // A lone empty field is written quoted, or its record would read back as a blank line.
+    if (fields.size() == 1 && fields.front().empty())
+        return "\"\"\r\n";
     std::string line;
     for (std::size_t index = 0; index < fields.size(); ++index) {
         if (index > 0)

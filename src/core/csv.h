@@ -12,7 +12,7 @@ using Record = std::vector<std::string>;
 
 // The field as it is written: quoted only when it must be.
 std::string quote_field(std::string_view field);
-// The fields joined by commas, followed by "\r\n".
+// The fields joined by commas, followed by "\r\n"; a record of one empty field is written as "\"\"".
 std::string format_record(const Record& fields);
 
 // Every record of `text`. Records end at CR LF, a lone LF or a lone CR outside quotes; a quoted field keeps its

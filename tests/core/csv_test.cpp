@@ -23,6 +23,7 @@ namespace {
         for (const auto& example : cases)
             EXPECT_EQ(csv::quote_field(example.field), example.written) << example.field;
         EXPECT_EQ(csv::format_record({ "a", "b,c", "" }), "a,\"b,c\",\r\n");
+        EXPECT_EQ(csv::parse(csv::format_record({ "" })), std::vector<csv::Record> { { "" } });
     }
 
     TEST(Csv, ParsesRecordsLikeSpreadsheetsWriteThem)
