@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dispatcher.h"
+#include "core/exporters.h"
 #include "core/history.h"
 #include "core/live_mode.h"
 #include "core/output_state.h"
@@ -67,7 +68,8 @@ struct ProjectIdentity {
     std::optional<std::filesystem::path> current_project_path;
     std::string current_project_id;
     std::string current_show_id;
-    nlohmann::json project_file_metadata = nlohmann::json::object();
+    // What the opened file carried besides the show (its unknown root keys in their order, first version, ids).
+    nlohmann::ordered_json project_file_metadata = nlohmann::ordered_json::object();
     // The prepared script text the show was split from; re-split works from it.
     std::string original_text;
     std::optional<double> last_saved_at;
@@ -302,8 +304,7 @@ public:
     // it. Without one, an import asked to translate logs that it cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
-    // ===== Live output ==========================================================================================
-    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
+    // ===== Live output ===================================================================================    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
     // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
     // font size, role, text) holds it as a whole so bursts from different threads never interleave.
 
@@ -412,6 +413,43 @@ public:
     void stop_listener();
     bool listener_running() const { return m_listener_running.load(); }
 
+    // ----- Projects: cache, open, save, autosave, exports (show_project.cpp, show_autosave.cpp, show_exports.cpp)
+    // The project cache: identity, languages, per-slide lists, the "project_state" map, the "settings" group and
+    // the translator's cache, keys in their stored order. Gives a new show its project id first.
+    nlohmann::ordered_json get_project_cache();
+    // A copy of the cache's "settings" group.
+    nlohmann::ordered_json get_runtime_settings();
+    // Overlays the current show's settings group with `settings` (a non-empty map; anything else is ignored) and
+    // applies the whole cache.
+    void apply_runtime_settings(const nlohmann::json& settings);
+    // Installs a cache over the show (its slide texts and translation 1 stay): identity, languages, protected
+    // terms, per-slide lists, settings, translation 2; then aligns and sends the projection style.
+    void apply_cache(const nlohmann::ordered_json& cache);
+    // Opens a project file ("Open project", edit project). Refused or an empty path: an empty map and no change.
+    // A file that cannot be read throws ProjectError before anything has changed.
+    nlohmann::ordered_json load_project(const std::filesystem::path& path);
+    // Opens the autosave file as an unsaved show, attached to its original project file when that still exists.
+    nlohmann::ordered_json load_autosave_recovery(const std::filesystem::path& path);
+    // Saves to `path` or the current project path (ProjectError "No project path selected" without either), with
+    // a backup of the previous file and the translator export; never refused by Live Lock.
+    std::filesystem::path save_project(
+        const std::optional<std::filesystem::path>& path = std::nullopt, bool force_json = true);
+    // Writes the unsaved, non-empty show as JSON to `path` or the autosave file; absent when nothing needed it.
+    // Leaves the unsaved flag, the project path and the last save time alone.
+    std::optional<std::filesystem::path> autosave_project(
+        const std::optional<std::filesystem::path>& path = std::nullopt);
+    std::optional<std::filesystem::path> backup_existing_file(const std::filesystem::path& path);
+    // The console tick's autosave: at most one check every 2 s, an autosave when none happened yet in this run or
+    // the last is one interval old ("autosave_interval_sec", at least 15 s). `now` is seconds since the epoch;
+    // `settings` is the settings file's map. A failure is logged and retried at the next due check.
+    std::optional<std::filesystem::path> run_autosave_cadence(const nlohmann::ordered_json& settings, double now);
+    std::vector<ExportRow> project_export_rows();
+    std::filesystem::path export_project_csv(const std::filesystem::path& path);
+    std::filesystem::path export_project_emergency_txt(const std::filesystem::path& path);
+    std::filesystem::path export_project_html(const std::filesystem::path& path);
+    // Applies a corrected CSV sheet ("Import correction CSV", modify slide); the number of rows applied.
+    std::size_t import_corrections_csv(const std::filesystem::path& path);
+
 private:
     using Guard = std::unique_lock<std::recursive_mutex>;
     Guard lock_slides() const { return Guard(m_translations.lock()); }
@@ -454,6 +492,12 @@ private:
     HistoryStack m_history { history_limit };
     LiveModeState m_live_mode;
     mutable std::recursive_mutex m_pipe_lock;
+
+    // ----- Projects (private) -----------------------------------------------------------------------------------
+    // The one place an opened or re-applied project sends its projection style to the outputs.
+    void send_opened_project_style();
+    nlohmann::ordered_json project_cache_for(const std::string& source_project_path);
+    std::optional<double> m_last_autosave_check;
 
     std::atomic<std::uint64_t> m_state_version = 0;
     std::atomic<bool> m_unsaved = false;

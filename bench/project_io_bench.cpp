@@ -1,0 +1,107 @@
+// Save, open and autosave of a 5,000-slide project with two translations, comments and a translation cache; and
+// how long an autosave keeps the console thread building the project cache.
+
+#include "core/project_io.h"
+#include "show/show_controller.h"
+#include "translation/translator_cache.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vormelle;
+
+constexpr int kSlides = 5000;
+
+fs::path scratch()
+{
+    static const fs::path path = [] {
+        const fs::path dir = fs::temp_directory_path() / ("vormelle-project-bench-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        return dir;
+    }();
+    return path;
+}
+
+// A show as a long play leaves it: every slide translated twice, a comment on every tenth, a full cache.
+ShowController& large_show()
+{
+    static ShowController* show = [] {
+        auto* controller = new ShowController();
+        ShowSnapshot snapshot;
+        std::vector<std::string> originals, first, second, comments;
+        nlohmann::json cache = nlohmann::json::object();
+        for (int index = 0; index < kSlides; ++index) {
+            originals.push_back("Hamlet: Être ou ne pas être, voilà la question numéro " + std::to_string(index));
+            first.push_back("To be or not to be, that is question number " + std::to_string(index));
+            second.push_back("Sein oder Nichtsein, das ist die Frage Nummer " + std::to_string(index));
+            comments.push_back(index % 10 == 0 ? "Cue light " + std::to_string(index) : "");
+            cache[translation_cache_key("fr", "en", originals.back())] = { { "text", first.back() }, { "src", "fr" },
+                { "dst", "en" }, { "provider", "google" }, { "ts", 1700000000 } };
+        }
+        snapshot.subtitles.assign(originals);
+        snapshot.translations.assign(first);
+        snapshot.secondary_translations.assign(second);
+        snapshot.comments = SharedList<std::string>(comments);
+        controller->restore_state(snapshot);
+        translator().merge_cache(cache);
+        controller->save_project(scratch() / "large.sproj");
+        return controller;
+    }();
+    return *show;
+}
+
+void BM_SaveProject(benchmark::State& state)
+{
+    ShowController& show = large_show();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(show.save_project(scratch() / "large.sproj"));
+    state.counters["bytes"] = static_cast<double>(fs::file_size(scratch() / "large.sproj"));
+}
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+void BM_OpenProject(benchmark::State& state)
+{
+    large_show();
+    ShowController show;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(show.load_project(scratch() / "large.sproj"));
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+void BM_Autosave(benchmark::State& state)
+{
+    ShowController& show = large_show();
+    for (auto _ : state) {
+        show.mark_unsaved();
+        benchmark::DoNotOptimize(show.autosave_project(scratch() / "autosave.sproj"));
+    }
+}
+BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond);
+
+// The part of an autosave that must run on the console thread: the consistent snapshot of the show.
+void BM_BuildProjectCache(benchmark::State& state)
+{
+    ShowController& show = large_show();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(show.get_project_cache());
+}
+BENCHMARK(BM_BuildProjectCache)->Unit(benchmark::kMillisecond);
+
+void BM_FormatJsonProject(benchmark::State& state)
+{
+    ShowController& show = large_show();
+    const auto cache = show.get_project_cache();
+    const auto originals = show.subtitles().to_vector();
+    const auto translations = show.translation_store().get_all_translations();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            project_format::format_json_project(originals, translations, cache, "2025-01-01T00:00:00Z"));
+}
+BENCHMARK(BM_FormatJsonProject)->Unit(benchmark::kMillisecond);
+
+} // namespace

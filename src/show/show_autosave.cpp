@@ -1,0 +1,131 @@
+// Autosave of the controller: one fixed recovery file, written on the console tick's cadence.
+#include "show/autosave_recovery.h"
+#include "show/show_controller.h"
+
+#include "core/app_paths.h"
+#include "core/logging.h"
+#include "core/project_io.h"
+#include "core/project_state.h"
+#include "core/split_settings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace vormelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+    const std::shared_ptr<spdlog::logger>& logger()
+    {
+        static const auto instance = module_logger("show_control");
+        return instance;
+    }
+
+    constexpr double autosave_check_spacing_sec = 2.0;
+    constexpr double minimum_autosave_interval_sec = 15.0;
+    constexpr double default_autosave_interval_sec = 60.0;
+
+    const nlohmann::ordered_json& setting(const nlohmann::ordered_json& settings, const char* key)
+    {
+        static const nlohmann::ordered_json null_value;
+        if (!settings.is_object())
+            return null_value;
+        const auto found = settings.find(key);
+        return found == settings.end() ? null_value : *found;
+    }
+
+} // namespace
+
+std::optional<fs::path> ShowController::autosave_project(const std::optional<fs::path>& path)
+{
+    if (!is_unsaved() || empty())
+        return std::nullopt;
+    ensure_lengths();
+    const fs::path target = path && !path->empty() ? *path : autosave_path();
+    const nlohmann::ordered_json cache
+        = project_cache_for(m_project.current_project_path ? m_project.current_project_path->string() : "");
+    const fs::path written = ::vormelle::save_project(target, m_subtitles.to_vector(),
+        m_translations.get_all_translations(), cache, ProjectSaveOptions { true, false, false });
+    m_project.last_autosave_at = seconds_since_epoch();
+    logger()->info("Autosaved project: {}", written.string());
+    return written;
+}
+
+std::optional<fs::path> ShowController::run_autosave_cadence(const nlohmann::ordered_json& settings, double now)
+{
+    if (!as_bool(setting(settings, "autosave_enabled"), true) || !is_unsaved() || empty())
+        return std::nullopt;
+    if (m_last_autosave_check && now - *m_last_autosave_check < autosave_check_spacing_sec)
+        return std::nullopt;
+    m_last_autosave_check = now;
+    double interval = project_values::to_number(setting(settings, "autosave_interval_sec")).value_or(0);
+    if (interval == 0)
+        interval = default_autosave_interval_sec;
+    interval = std::max(minimum_autosave_interval_sec, interval);
+    const auto& last = m_project.last_autosave_at;
+    if (last && now - *last < interval)
+        return std::nullopt;
+    try {
+        auto written = autosave_project();
+        if (written)
+            m_project.last_autosave_at = now;
+        return written;
+    } catch (const std::exception& error) {
+        logger()->error("Autosave failed: {}", error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace vormelle
+
+namespace vormelle {
+
+namespace {
+
+    std::optional<double> modification_seconds(const fs::path& path)
+    {
+        std::error_code error;
+        const auto time = fs::last_write_time(path, error);
+        if (error)
+            return std::nullopt;
+        const auto since_epoch = std::chrono::file_clock::to_sys(time).time_since_epoch();
+        return std::chrono::duration<double>(since_epoch).count();
+    }
+
+} // namespace
+
+double autosave_modification_time(const fs::path& autosave_file)
+{
+    return modification_seconds(autosave_file).value_or(0);
+}
+
+bool should_offer_autosave_recovery(
+    bool show_is_empty, const fs::path& autosave_file, const nlohmann::ordered_json& settings)
+{
+    if (!show_is_empty)
+        return false;
+    std::error_code error;
+    if (!fs::is_regular_file(autosave_file, error) || fs::file_size(autosave_file, error) == 0 || error)
+        return false;
+    const auto autosaved = modification_seconds(autosave_file);
+    if (!autosaved)
+        return false;
+    const double ignored = project_values::to_number(setting(settings, "ignored_autosave_mtime")).value_or(0);
+    if (std::abs(*autosaved - ignored) < 0.001)
+        return false;
+    const auto& last_project = setting(settings, "last_project");
+    if (last_project.is_string() && !last_project.get<std::string>().empty()) {
+        const fs::path project = last_project.get<std::string>();
+        if (fs::exists(project, error)) {
+            const auto saved = modification_seconds(project);
+            if (saved && *autosaved <= *saved)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace vormelle

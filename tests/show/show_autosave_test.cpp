@@ -1,0 +1,132 @@
+#include "core/app_paths.h"
+#include "core/project_io.h"
+#include "show/autosave_recovery.h"
+#include "show_fixture.h"
+#include "support/log_capture.h"
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace vormelle::testing {
+namespace {
+
+    namespace fs = std::filesystem;
+
+    class ShowAutosave : public ShowFixture {
+    protected:
+        ShowAutosave() { ensure_app_dirs(); }
+
+        ScratchAppDir app;
+        ScratchDir dir;
+    };
+
+    TEST_F(ShowAutosave, WritesNothingForASavedOrEmptyShow)
+    {
+        EXPECT_FALSE(show.autosave_project());
+        load({ "a" });
+        EXPECT_FALSE(show.autosave_project());
+        EXPECT_FALSE(fs::exists(autosave_path()));
+    }
+
+    TEST_F(ShowAutosave, KeepsTheShowUnsavedAndAttachedToItsProject)
+    {
+        load({ "a", "b" });
+        const fs::path project = show.save_project(dir / "play.sproj");
+        const auto saved_at = show.project_identity().last_saved_at;
+        show.update_slide("changed");
+        const auto written = show.autosave_project();
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, autosave_path());
+        EXPECT_TRUE(show.is_unsaved());
+        EXPECT_EQ(show.project_identity().current_project_path, project);
+        EXPECT_EQ(show.project_identity().last_saved_at, saved_at);
+        EXPECT_TRUE(show.project_identity().last_autosave_at);
+        EXPECT_FALSE(fs::exists(autosave_path().parent_path() / "backups"));
+        const LoadedProject loaded = load_project(*written);
+        EXPECT_EQ(loaded.originals[0], "changed");
+        EXPECT_EQ(loaded.cache["source_project_path"], project.string());
+    }
+
+    TEST_F(ShowAutosave, CadenceChecksEveryTwoSecondsAndWaitsAnInterval)
+    {
+        load({ "a" });
+        nlohmann::ordered_json settings = { { "autosave_enabled", true }, { "autosave_interval_sec", 5 } };
+        const double start = 1000;
+        EXPECT_FALSE(show.run_autosave_cadence(settings, start)) << "saved show";
+        show.update_slide("edit");
+        EXPECT_TRUE(show.run_autosave_cadence(settings, start + 0.25)) << "first check after the first edit";
+        // The interval is at least 15 s even when the settings ask for 5.
+        EXPECT_FALSE(show.run_autosave_cadence(settings, start + 10));
+        EXPECT_FALSE(show.run_autosave_cadence(settings, start + 11)) << "within 2 s of the previous check";
+        EXPECT_TRUE(show.run_autosave_cadence(settings, start + 15.5));
+        settings["autosave_interval_sec"] = 0;
+        EXPECT_FALSE(show.run_autosave_cadence(settings, start + 60));
+        EXPECT_TRUE(show.run_autosave_cadence(settings, start + 76));
+        settings["autosave_enabled"] = false;
+        EXPECT_FALSE(show.run_autosave_cadence(settings, start + 1000));
+    }
+
+    TEST_F(ShowAutosave, FailureIsLoggedAndRetriedAtTheNextDueCheck)
+    {
+        load({ "a" });
+        show.update_slide("edit");
+        const fs::path blocked = autosave_path().string() + ".tmp";
+        fs::create_directories(blocked / "x");
+        LogCapture logs;
+        const nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+        EXPECT_FALSE(show.run_autosave_cadence(settings, 100));
+        EXPECT_TRUE(logs.contains("Autosave failed"));
+        fs::remove_all(blocked);
+        EXPECT_FALSE(show.run_autosave_cadence(settings, 101)) << "checks stay 2 s apart";
+        EXPECT_TRUE(show.run_autosave_cadence(settings, 102));
+    }
+
+    TEST_F(ShowAutosave, RecoveryAttachesToAnExistingProjectOnly)
+    {
+        load({ "a", "b" });
+        const fs::path project = show.save_project(dir / "play.sproj");
+        show.update_slide("recovered");
+        show.autosave_project();
+
+        ShowController recovered;
+        recovered.load_autosave_recovery(autosave_path());
+        EXPECT_EQ(recovered.subtitle(0), "recovered");
+        EXPECT_TRUE(recovered.is_unsaved());
+        EXPECT_EQ(recovered.project_identity().current_project_path, project);
+        EXPECT_FALSE(recovered.project_identity().last_saved_at);
+
+        fs::remove(project);
+        ShowController orphan;
+        orphan.load_autosave_recovery(autosave_path());
+        EXPECT_FALSE(orphan.project_identity().current_project_path);
+        EXPECT_TRUE(orphan.is_unsaved());
+    }
+
+    TEST_F(ShowAutosave, RecoveryIsOfferedByTheRules)
+    {
+        const fs::path autosave = autosave_path();
+        nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+        EXPECT_FALSE(should_offer_autosave_recovery(true, autosave, settings)) << "no file";
+        dir.write("empty.sproj", "");
+        EXPECT_FALSE(should_offer_autosave_recovery(true, dir / "empty.sproj", settings));
+        load({ "a" });
+        show.update_slide("b");
+        show.autosave_project();
+        EXPECT_TRUE(should_offer_autosave_recovery(true, autosave, settings));
+        EXPECT_FALSE(should_offer_autosave_recovery(false, autosave, settings)) << "show not empty";
+        settings["ignored_autosave_mtime"] = autosave_modification_time(autosave);
+        EXPECT_FALSE(should_offer_autosave_recovery(true, autosave, settings)) << "declined";
+        fs::last_write_time(autosave, fs::last_write_time(autosave) + std::chrono::seconds(3));
+        EXPECT_TRUE(should_offer_autosave_recovery(true, autosave, settings)) << "a newer autosave since";
+        const fs::path newer_project = dir.write("newer.sproj", "{}");
+        fs::last_write_time(newer_project, fs::last_write_time(autosave) + std::chrono::seconds(5));
+        settings["last_project"] = newer_project.string();
+        EXPECT_FALSE(should_offer_autosave_recovery(true, autosave, settings)) << "project newer than autosave";
+        settings["last_project"] = (dir / "deleted.sproj").string();
+        EXPECT_TRUE(should_offer_autosave_recovery(true, autosave, settings));
+    }
+
+} // namespace
+} // namespace vormelle::testing
