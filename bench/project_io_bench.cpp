@@ -1,5 +1,5 @@
 // Save, open and autosave of a 5,000-slide project with two translations, comments and a translation cache; and
-// how long an autosave keeps the console thread building the project cache.
+// how long an autosave keeps the console thread.
 
 #include "core/project_io.h"
 #include "show/show_controller.h"
@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@ fs::path scratch()
     static const fs::path path = [] {
         const fs::path dir = fs::temp_directory_path() / ("vormelle-project-bench-" + std::to_string(::getpid()));
         fs::create_directories(dir);
+        // The autosave goes to the application folder: never the operator's own.
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         return dir;
     }();
     return path;
@@ -31,6 +34,7 @@ fs::path scratch()
 ShowController& large_show()
 {
     static ShowController* show = [] {
+        scratch();
         auto* controller = new ShowController();
         ShowSnapshot snapshot;
         std::vector<std::string> originals, first, second, comments;
@@ -83,7 +87,25 @@ void BM_Autosave(benchmark::State& state)
 }
 BENCHMARK(BM_Autosave)->Unit(benchmark::kMillisecond);
 
-// The part of an autosave that must run on the console thread: the consistent snapshot of the show.
+// What the console's tick pays for an autosave: the copy of the show taken on its thread (the file is built and
+// written in the background; the wait for it is not timed).
+void BM_AutosaveConsoleStall(benchmark::State& state)
+{
+    ShowController& show = large_show();
+    const nlohmann::ordered_json settings = nlohmann::ordered_json::object();
+    double now = 1'000'000;
+    for (auto _ : state) {
+        show.mark_unsaved();
+        now += 3600;
+        benchmark::DoNotOptimize(show.run_autosave_cadence(settings, now));
+        state.PauseTiming();
+        show.wait_for_autosave();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AutosaveConsoleStall)->Unit(benchmark::kMillisecond);
+
+// The whole cache, as a save builds it.
 void BM_BuildProjectCache(benchmark::State& state)
 {
     ShowController& show = large_show();

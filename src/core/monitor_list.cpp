@@ -25,10 +25,32 @@ int clamp_screen_index(const nlohmann::json& index, const std::vector<MonitorInf
     return clamp_screen_index(number, monitors);
 }
 
+int default_projection_screen(const nlohmann::json& stored_index, const std::vector<MonitorInfo>& monitors)
+{
+    if (stored_index.is_number_integer())
+        return clamp_screen_index(stored_index, monitors);
+    return monitors.size() > 1 ? 1 : 0;
+}
+
+namespace {
+    std::string size_text(const std::optional<int>& value) { return value ? std::to_string(*value) : "?"; }
+} // namespace
+
+std::string format_detected_displays(const std::vector<MonitorInfo>& monitors)
+{
+    std::string text = "[";
+    for (const MonitorInfo& monitor : monitors) {
+        if (text.size() > 1)
+            text += ", ";
+        text += "'" + size_text(monitor.width) + "x" + size_text(monitor.height) + "@(" + std::to_string(monitor.x)
+            + "," + std::to_string(monitor.y) + ")'";
+    }
+    return text + "]";
+}
+
 std::string format_monitor_label(int index, const MonitorInfo& monitor)
 {
-    const auto size = [](const std::optional<int>& value) { return value ? std::to_string(*value) : std::string("?"); };
-    return std::to_string(index) + " - " + size(monitor.width) + "x" + size(monitor.height) + " @ "
+    return std::to_string(index) + " - " + size_text(monitor.width) + "x" + size_text(monitor.height) + " @ "
         + std::to_string(monitor.x) + "," + std::to_string(monitor.y);
 }
 

@@ -26,6 +26,13 @@ inline const MonitorInfo FallbackMonitor { 0, 0, 1280, 720 };
 int clamp_screen_index(const nlohmann::json& index, const std::vector<MonitorInfo>& monitors);
 int clamp_screen_index(std::optional<long long> index, const std::vector<MonitorInfo>& monitors);
 
+// The display offered first at start-up: the stored "projection_screen_index" when it is a whole number (clamped
+// into the list), else the second display when there are several, else the first.
+int default_projection_screen(const nlohmann::json& stored_index, const std::vector<MonitorInfo>& monitors);
+
+// "['1920x1080@(0,0)', '1280x1024@(1920,0)']" for the start-up log.
+std::string format_detected_displays(const std::vector<MonitorInfo>& monitors);
+
 // "1 - 1920x1080 @ 1920,0"; a missing size shows as "?".
 std::string format_monitor_label(int index, const MonitorInfo& monitor);
 

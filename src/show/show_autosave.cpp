@@ -1,5 +1,6 @@
 // Autosave of the controller: one fixed recovery file, written on the console tick's cadence.
 #include "show/autosave_recovery.h"
+#include "show/project_cache_inputs.h"
 #include "show/show_controller.h"
 
 #include "core/app_paths.h"
@@ -43,13 +44,27 @@ std::optional<fs::path> ShowController::autosave_project(const std::optional<fs:
 {
     if (!is_unsaved() || empty())
         return std::nullopt;
+    // A write still running in the background holds an older show: it must not land after this one.
+    m_autosave_writer.wait_idle();
     ensure_lengths();
     const fs::path target = path && !path->empty() ? *path : autosave_path();
-    const nlohmann::ordered_json cache
-        = project_cache_for(m_project.current_project_path ? m_project.current_project_path->string() : "");
-    const fs::path written = ::vormelle::save_project(target, m_subtitles.to_vector(),
-        m_translations.get_all_translations(), cache, ProjectSaveOptions { true, false, false });
+    const fs::path written = write_autosave(target, capture_autosave());
     m_project.last_autosave_at = seconds_since_epoch();
+    return written;
+}
+
+ProjectCacheInputs ShowController::capture_autosave()
+{
+    return capture_project_cache_inputs(m_project.current_project_path ? m_project.current_project_path->string() : "");
+}
+
+fs::path ShowController::write_autosave(const fs::path& target, ProjectCacheInputs inputs)
+{
+    std::vector<std::string> originals = inputs.lists.subtitles;
+    std::vector<std::string> translations = inputs.lists.translations.value_or(std::vector<std::string>());
+    const nlohmann::ordered_json cache = build_project_cache(std::move(inputs));
+    const fs::path written
+        = ::vormelle::save_project(target, originals, translations, cache, ProjectSaveOptions { true, false, false });
     logger()->info("Autosaved project: {}", written.string());
     return written;
 }
@@ -65,19 +80,33 @@ std::optional<fs::path> ShowController::run_autosave_cadence(const nlohmann::ord
     if (interval == 0)
         interval = default_autosave_interval_sec;
     interval = std::max(minimum_autosave_interval_sec, interval);
+    if (m_autosave_failed.exchange(false))
+        m_project.last_autosave_at.reset();
     const auto& last = m_project.last_autosave_at;
     if (last && now - *last < interval)
         return std::nullopt;
+    // Only the copy of the show is taken on this (the console's) thread; building the file and writing it would
+    // stall the console for a large show.
     try {
-        auto written = autosave_project();
-        if (written)
-            m_project.last_autosave_at = now;
-        return written;
+        ensure_lengths();
+        const fs::path target = autosave_path();
+        m_autosave_writer.submit([this, target, inputs = capture_autosave()]() mutable {
+            try {
+                write_autosave(target, std::move(inputs));
+            } catch (const std::exception& error) {
+                logger()->error("Autosave failed: {}", error.what());
+                m_autosave_failed = true;
+            }
+        });
+        m_project.last_autosave_at = now;
+        return target;
     } catch (const std::exception& error) {
         logger()->error("Autosave failed: {}", error.what());
         return std::nullopt;
     }
 }
+
+void ShowController::wait_for_autosave() { m_autosave_writer.wait_idle(); }
 
 } // namespace vormelle
 

@@ -10,6 +10,8 @@
 #include "core/slide_model.h"
 #include "core/split_settings.h"
 #include "output/manager.h"
+#include "show/background_writer.h"
+#include "show/project_cache_inputs.h"
 #include "show/show_output.h"
 #include "show/show_settings.h"
 #include "translation/translation_store.h"
@@ -304,9 +306,10 @@ public:
     // it. Without one, an import asked to translate logs that it cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
-    // ===== Live output ===================================================================================    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
-    // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
-    // font size, role, text) holds it as a whole so bursts from different threads never interleave.
+    // ===== Live output ===================================================================================    //
+    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and the
+    // pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet, font
+    // size, role, text) holds it as a whole so bursts from different threads never interleave.
 
     // Start: keeps the pipe (may be null: no projection window), installs the live output hook, hands the pipe to
     // the "window" backend, selects and starts it, starts the "SlideControlListener" thread, sends the style burst
@@ -442,7 +445,11 @@ public:
     // The console tick's autosave: at most one check every 2 s, an autosave when none happened yet in this run or
     // the last is one interval old ("autosave_interval_sec", at least 15 s). `now` is seconds since the epoch;
     // `settings` is the settings file's map. A failure is logged and retried at the next due check.
+    // The file is built and written on a background thread from a copy of the show taken here; the path it
+    // will be written to is returned at once.
     std::optional<std::filesystem::path> run_autosave_cadence(const nlohmann::ordered_json& settings, double now);
+    // Waits until a background autosave has landed.
+    void wait_for_autosave();
     std::vector<ExportRow> project_export_rows();
     std::filesystem::path export_project_csv(const std::filesystem::path& path);
     std::filesystem::path export_project_emergency_txt(const std::filesystem::path& path);
@@ -497,6 +504,10 @@ private:
     // The one place an opened or re-applied project sends its projection style to the outputs.
     void send_opened_project_style();
     nlohmann::ordered_json project_cache_for(const std::string& source_project_path);
+    ProjectCacheInputs capture_project_cache_inputs(const std::string& source_project_path);
+    ProjectCacheInputs capture_autosave();
+    // Safe on any thread: touches no controller state.
+    static std::filesystem::path write_autosave(const std::filesystem::path& target, ProjectCacheInputs inputs);
     std::optional<double> m_last_autosave_check;
 
     std::atomic<std::uint64_t> m_state_version = 0;
@@ -529,6 +540,10 @@ private:
     std::atomic<bool> m_listener_stop = false;
     std::atomic<bool> m_listener_running = false;
     std::thread m_listener;
+
+    std::atomic<bool> m_autosave_failed = false;
+    // Last member: destroyed first, it finishes a pending autosave while the rest of the controller still exists.
+    BackgroundWriter m_autosave_writer { "Autosave" };
 };
 
 } // namespace vormelle

@@ -7,6 +7,7 @@
 #include "core/project_io.h"
 #include "core/project_state.h"
 #include "core/text.h"
+#include "show/project_cache_inputs.h"
 #include "show/project_settings.h"
 #include "translation/translator_cache.h"
 
@@ -110,57 +111,35 @@ nlohmann::ordered_json ShowController::get_project_cache()
 
 nlohmann::ordered_json ShowController::project_cache_for(const std::string& source_project_path)
 {
+    return build_project_cache(capture_project_cache_inputs(source_project_path));
+}
+
+ProjectCacheInputs ShowController::capture_project_cache_inputs(const std::string& source_project_path)
+{
     ensure_project_identity();
     const Guard guard = lock_slides();
-    const std::vector<std::string> ids = m_slide_ids.to_vector();
-    const std::vector<std::string> comments = m_comments.to_vector();
-    const std::vector<int> pins = get_pins();
-    const std::vector<std::string> secondary = m_translations.get_all_secondary_translations();
-    const std::vector<std::string> status_1 = status_texts(m_status_1);
-    const std::vector<std::string> status_2 = status_texts(m_status_2);
-    const std::vector<int> offsets = m_font_offsets.to_vector();
-
-    LegacyProjectLists lists;
+    ProjectCacheInputs inputs;
+    inputs.source_project_path = source_project_path;
+    inputs.project_id = m_project.current_project_id;
+    inputs.show_id = m_project.current_show_id.empty() ? m_project.current_project_id : m_project.current_show_id;
+    LegacyProjectLists& lists = inputs.lists;
     lists.subtitles = m_subtitles.to_vector();
-    lists.slide_ids = ids;
+    lists.slide_ids = m_slide_ids.to_vector();
     lists.translations = m_translations.get_all_translations();
-    lists.secondary_translations = secondary;
-    lists.translation_status_1 = status_1;
-    lists.translation_status_2 = status_2;
-    lists.comments = comments;
-    lists.slide_font_size_offsets = offsets;
+    lists.secondary_translations = m_translations.get_all_secondary_translations();
+    lists.translation_status_1 = status_texts(m_status_1);
+    lists.translation_status_2 = status_texts(m_status_2);
+    lists.comments = m_comments.to_vector();
+    lists.slide_font_size_offsets = m_font_offsets.to_vector();
     lists.index = static_cast<long long>(m_current_index);
-    lists.pins = pins;
+    lists.pins = get_pins();
     lists.projection_mode = m_settings.projection_mode;
-
-    nlohmann::ordered_json cache = nlohmann::ordered_json::object();
-    cache["schema"] = 2;
-    cache["source_project_path"] = source_project_path;
-    cache["project_id"] = m_project.current_project_id;
-    cache["show_id"] = m_project.current_show_id.empty() ? m_project.current_project_id : m_project.current_show_id;
-    cache["current_index"] = m_current_index;
-    cache["projection_mode"] = m_settings.projection_mode;
-    cache["project_state"] = project_state_from_legacy(std::move(lists)).to_dict();
-    cache["_project_file_metadata"] = m_project.project_file_metadata.is_object() ? m_project.project_file_metadata
-                                                                                  : nlohmann::ordered_json::object();
-    cache["selected_lang"] = m_settings.selected_language;
-    cache["secondary_lang"] = m_settings.secondary_language;
-    cache["original_lang"] = m_settings.original_language;
-    cache["translation_provider"] = m_settings.translation_provider;
-    cache["translation_language_source"] = m_settings.translation_language_source;
-    cache["translation_language_last_error"] = m_settings.translation_language_last_error;
-    cache["translation_chars_sent_monthly"] = m_settings.translation_chars_sent_monthly;
-    cache["protected_terms"] = std::vector<std::string>(m_protected_terms.begin(), m_protected_terms.end());
-    cache["slide_ids"] = ids;
-    cache["comments"] = comments;
-    cache["pins"] = pins;
-    cache["secondary_translations"] = secondary;
-    cache["translation_status_1"] = status_1;
-    cache["translation_status_2"] = status_2;
-    cache["slide_font_size_offsets"] = offsets;
-    cache["settings"] = show_settings_group(m_settings);
-    cache["translation_cache"] = nlohmann::ordered_json(translator().cache());
-    return cache;
+    if (m_project.project_file_metadata.is_object())
+        inputs.file_metadata = m_project.project_file_metadata;
+    inputs.settings = m_settings;
+    inputs.protected_terms.assign(m_protected_terms.begin(), m_protected_terms.end());
+    inputs.translation_cache = translator().cache();
+    return inputs;
 }
 
 nlohmann::ordered_json ShowController::get_runtime_settings() { return get_project_cache()["settings"]; }
@@ -292,10 +271,7 @@ void ShowController::apply_cache(const nlohmann::ordered_json& given)
     send_opened_project_style();
 }
 
-void ShowController::send_opened_project_style()
-{
-    send_projection_style();
-}
+void ShowController::send_opened_project_style() { send_projection_style(); }
 
 // ----- Opening ----------------------------------------------------------------------------------------------------
 

@@ -76,11 +76,40 @@ namespace {
         fs::create_directories(blocked / "x");
         LogCapture logs;
         const nlohmann::ordered_json settings = nlohmann::ordered_json::object();
-        EXPECT_FALSE(show.run_autosave_cadence(settings, 100));
+        EXPECT_TRUE(show.run_autosave_cadence(settings, 100));
+        show.wait_for_autosave();
         EXPECT_TRUE(logs.contains("Autosave failed"));
+        EXPECT_FALSE(fs::exists(autosave_path()));
         fs::remove_all(blocked);
         EXPECT_FALSE(show.run_autosave_cadence(settings, 101)) << "checks stay 2 s apart";
-        EXPECT_TRUE(show.run_autosave_cadence(settings, 102));
+        EXPECT_TRUE(show.run_autosave_cadence(settings, 102)) << "the failed write does not count as one";
+        show.wait_for_autosave();
+        EXPECT_EQ(load_project(autosave_path()).originals[0], "edit");
+    }
+
+    TEST_F(ShowAutosave, BackgroundWriteHoldsTheShowAsItWasWhenTheTickRan)
+    {
+        load({ "a", "b" });
+        show.update_slide("at the tick");
+        ASSERT_TRUE(show.run_autosave_cadence(nlohmann::ordered_json::object(), 100));
+        show.update_slide("after the tick");
+        show.set_comment(0, "note");
+        show.wait_for_autosave();
+        const LoadedProject loaded = load_project(autosave_path());
+        EXPECT_EQ(loaded.originals, (std::vector<std::string> { "at the tick", "b" }));
+        EXPECT_EQ(loaded.cache["comments"], nlohmann::ordered_json::array({ "", "" }));
+        EXPECT_TRUE(show.is_unsaved());
+    }
+
+    TEST_F(ShowAutosave, AnImmediateAutosaveIsNeverOverwrittenByAnOlderBackgroundOne)
+    {
+        load({ "a" });
+        show.update_slide("older");
+        ASSERT_TRUE(show.run_autosave_cadence(nlohmann::ordered_json::object(), 100));
+        show.update_slide("newer");
+        ASSERT_TRUE(show.autosave_project());
+        show.wait_for_autosave();
+        EXPECT_EQ(load_project(autosave_path()).originals[0], "newer");
     }
 
     TEST_F(ShowAutosave, RecoveryAttachesToAnExistingProjectOnly)
