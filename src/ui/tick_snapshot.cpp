@@ -1,6 +1,7 @@
 #include "ui/tick_snapshot.h"
 
 #include "show/show_controller.h"
+#include "ui/console_text.h"
 
 #include <cmath>
 #include <mutex>
@@ -29,7 +30,7 @@ bool operator==(const TickSnapshot& a, const TickSnapshot& b)
         && a.language_gap == b.language_gap && a.font_scale_x_milli == b.font_scale_x_milli
         && a.font_scale_y_milli == b.font_scale_y_milli && a.projection_mode == b.projection_mode
         && a.secondary_language == b.secondary_language && a.projection_warning == b.projection_warning
-        && a.pins == b.pins && same_elements(a.subtitles, b.subtitles)
+        && a.backend_status == b.backend_status && a.pins == b.pins && same_elements(a.subtitles, b.subtitles)
         && same_elements(a.translations_1, b.translations_1) && same_elements(a.translations_2, b.translations_2)
         && same_elements(a.font_offsets, b.font_offsets);
 }
@@ -59,6 +60,9 @@ TickSnapshot take_tick_snapshot(const ShowController& controller)
     snapshot.unsaved = controller.is_unsaved();
     if (const auto warning = controller.get_projection_warning())
         snapshot.projection_warning = warning->dump();
+    // What the sidebar shows of it, not the packet time stamps that change with every send.
+    const auto status = controller.get_output_backend_status();
+    snapshot.backend_status = backend_line(status) + "\n" + status.value("last_error", std::string());
     return snapshot;
 }
 

@@ -34,6 +34,8 @@ struct TickSnapshot {
     SharedList<int> font_offsets;
     bool unsaved = false;
     std::string projection_warning;
+    // The backend line and last error: a backend that stopped or failed shows in the sidebar within a tick.
+    std::string backend_status;
 };
 
 bool operator==(const TickSnapshot& left, const TickSnapshot& right);
