@@ -9,14 +9,20 @@
 namespace vormelle::ui {
 
 namespace {
+    // A snapshot's lists share chunks with the controller's until it writes (a write clones the chunk first), so an
+    // element at the same address is the same unchanged element: only elements in rewritten chunks are compared.
     template <typename T> bool same_elements(const SharedList<T>& left, const SharedList<T>& right)
     {
         if (left.size() != right.size())
             return false;
-        for (std::size_t i = 0; i < left.size(); ++i)
-            if (!(left[i] == right[i]))
-                return false;
-        return true;
+        bool same = true;
+        left.for_each([&](std::size_t index, const T& element) {
+            if (!same)
+                return;
+            const T& other = right[index];
+            same = &other == &element || other == element;
+        });
+        return same;
     }
 
     long long milli(double value) { return std::llround(value * 1000.0); }
