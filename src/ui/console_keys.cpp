@@ -52,10 +52,10 @@ bool VormelleUI::eventFilter(QObject* watched, QEvent* event)
     // A key is seen once per widget it propagates through: only its first receiver acts on it.
     if (QApplication::focusWidget() && receiver != QApplication::focusWidget())
         return QMainWindow::eventFilter(watched, event);
-    return handle_key(receiver, static_cast<QKeyEvent*>(event));
+    return handle_key(static_cast<QKeyEvent*>(event));
 }
 
-bool VormelleUI::handle_key(QWidget* receiver, QKeyEvent* event)
+bool VormelleUI::handle_key(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = meaningful(event->modifiers());
     const int key = event->key();
@@ -137,7 +137,6 @@ bool VormelleUI::handle_key(QWidget* receiver, QKeyEvent* event)
             break;
         }
     }
-    (void)receiver;
     return false;
 }
 

@@ -43,7 +43,6 @@ namespace {
         return splitter;
     }
 
-    constexpr int sidebar_wrap_px = 190;
     constexpr int sidebar_minimum = 205;
     constexpr int center_minimum = 620;
     constexpr int center_initial = 1120;
@@ -234,10 +233,6 @@ QWidget* VormelleUI::build_sidebar()
             set_live_message("Setup center is not available", MessageTone::danger);
     }));
     layout->addStretch(1);
-
-    for (auto* label : sidebar->findChildren<QLabel*>())
-        if (label->wordWrap())
-            label->setMaximumWidth(sidebar_wrap_px + 40);
 
     // A short screen must still reach every sidebar button.
     auto* scroll = new QScrollArea;

@@ -162,7 +162,7 @@ private:
     void maybe_autosave();
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
-    bool handle_key(QWidget* receiver, QKeyEvent* event);
+    bool handle_key(QKeyEvent* event);
     // Runs a live action unless a typing widget has the focus; true when the key was used.
     bool live_shortcut(const std::function<void()>& action);
 
