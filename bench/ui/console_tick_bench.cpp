@@ -1,0 +1,84 @@
+// The console's idle tick and its repaint after a slide change, on a 5,000-slide show with translations.
+#include "show/show_controller.h"
+#include "ui/vormelle_ui.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vormelle;
+
+QApplication& application()
+{
+    // A benchmark machine may have no display; the console draws the same off screen.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Settings and autosaves go to a throw-away folder, never to the user's own.
+    static const std::filesystem::path config
+        = std::filesystem::temp_directory_path() / ("vormelle_bench_" + std::to_string(getpid()));
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    static int argc = 1;
+    static char name[] = "bench_console_tick";
+    static char* argv[] = { name, nullptr };
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct Console {
+    std::shared_ptr<ShowController> controller = std::make_shared<ShowController>();
+    std::unique_ptr<ui::VormelleUI> window;
+
+    explicit Console(std::size_t slides)
+    {
+        application();
+        window = std::make_unique<ui::VormelleUI>(controller, nullptr, [] {});
+        ShowSnapshot snapshot;
+        std::vector<std::string> texts;
+        std::vector<std::string> translations;
+        for (std::size_t i = 0; i < slides; ++i) {
+            texts.push_back("Line " + std::to_string(i) + ": what light through yonder window breaks?");
+            translations.push_back("Ligne " + std::to_string(i) + " : quelle lumière perce à cette fenêtre ?");
+        }
+        snapshot.subtitles.assign(texts);
+        snapshot.translations.assign(translations);
+        controller->restore_state(snapshot);
+        controller->clear_history();
+        controller->clear_unsaved();
+        window->show();
+        window->tick();
+        QApplication::processEvents();
+    }
+};
+
+void BM_TickWithNothingChanged(benchmark::State& state)
+{
+    Console console(static_cast<std::size_t>(state.range(0)));
+    const int repaints = console.window->refresh_count();
+    for (auto _ : state)
+        console.window->tick();
+    if (console.window->refresh_count() != repaints)
+        state.SkipWithError("an idle tick repainted");
+}
+BENCHMARK(BM_TickWithNothingChanged)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintAfterSlideChange(benchmark::State& state)
+{
+    Console console(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        if (console.controller->current_index() + 1 >= console.controller->slide_count())
+            console.controller->goto_index(0);
+        console.window->next_slide();
+        // Let the window draw what changed, as the event loop would before the next frame.
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RepaintAfterSlideChange)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "ui/vormelle_ui.h"
+
+#include "core/logging.h"
+#include "show/show_controller.h"
+
+#include <QSplitter>
+#include <QTimer>
+
+namespace vormelle::ui {
+
+namespace {
+    auto logger() { return module_logger("operator_console"); }
+
+    const char* const pane_names[] = { "main_pane", "center_pane", "text_pane" };
+} // namespace
+
+nlohmann::ordered_json VormelleUI::pane_layout() const
+{
+    nlohmann::ordered_json layout = nlohmann::ordered_json::object();
+    for (const char* name : pane_names) {
+        const QSplitter* splitter = pane(name);
+        if (!splitter || splitter->count() < 2) {
+            logger()->debug("Pane {} has no sash to read", name);
+            continue;
+        }
+        // The first sash sits where the first pane ends, across the pane's direction.
+        const int position = splitter->sizes().value(0);
+        if (splitter->orientation() == Qt::Horizontal)
+            layout[name] = { position, 0 };
+        else
+            layout[name] = { 0, position };
+    }
+    return layout;
+}
+
+void VormelleUI::restore_pane_layout(const nlohmann::json& layout)
+{
+    if (!layout.is_object())
+        return;
+    for (const char* name : pane_names) {
+        const auto found = layout.find(name);
+        if (found == layout.end() || !found->is_array() || found->size() < 2 || !(*found)[0].is_number()
+            || !(*found)[1].is_number())
+            continue;
+        QSplitter* splitter = pane(name);
+        if (!splitter || splitter->count() < 2)
+            continue;
+        const bool horizontal = splitter->orientation() == Qt::Horizontal;
+        const int position = static_cast<int>((*found)[horizontal ? 0 : 1].get<double>());
+        QList<int> sizes = splitter->sizes();
+        int total = 0;
+        for (const int size : sizes)
+            total += size;
+        if (position <= 0 || total <= 0) {
+            logger()->debug("Pane {} layout {} ignored", name, found->dump());
+            continue;
+        }
+        sizes[0] = std::min(position, total);
+        sizes[1] = std::max(total - sizes[0], 0);
+        splitter->setSizes(sizes);
+    }
+}
+
+bool VormelleUI::close_console()
+{
+    if (m_closed)
+        return true;
+    if (m_controller->is_unsaved()) {
+        switch (m_dialogs->ask_yes_no_cancel(this, "Unsaved changes", "Save changes before closing?")) {
+        case Answer::cancel:
+            return false;
+        case Answer::yes:
+            if (!save_project())
+                return false;
+            break;
+        case Answer::no:
+            break;
+        }
+    }
+
+    try {
+        SettingsMap changes;
+        changes["control_window_geometry"] = format_geometry({ width(), height(), x(), y() });
+        changes["ui_pane_layout"] = pane_layout();
+        changes["runtime_settings"] = m_controller->get_runtime_settings();
+        const auto& path = m_controller->project_identity().current_project_path;
+        const auto stored = m_settings.value("last_project", nlohmann::ordered_json());
+        changes["last_project"] = path ? path->string() : stored.is_string() ? stored.get<std::string>() : "";
+        for (const auto& [key, value] : changes.items())
+            m_settings[key] = value;
+        update_settings(changes);
+    } catch (const std::exception& error) {
+        logger()->error("Could not save app settings: {}", error.what());
+    }
+
+    try {
+        nlohmann::ordered_json quit;
+        quit["CMD"] = "QUIT";
+        m_controller->send_pipe_message(quit);
+    } catch (const std::exception& error) {
+        logger()->error("Could not send shutdown command from UI: {}", error.what());
+    }
+
+    if (m_on_close) {
+        try {
+            m_on_close();
+        } catch (const std::exception& error) {
+            logger()->error("on_close failed: {}", error.what());
+        }
+    }
+
+    m_closed = true;
+    m_tick_timer->stop();
+    hide();
+    emit console_closed();
+    return true;
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,263 @@
+#include "ui/vormelle_ui.h"
+
+#include "core/logging.h"
+#include "core/text.h"
+#include "show/show_controller.h"
+
+#include <QPlainTextEdit>
+
+namespace vormelle::ui {
+
+namespace {
+    auto logger() { return module_logger("operator_console"); }
+    QString qt(const std::string& text) { return QString::fromStdString(text); }
+    QString qt(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+    const std::vector<FileFilter>& document_filters()
+    {
+        static const std::vector<FileFilter> filters {
+            { "Text documents",
+                "*.txt *.text *.md *.markdown *.srt *.vtt *.csv *.tsv *.odt *.ott *.fodt *.sxw *.docx *.docm *.dotx "
+                "*.dotm *.rtf *.html *.htm *.xhtml" },
+            { "Plain text / subtitles", "*.txt *.text *.srt *.vtt *.csv *.tsv" },
+            { "Markdown", "*.md *.markdown" },
+            { "OpenDocument Text", "*.odt *.ott *.fodt *.sxw" },
+            { "Word document", "*.docx *.docm *.dotx *.dotm" },
+            { "Rich Text Format", "*.rtf" },
+            { "HTML", "*.html *.htm *.xhtml" },
+            { "All files", "*.*" },
+        };
+        return filters;
+    }
+
+    // A failed file command: logged with what went wrong, then shown to the operator in a box titled after it.
+    void report(ConsoleDialogs& dialogs, QWidget* parent, const char* log_text, const QString& title,
+        const std::exception& error)
+    {
+        logger()->error("{}: {}", log_text, error.what());
+        dialogs.error(parent, title, qt(std::string(error.what())));
+    }
+} // namespace
+
+bool VormelleUI::live_lock_allows(bool allowed, const QString& own_text)
+{
+    if (allowed)
+        return true;
+    const std::string message = m_controller->get_live_lock_message();
+    set_live_message(message.empty() ? own_text : qt(message), MessageTone::danger);
+    return false;
+}
+
+bool VormelleUI::confirm_replace_project(const QString& action)
+{
+    if (!m_controller->is_unsaved())
+        return true;
+    switch (
+        m_dialogs->ask_yes_no_cancel(this, "Unsaved changes", QString("Save current project before %1?").arg(action))) {
+    case Answer::cancel:
+        return false;
+    case Answer::yes:
+        return save_project();
+    case Answer::no:
+        break;
+    }
+    return true;
+}
+
+void VormelleUI::push_current_texts_to_controller()
+{
+    try {
+        m_controller->update_current_texts(m_src_current->toPlainText().toStdString(),
+            m_tr_current->toPlainText().toStdString(), m_alt_tr_current->toPlainText().toStdString());
+    } catch (const std::exception& error) {
+        logger()->error("Could not sync current slide fields before projection update: {}", error.what());
+    }
+}
+
+void VormelleUI::remember_last_project(const std::optional<std::filesystem::path>& path)
+{
+    if (!path)
+        return;
+    m_settings["last_project"] = path->string();
+    try {
+        update_settings(SettingsMap { { "last_project", path->string() } });
+    } catch (const std::exception& error) {
+        logger()->error("Could not remember last project: {}", error.what());
+    }
+}
+
+void VormelleUI::new_project()
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "New project blocked by Live Lock"))
+        return;
+    if (!confirm_replace_project("creating a new project"))
+        return;
+    if (!m_controller->is_unsaved() && !m_controller->empty()
+        && !m_dialogs->ask_yes_no(this, "New project", "Clear the current project?"))
+        return;
+    m_controller->new_project();
+    refresh_all();
+}
+
+void VormelleUI::import_document()
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "Import blocked by Live Lock"))
+        return;
+    const auto path = m_dialogs->open_file(this, "Import document", document_filters());
+    if (!path || !confirm_replace_project("importing a document"))
+        return;
+    try {
+        const ShowSettings& settings = m_controller->settings();
+        m_controller->import_and_extract(
+            *path, settings.max_length, settings.auto_translate_enabled, settings.selected_language);
+        refresh_all();
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Import failed", "Import failed", error);
+        refresh_all();
+    }
+}
+
+bool VormelleUI::load_project_file(const std::filesystem::path& path)
+{
+    m_controller->load_project(path);
+    remember_last_project(path);
+    refresh_all();
+    return true;
+}
+
+void VormelleUI::open_project()
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "Open project blocked by Live Lock"))
+        return;
+    const auto path = m_dialogs->open_file(
+        this, "Open project", { { "Vormelle project", "*.sproj *.json *.sur.txt *.txt" }, { "All files", "*.*" } });
+    if (!path || !confirm_replace_project("opening another project"))
+        return;
+    try {
+        load_project_file(*path);
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Open project failed", "Open failed", error);
+        refresh_all();
+    }
+}
+
+void VormelleUI::open_last_project()
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "Open last project blocked by Live Lock"))
+        return;
+    const auto stored = m_settings.value("last_project", nlohmann::ordered_json());
+    const std::string last = stored.is_string() ? stored.get<std::string>() : std::string();
+    if (text::trim(last).empty()) {
+        m_dialogs->information(this, "Open last project", "No last project is saved yet.");
+        return;
+    }
+    std::error_code error_code;
+    if (!std::filesystem::is_regular_file(last, error_code)) {
+        m_dialogs->error(this, "Open last project", "Last project not found:\n" + qt(last));
+        return;
+    }
+    if (!confirm_replace_project("opening the last project"))
+        return;
+    try {
+        load_project_file(last);
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Open last project failed", "Open failed", error);
+        refresh_all();
+    }
+}
+
+bool VormelleUI::save_project()
+{
+    const auto path = m_controller->project_identity().current_project_path;
+    if (!path)
+        return save_project_as();
+    push_current_texts_to_controller();
+    try {
+        m_controller->save_project(*path, true);
+        remember_last_project(path);
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Save failed", "Save failed", error);
+    }
+    refresh_all();
+    return !m_controller->is_unsaved();
+}
+
+bool VormelleUI::save_project_as()
+{
+    SaveFileRequest request;
+    request.title = "Save project";
+    request.default_suffix = "sproj";
+    request.filters = { { "Vormelle project", "*.sproj" }, { "JSON", "*.json" }, { "Text", "*.sur.txt" } };
+    const auto path = m_dialogs->save_file(this, request);
+    if (!path)
+        return false;
+    push_current_texts_to_controller();
+    try {
+        const bool force_json = !text::ends_with(text::to_lower(path->string()), ".txt");
+        m_controller->save_project(*path, force_json);
+        remember_last_project(m_controller->project_identity().current_project_path);
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Save as failed", "Save failed", error);
+    }
+    refresh_all();
+    return !m_controller->is_unsaved();
+}
+
+void VormelleUI::export_with(const SaveFileRequest& request, const QString& done_title, const char* log_text,
+    const std::function<std::filesystem::path(const std::filesystem::path&)>& exporter)
+{
+    const auto path = m_dialogs->save_file(this, request);
+    if (!path)
+        return;
+    push_current_texts_to_controller();
+    try {
+        const std::filesystem::path written = exporter(*path);
+        m_dialogs->information(this, done_title, "Exported:\n" + qt(written));
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, log_text, "Export failed", error);
+    }
+    refresh_all();
+}
+
+void VormelleUI::export_csv()
+{
+    export_with({ "Export CSV", "csv", { { "CSV", "*.csv" }, { "All files", "*.*" } }, {} }, "Export CSV",
+        "CSV export failed",
+        [this](const std::filesystem::path& path) { return m_controller->export_project_csv(path); });
+}
+
+void VormelleUI::export_emergency_txt()
+{
+    export_with({ "Export emergency show file", "txt", { { "Text", "*.txt" }, { "All files", "*.*" } }, {} },
+        "Emergency export", "Emergency export failed",
+        [this](const std::filesystem::path& path) { return m_controller->export_project_emergency_txt(path); });
+}
+
+void VormelleUI::export_html()
+{
+    export_with({ "Export HTML", "html", { { "HTML", "*.html" }, { "All files", "*.*" } }, {} }, "HTML export",
+        "HTML export failed",
+        [this](const std::filesystem::path& path) { return m_controller->export_project_html(path); });
+}
+
+void VormelleUI::import_correction_csv()
+{
+    if (!live_lock_allows(m_controller->can_modify_slide(), "Correction import blocked by Live Lock"))
+        return;
+    const auto path
+        = m_dialogs->open_file(this, "Import correction CSV", { { "CSV", "*.csv" }, { "All files", "*.*" } });
+    if (!path)
+        return;
+    if (!m_dialogs->ask_yes_no(this, "Import correction CSV",
+            "Update translations/comments from this CSV? Stable IDs are used first; slide numbers are fallback."))
+        return;
+    try {
+        const std::size_t updated = m_controller->import_corrections_csv(*path);
+        m_dialogs->information(this, "Correction import", QString("Updated %1 slide(s).").arg(updated));
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Correction CSV import failed", "Import failed", error);
+    }
+    refresh_all();
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,70 @@
+#include "ui/console_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace vormelle::ui {
+
+QString filter_text(const std::vector<FileFilter>& filters)
+{
+    QStringList parts;
+    for (const auto& filter : filters)
+        parts << QString("%1 (%2)").arg(filter.name, filter.patterns);
+    return parts.join(";;");
+}
+
+namespace {
+    std::optional<std::filesystem::path> chosen(const QString& path)
+    {
+        if (path.isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(path.toStdString());
+    }
+
+    class QtDialogs final : public ConsoleDialogs {
+    public:
+        bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override
+        {
+            return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        }
+        Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) override
+        {
+            switch (QMessageBox::question(
+                parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+            case QMessageBox::Yes:
+                return Answer::yes;
+            case QMessageBox::No:
+                return Answer::no;
+            default:
+                return Answer::cancel;
+            }
+        }
+        void information(QWidget* parent, const QString& title, const QString& text) override
+        {
+            QMessageBox::information(parent, title, text);
+        }
+        void error(QWidget* parent, const QString& title, const QString& text) override
+        {
+            QMessageBox::critical(parent, title, text);
+        }
+        std::optional<std::filesystem::path> open_file(
+            QWidget* parent, const QString& title, const std::vector<FileFilter>& filters) override
+        {
+            return chosen(QFileDialog::getOpenFileName(parent, title, QString(), filter_text(filters)));
+        }
+        std::optional<std::filesystem::path> save_file(QWidget* parent, const SaveFileRequest& request) override
+        {
+            QFileDialog dialog(parent, request.title, request.initial_name, filter_text(request.filters));
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(request.default_suffix);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return chosen(dialog.selectedFiles().front());
+        }
+    };
+} // namespace
+
+std::unique_ptr<ConsoleDialogs> make_qt_dialogs() { return std::make_unique<QtDialogs>(); }
+
+} // namespace vormelle::ui

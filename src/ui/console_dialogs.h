@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace vormelle::ui {
+
+enum class Answer { yes, no, cancel };
+
+// One entry of a file dialog's type list: a name and blank-separated patterns.
+struct FileFilter {
+    QString name;
+    QString patterns;
+};
+
+struct SaveFileRequest {
+    QString title;
+    QString default_suffix; // without the dot
+    std::vector<FileFilter> filters;
+    QString initial_name;
+};
+
+// Every question and message box the console shows, behind one interface so that tests answer them in place of
+// the operator.
+class ConsoleDialogs {
+public:
+    virtual ~ConsoleDialogs() = default;
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Nothing when the operator cancels.
+    virtual std::optional<std::filesystem::path> open_file(
+        QWidget* parent, const QString& title, const std::vector<FileFilter>& filters)
+        = 0;
+    virtual std::optional<std::filesystem::path> save_file(QWidget* parent, const SaveFileRequest& request) = 0;
+};
+
+// Real message boxes and file dialogs.
+std::unique_ptr<ConsoleDialogs> make_qt_dialogs();
+
+// "Name (*.a *.b);;Other (*.c)".
+QString filter_text(const std::vector<FileFilter>& filters);
+
+} // namespace vormelle::ui

@@ -1,0 +1,109 @@
+#include "ui/vormelle_ui.h"
+
+#include "core/logging.h"
+#include "show/show_controller.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+namespace vormelle::ui {
+
+namespace {
+    auto logger() { return module_logger("operator_console"); }
+} // namespace
+
+void VormelleUI::next_slide()
+{
+    m_controller->next_subtitle();
+    refresh_all();
+}
+
+void VormelleUI::prev_slide()
+{
+    m_controller->previous_subtitle();
+    refresh_all();
+}
+
+void VormelleUI::pause_output()
+{
+    m_controller->pause_output();
+    refresh_all();
+}
+
+void VormelleUI::resume_output()
+{
+    m_controller->resume_output();
+    refresh_all();
+}
+
+void VormelleUI::send_current_safe()
+{
+    m_controller->send_current_now();
+    refresh_all();
+}
+
+void VormelleUI::blackout_now()
+{
+    m_controller->panic_black();
+    // No repaint of its own: the message stays until the tick sees the new output state.
+    set_live_message("PANIC BLACK sent to projection", MessageTone::danger);
+}
+
+void VormelleUI::delete_slide()
+{
+    if (!m_controller->can_run_destructive_action()) {
+        refresh_all();
+        return;
+    }
+    if (!m_dialogs->ask_yes_no(this, "Delete slide", "Delete the current slide?"))
+        return;
+    m_controller->delete_current_slide();
+    refresh_all();
+}
+
+void VormelleUI::commit_current_texts()
+{
+    m_controller->update_current_texts(m_src_current->toPlainText().toStdString(),
+        m_tr_current->toPlainText().toStdString(), m_alt_tr_current->toPlainText().toStdString());
+    refresh_all();
+}
+
+void VormelleUI::toggle_live_lock()
+{
+    m_controller->set_live_lock(!m_controller->is_live_locked());
+    refresh_all();
+}
+
+void VormelleUI::adjust_font(int delta)
+{
+    logger()->info("UI callback fired: {}", "projection.font_size.adjust");
+    m_controller->adjust_font(delta);
+    persist_runtime_settings();
+    refresh_all();
+}
+
+void VormelleUI::apply_projection_flags()
+{
+    logger()->info("UI callback fired: {}", "projection.flags.apply");
+    push_current_texts_to_controller();
+    m_controller->toggle_projection_frame(m_show_frame->isChecked());
+    ProjectionComponents components = m_controller->get_projection_components();
+    if (!components.original && !components.primary && !components.secondary)
+        components.original = true;
+    m_controller->set_projection_components(components.original, components.primary, components.secondary);
+    persist_runtime_settings();
+    refresh_all();
+}
+
+void VormelleUI::persist_runtime_settings()
+{
+    try {
+        const auto runtime = m_controller->get_runtime_settings();
+        m_settings["runtime_settings"] = runtime;
+        update_settings(SettingsMap { { "runtime_settings", runtime } });
+    } catch (const std::exception& error) {
+        logger()->error("Could not persist runtime settings: {}", error.what());
+    }
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,282 @@
+#include "ui/vormelle_ui.h"
+
+#include "core/app_paths.h"
+#include "core/logging.h"
+#include "core/text.h"
+#include "core/version.h"
+#include "show/autosave_recovery.h"
+#include "show/show_controller.h"
+#include "ui/console_style.h"
+#include "ui/upcoming_list.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <chrono>
+#include <ctime>
+
+namespace vormelle::ui {
+
+namespace {
+    auto logger() { return module_logger("operator_console"); }
+
+    QString qt(const std::string& text) { return QString::fromStdString(text); }
+    QColor color_of(const RgbColor& color) { return QColor(QString::fromStdString(color_hex(color))); }
+
+    double seconds_since_epoch()
+    {
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
+    }
+
+    std::string local_time_text(double seconds)
+    {
+        const auto time = static_cast<std::time_t>(seconds);
+        std::tm parts {};
+        localtime_r(&time, &parts);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &parts);
+        return buffer;
+    }
+} // namespace
+
+void VormelleUI::write_text_box(QPlainTextEdit* box, const std::string& text)
+{
+    const QString value = qt(text);
+    // Rewriting equal text would only move the operator's cursor.
+    if (box->toPlainText() != value)
+        box->setPlainText(value);
+}
+
+void VormelleUI::apply_text_colors()
+{
+    const ShowSettings& settings = m_controller->settings();
+    const std::string fg = color_hex(settings.ui_current_fg);
+    auto paint = [&](QPlainTextEdit* box, const RgbColor& background) {
+        const QString sheet
+            = QString("QPlainTextEdit { background: %1; color: %2; }").arg(qt(color_hex(background)), qt(fg));
+        // Re-polishing costs more than the comparison: only a changed colour touches the widget.
+        if (box->styleSheet() != sheet)
+            box->setStyleSheet(sheet);
+    };
+    paint(m_src_current, settings.ui_original_bg);
+    paint(m_tr_current, settings.ui_translation_bg);
+    paint(m_alt_tr_current, settings.ui_secondary_bg);
+
+    QFont big(m_ui_font_family, 14, QFont::Bold);
+    QFont normal(m_ui_font_family, 11);
+    if (m_src_current->font() != big)
+        m_src_current->setFont(big);
+    if (m_tr_current->font() != big)
+        m_tr_current->setFont(big);
+    if (m_alt_tr_current->font() != normal)
+        m_alt_tr_current->setFont(normal);
+}
+
+void VormelleUI::fill_upcoming(std::size_t current)
+{
+    const ShowSettings& settings = m_controller->settings();
+    const QString sheet = QString("QTextEdit { background: %1; color: %2; }")
+                              .arg(qt(color_hex(settings.upcoming_bg)), qt(color_hex(settings.upcoming_text_fg)));
+    if (m_next_context->styleSheet() != sheet)
+        m_next_context->setStyleSheet(sheet);
+
+    auto format = [&](const RgbColor& color, int size, QFont::Weight weight, bool italic) {
+        QTextCharFormat result;
+        result.setForeground(color_of(color));
+        QFont font(m_ui_font_family, std::max(size, 1), weight, italic);
+        result.setFont(font);
+        return result;
+    };
+    const int text_size = settings.upcoming_font_size;
+    const int cue_size = settings.upcoming_stage_font_size;
+    const std::map<std::string, QTextCharFormat> formats {
+        { "up_idx", format(settings.upcoming_index_fg, text_size, QFont::Normal, false) },
+        { "up_normal", format(settings.upcoming_text_fg, text_size, QFont::Normal, false) },
+        { "up_stage", format(settings.upcoming_stage_fg, cue_size, QFont::Normal, true) },
+        { "up_sound", format(settings.upcoming_sound_fg, cue_size, QFont::Bold, false) },
+        { "up_black", format(settings.upcoming_black_fg, text_size, QFont::Bold, false) },
+        { "up_comment", format(settings.upcoming_stage_fg, cue_size, QFont::Normal, true) },
+    };
+    QTextCharFormat flags_format;
+    flags_format.setForeground(QColor(m_theme.muted));
+    flags_format.setFont(QFont(m_ui_font_family, std::max(text_size - 1, 8)));
+
+    m_next_context->clear();
+    if (m_controller->empty())
+        return;
+    QTextCursor cursor(m_next_context->document());
+    QTextBlockFormat block;
+    const int spacing = std::max(settings.upcoming_line_spacing_px, 0);
+    block.setTopMargin(spacing);
+    block.setBottomMargin(spacing);
+    cursor.setBlockFormat(block);
+    for (const auto& run : upcoming_runs(*m_controller, current)) {
+        const auto found = formats.find(run.tag);
+        cursor.insertText(qt(run.text), found != formats.end() ? found->second : flags_format);
+    }
+}
+
+void VormelleUI::refresh_all()
+{
+    ++m_refresh_count;
+    ShowController& c = *m_controller;
+    const ShowSettings& settings = c.settings();
+    const std::size_t count = c.slide_count();
+    const auto& path = c.project_identity().current_project_path;
+    const std::string project_name = path ? path->filename().string() : "No project";
+    const std::string marker = c.is_unsaved() ? " *" : "";
+    const std::string mode_label = projection_mode_label(settings.projection_mode);
+
+    std::size_t index = 0;
+    if (count == 0) {
+        m_slide_title->setText("0 / 0");
+        // The colour stays as the last message left it.
+        m_flag_label->setText("No project loaded");
+        m_slide_counter->setText("Slide 0 / 0");
+        write_text_box(m_src_current, {});
+        write_text_box(m_tr_current, {});
+        write_text_box(m_alt_tr_current, {});
+        m_next_context->clear();
+    } else {
+        index = std::min(c.current_index(), count - 1);
+        const auto position = static_cast<long long>(index);
+        const QString counter = QString("Slide %1 / %2").arg(index + 1).arg(count);
+        m_slide_title->setText(counter);
+        m_slide_counter->setText(counter);
+        const ToneText status = status_line(
+            c.output_state(), display_flags(c.get_slide_flags(position), FlagView::main_window), mode_label);
+        set_live_message(qt(status.text), status.tone);
+        write_text_box(m_src_current, c.subtitle(position));
+        write_text_box(m_tr_current, c.get_translation(position));
+        write_text_box(m_alt_tr_current, c.get_secondary_translation(position));
+        fill_upcoming(index);
+    }
+
+    m_show_frame->setChecked(settings.show_frame);
+    apply_text_colors();
+
+    const auto position = static_cast<long long>(index);
+    m_translation_1_caption->setText(qt(translation_caption(
+        1, settings.selected_language, c.get_translation_status(position, TranslationSlot::primary))));
+    m_translation_2_caption->setText(qt(translation_caption(
+        2, settings.secondary_language, c.get_translation_status(position, TranslationSlot::secondary))));
+    m_translation_summary->setText(qt(c.translation_status_summary()));
+    m_mode_line->setText(qt(mode_label));
+
+    const bool locked = c.is_live_locked();
+    m_live_lock_label->setText(locked ? "LIVE LOCKED" : "EDIT MODE");
+    set_named_style(m_live_lock_label, locked ? "Danger.TLabel" : "Ok.TLabel");
+    m_buttons.at("live.toggle_live_lock")->setText(locked ? "UNLOCK LIVE" : "LIVE LOCK");
+
+    const OutputState output = c.output_state();
+    m_output_label->setText(qt("Output " + output_label(output)));
+    const bool alarming
+        = output == OutputState::error || output == OutputState::blackout || output == OutputState::panic_black;
+    set_named_style(m_output_label, alarming ? "Danger.TLabel" : "Muted.TLabel");
+
+    m_font_size_line->setText(
+        qt(font_size_line(settings.font_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
+    const ToneText fit = frame_fit_line(c.get_projection_warning());
+    m_frame_fit_line->setText(qt(fit.text));
+    set_named_style(m_frame_fit_line, fit.tone == MessageTone::danger ? "SidebarDanger.TLabel" : "SidebarMuted.TLabel");
+    m_project_name_sidebar->setText(qt(project_name + marker));
+    m_project_name_header->setText(qt(project_name + marker));
+
+    try {
+        const auto status = c.get_output_backend_status();
+        m_backend_line->setText(qt(backend_line(status)));
+        const bool web = status.value("backend_name", std::string()) == "web";
+        m_audience_line->setText(
+            qt(audience_line(settings.audience_mode_enabled, web ? status.value("connected_clients", 0LL) : 0LL)));
+    } catch (const std::exception& error) {
+        logger()->debug("Backend line not updated: {}", error.what());
+    }
+
+    setWindowTitle(QString("Vormelle %1%2").arg(kVersion, qt(marker)));
+    apply_live_lock_widget_state();
+}
+
+void VormelleUI::apply_live_lock_widget_state()
+{
+    const bool locked = m_controller->is_live_locked();
+    for (auto* box : { m_src_current, m_tr_current, m_alt_tr_current }) {
+        box->setReadOnly(locked);
+        // A locked box no longer takes the focus on a click, so the live keys keep working.
+        box->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
+    }
+    for (const char* name : { "slide.save", "slide.split", "slide.merge_next", "slide.add", "slide.delete_current" })
+        m_buttons.at(name)->setEnabled(!locked);
+    m_show_frame->setEnabled(!locked);
+    m_buttons.at("slide.undo")->setEnabled(!locked && m_controller->can_undo());
+    m_buttons.at("slide.redo")->setEnabled(!locked && m_controller->can_redo());
+}
+
+void VormelleUI::maybe_autosave()
+{
+    try {
+        m_controller->run_autosave_cadence(m_settings, seconds_since_epoch());
+    } catch (const std::exception& error) {
+        logger()->error("Autosave failed: {}", error.what());
+    }
+}
+
+void VormelleUI::tick()
+{
+    try {
+        maybe_autosave();
+        TickSnapshot snapshot = take_tick_snapshot(*m_controller);
+        if (!m_snapshot || !(*m_snapshot == snapshot)) {
+            m_snapshot = std::move(snapshot);
+            refresh_all();
+        }
+    } catch (const std::exception& error) {
+        logger()->error("UI tick failed: {}", error.what());
+    } catch (...) {
+        logger()->error("UI tick failed");
+    }
+}
+
+void VormelleUI::offer_autosave_recovery()
+{
+    if (m_closed || !m_controller->empty())
+        return;
+    std::filesystem::path file;
+    try {
+        file = autosave_path();
+        if (!should_offer_autosave_recovery(m_controller->empty(), file, m_settings))
+            return;
+    } catch (const std::exception& error) {
+        logger()->error("Could not inspect autosave file: {}", error.what());
+        return;
+    }
+    const double modified = autosave_modification_time(file);
+    const QString question
+        = QString("An autosave from %1 was found.\n\nOpen this recovery now?").arg(qt(local_time_text(modified)));
+    if (!m_dialogs->ask_yes_no(this, "Autosave recovery", question)) {
+        m_settings["ignored_autosave_mtime"] = modified;
+        try {
+            update_settings(SettingsMap { { "ignored_autosave_mtime", modified } });
+        } catch (const std::exception& error) {
+            logger()->error("Could not remember ignored autosave: {}", error.what());
+        }
+        return;
+    }
+    try {
+        m_controller->load_autosave_recovery(file);
+        refresh_all();
+        if (m_controller->project_identity().current_project_path)
+            m_dialogs->information(this, "Recovery loaded", "Autosave recovered. Review it, then save when ready.");
+        else
+            m_dialogs->information(this, "Recovery loaded", "Autosave recovered. Use Save As when ready.");
+    } catch (const std::exception& error) {
+        logger()->error("Autosave recovery failed: {}", error.what());
+        m_dialogs->error(this, "Recovery failed", qt(error.what()));
+    }
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/theme.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace vormelle::ui {
+
+// The console's named widget styles ("Muted.TLabel", "Accent.TButton", ...) as one style sheet. A widget takes a
+// named style through set_named_style; fonts of the named styles are in points, the family is the window's.
+QString console_style_sheet(const Theme& theme);
+
+// Gives `widget` the named style and re-applies the style sheet to it (needed when a style changes at run time).
+void set_named_style(QWidget* widget, const char* style_name);
+QString named_style(const QWidget* widget);
+
+} // namespace vormelle::ui

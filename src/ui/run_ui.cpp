@@ -1,0 +1,30 @@
+#include "ui/run_ui.h"
+
+#include "show/show_controller.h"
+#include "ui/qt_dispatcher.h"
+#include "ui/vormelle_ui.h"
+
+#include <QApplication>
+
+namespace vormelle {
+
+int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action)
+{
+    // Tasks that the pipe listener posts run on this thread through the event loop. They are addressed to a context
+    // object that goes before the controller does, so a task still queued at the end never meets a dead show.
+    auto task_context = std::make_unique<QObject>();
+    auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context.get()));
+    int status = 0;
+    {
+        ui::VormelleUI console(controller, std::move(pipe), std::move(close_action));
+        QObject::connect(
+            &console, &ui::VormelleUI::console_closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        console.show();
+        status = QApplication::exec();
+    }
+    controller->stop_listener();
+    task_context.reset();
+    return status;
+}
+
+} // namespace vormelle

@@ -1,0 +1,75 @@
+#include "ui/tick_snapshot.h"
+
+#include "show/show_controller.h"
+#include "ui/console_text.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace vormelle::ui {
+
+namespace {
+    // A snapshot's lists share chunks with the controller's until it writes (a write clones the chunk first), so an
+    // element at the same address is the same unchanged element: only elements in rewritten chunks are compared.
+    template <typename T> bool same_elements(const SharedList<T>& left, const SharedList<T>& right)
+    {
+        if (left.size() != right.size())
+            return false;
+        bool same = true;
+        left.for_each([&](std::size_t index, const T& element) {
+            if (!same)
+                return;
+            const T& other = right[index];
+            same = &other == &element || other == element;
+        });
+        return same;
+    }
+
+    long long milli(double value) { return std::llround(value * 1000.0); }
+} // namespace
+
+bool operator==(const TickSnapshot& a, const TickSnapshot& b)
+{
+    // Cheap fields first: an idle show is told apart by them before any list is walked.
+    return a.state_version == b.state_version && a.current_index == b.current_index && a.slide_count == b.slide_count
+        && a.output_state == b.output_state && a.live_locked == b.live_locked && a.unsaved == b.unsaved
+        && a.language_gap == b.language_gap && a.font_scale_x_milli == b.font_scale_x_milli
+        && a.font_scale_y_milli == b.font_scale_y_milli && a.projection_mode == b.projection_mode
+        && a.secondary_language == b.secondary_language && a.projection_warning == b.projection_warning
+        && a.backend_status == b.backend_status && a.pins == b.pins && same_elements(a.subtitles, b.subtitles)
+        && same_elements(a.translations_1, b.translations_1) && same_elements(a.translations_2, b.translations_2)
+        && same_elements(a.font_offsets, b.font_offsets);
+}
+
+TickSnapshot take_tick_snapshot(const ShowController& controller)
+{
+    TickSnapshot snapshot;
+    snapshot.state_version = controller.get_state_version();
+    {
+        const std::lock_guard lock(controller.translation_store().lock());
+        snapshot.current_index = controller.current_index();
+        snapshot.slide_count = controller.slide_count();
+        snapshot.subtitles = controller.subtitles();
+        snapshot.translations_1 = controller.translation_store().translation_list();
+        snapshot.translations_2 = controller.translation_store().secondary_translation_list();
+        snapshot.font_offsets = controller.slide_font_size_offsets();
+    }
+    snapshot.pins = controller.get_pins();
+    const ShowSettings& settings = controller.settings();
+    snapshot.projection_mode = settings.projection_mode;
+    snapshot.secondary_language = settings.secondary_language;
+    snapshot.language_gap = settings.language_gap_px;
+    snapshot.font_scale_x_milli = milli(settings.font_scale_x);
+    snapshot.font_scale_y_milli = milli(settings.font_scale_y);
+    snapshot.output_state = controller.output_state();
+    snapshot.live_locked = controller.is_live_locked();
+    snapshot.unsaved = controller.is_unsaved();
+    if (const auto warning = controller.get_projection_warning())
+        snapshot.projection_warning = warning->dump();
+    // What the sidebar shows of it, not the packet time stamps that change with every send.
+    const auto status = controller.get_output_backend_status();
+    snapshot.backend_status = backend_line(status) + "\n" + status.value("last_error", std::string());
+    return snapshot;
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/output_state.h"
+#include "core/shared_list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vormelle {
+class ShowController;
+}
+
+namespace vormelle::ui {
+
+// What the console compares every tick to decide whether to repaint: everything it shows that another thread can
+// change. The lists share storage with the controller's, so taking a snapshot copies chunk pointers, not texts.
+struct TickSnapshot {
+    std::uint64_t state_version = 0;
+    std::size_t current_index = 0;
+    std::size_t slide_count = 0;
+    SharedList<std::string> subtitles;
+    SharedList<std::string> translations_1;
+    SharedList<std::string> translations_2;
+    std::vector<int> pins;
+    std::string projection_mode;
+    std::string secondary_language;
+    int language_gap = 0;
+    long long font_scale_x_milli = 0; // rounded to 3 decimals
+    long long font_scale_y_milli = 0;
+    OutputState output_state = OutputState::normal;
+    bool live_locked = false;
+    SharedList<int> font_offsets;
+    bool unsaved = false;
+    std::string projection_warning;
+    // The backend line and last error: a backend that stopped or failed shows in the sidebar within a tick.
+    std::string backend_status;
+};
+
+bool operator==(const TickSnapshot& left, const TickSnapshot& right);
+
+// Reads the controller as it stands; the lists are copied under the translation store's lock so that a worker's
+// write is seen whole or not at all.
+TickSnapshot take_tick_snapshot(const ShowController& controller);
+
+} // namespace vormelle::ui

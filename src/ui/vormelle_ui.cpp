@@ -1,0 +1,159 @@
+#include "ui/vormelle_ui.h"
+
+#include "core/logging.h"
+#include "core/version.h"
+#include "show/show_controller.h"
+#include "ui/console_style.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+namespace vormelle::ui {
+
+namespace {
+    auto logger() { return module_logger("operator_console"); }
+
+    constexpr int tick_interval_ms = 250;
+    constexpr int pane_restore_delay_ms = 150;
+    constexpr int recovery_offer_delay_ms = 350;
+} // namespace
+
+VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_ptr<ipc::MessagePipe> pipe,
+    std::function<void()> on_close, std::unique_ptr<ConsoleDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent)
+    , m_controller(std::move(controller))
+    , m_on_close(std::move(on_close))
+    , m_dialogs(dialogs ? std::move(dialogs) : make_qt_dialogs())
+{
+    m_settings = load_settings();
+
+    setWindowTitle(QString("Vormelle %1").arg(kVersion));
+    const auto stored_geometry = m_settings.value("control_window_geometry", nlohmann::ordered_json());
+    const auto geometry = stored_geometry.is_string() ? parse_geometry(stored_geometry.get<std::string>())
+                                                      : std::optional<WindowGeometry>();
+    resize(geometry ? geometry->width : 1500, geometry ? geometry->height : 860);
+    if (geometry && (geometry->x != 0 || geometry->y != 0))
+        move(geometry->x, geometry->y);
+    setMinimumSize(1180, 700);
+
+    // The controller starts before the window is built, so the first repaint shows the restored settings.
+    m_controller->initialize(std::move(pipe));
+    m_controller->apply_runtime_settings(m_settings.value("runtime_settings", nlohmann::ordered_json()));
+    FrameUpdate frame_update;
+    frame_update.send = true;
+    frame_update.persist = false;
+    frame_update.mark_project = false;
+    m_controller->set_projection_frame_rect(
+        m_settings.value("projection_frame_rect", nlohmann::ordered_json()), frame_update);
+
+    // The flat built-in style, so the style sheet draws every widget the same on every desktop.
+    if (QApplication::style()->name() != "fusion") {
+        if (QStyle* fusion = QStyleFactory::create("Fusion"))
+            QApplication::setStyle(fusion);
+        else
+            logger()->debug("Fusion style not available");
+    }
+    QFont font(m_ui_font_family);
+    font.setPointSize(m_ui_font_size);
+    setFont(font);
+    setStyleSheet(console_style_sheet(m_theme));
+
+    build_layout();
+    build_menubar();
+    m_key_windows.insert(this);
+    qApp->installEventFilter(this);
+    apply_text_colors();
+    refresh_all();
+
+    QTimer::singleShot(pane_restore_delay_ms, this,
+        [this] { restore_pane_layout(m_settings.value("ui_pane_layout", nlohmann::ordered_json())); });
+    m_tick_timer = new QTimer(this);
+    m_tick_timer->setInterval(tick_interval_ms);
+    connect(m_tick_timer, &QTimer::timeout, this, &VormelleUI::tick);
+    tick();
+    m_tick_timer->start();
+    QTimer::singleShot(recovery_offer_delay_ms, this, &VormelleUI::offer_autosave_recovery);
+}
+
+VormelleUI::~VormelleUI()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+QPushButton* VormelleUI::button(const QString& text) const
+{
+    for (auto* candidate : findChildren<QPushButton*>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+QSplitter* VormelleUI::pane(const std::string& name) const
+{
+    if (name == "main_pane")
+        return m_main_pane;
+    if (name == "center_pane")
+        return m_center_pane;
+    if (name == "text_pane")
+        return m_text_pane;
+    return nullptr;
+}
+
+std::function<void()> VormelleUI::callback(const char* log_name, std::function<void()> action, QString title)
+{
+    return [this, name = std::string(log_name), action = std::move(action), title = std::move(title)] {
+        logger()->info("UI callback fired: {}", name);
+        run_command(
+            ("UI callback failed: " + name).c_str(), title.isEmpty() ? QString::fromStdString(name) : title, action);
+    };
+}
+
+void VormelleUI::run_command(const char* log_text, const QString& title, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        logger()->error("{}: {}", log_text, error.what());
+        m_dialogs->error(this, title, QString::fromStdString(error.what()));
+    } catch (...) {
+        logger()->error("{}: unknown failure", log_text);
+        m_dialogs->error(this, title, "Unknown failure");
+    }
+}
+
+void VormelleUI::set_live_message(const QString& text, MessageTone tone)
+{
+    if (!m_flag_label)
+        return;
+    const QString& color = tone == MessageTone::danger ? m_theme.danger
+        : tone == MessageTone::accent                  ? m_theme.accent
+                                                       : m_theme.muted;
+    m_flag_label->setText(text);
+    const QString sheet = QString("color: %1;").arg(color);
+    // Re-polishing a label costs more than comparing its sheet; most repaints keep the tone.
+    if (m_flag_label->styleSheet() != sheet)
+        m_flag_label->setStyleSheet(sheet);
+    m_status_tone = tone;
+}
+
+void VormelleUI::register_key_window(QWidget* window)
+{
+    if (window)
+        m_key_windows.insert(window);
+}
+
+void VormelleUI::closeEvent(QCloseEvent* event)
+{
+    if (m_closed || close_console())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "core/settings.h"
+#include "ui/console_dialogs.h"
+#include "ui/console_text.h"
+#include "ui/theme.h"
+#include "ui/tick_snapshot.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QTextEdit;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class QVBoxLayout;
+class QFrame;
+class QGridLayout;
+
+namespace vormelle {
+class ShowController;
+namespace ipc {
+    class MessagePipe;
+}
+} // namespace vormelle
+
+namespace vormelle::ui {
+
+// Hooks for windows that other parts of the console provide (setup center, search window). Absent hooks make the
+// buttons and keys that open them say so in the status line.
+struct ConsoleWindowHooks {
+    std::function<void(const std::string& category)> open_setup_center;
+    std::function<void()> open_search;
+};
+
+// The operator console: the live panel, the upcoming list, the sidebar and header buttons, keys and menus, the
+// refresh tick and the close sequence. It holds no show data: every action is one controller operation followed by
+// a repaint from the controller's state. Runs on the Qt main thread only.
+class VormelleUI : public QMainWindow {
+    Q_OBJECT
+public:
+    // Initialises the controller with `pipe` (may be null), applies the runtime settings and the frame rectangle
+    // from the settings file, builds the window and runs the first tick. `on_close` runs once, when the window
+    // closes.
+    VormelleUI(std::shared_ptr<ShowController> controller, std::shared_ptr<ipc::MessagePipe> pipe,
+        std::function<void()> on_close, std::unique_ptr<ConsoleDialogs> dialogs = make_qt_dialogs(),
+        QWidget* parent = nullptr);
+    ~VormelleUI() override;
+
+    ShowController& controller() { return *m_controller; }
+    void set_hooks(ConsoleWindowHooks hooks) { m_hooks = std::move(hooks); }
+    const SettingsMap& app_settings() const { return m_settings; }
+
+    // ----- Repaint and tick ------------------------------------------------------------------------------------
+    void refresh_all();
+    // Autosave check, then a repaint when the controller's state differs from the last tick's. Never throws.
+    void tick();
+    void offer_autosave_recovery();
+    void persist_runtime_settings();
+
+    // ----- Close ------------------------------------------------------------------------------------------------
+    // The close sequence; false when the operator kept the window open (cancelled, or the save did not happen).
+    bool close_console();
+    // Sash positions of the three split panes as {"main_pane": [x, y], ...}.
+    nlohmann::ordered_json pane_layout() const;
+    void restore_pane_layout(const nlohmann::json& layout);
+
+    // ----- Commands -----------------------------------------------------------------------------------------------
+    void new_project();
+    void import_document();
+    void open_project();
+    void open_last_project();
+    // Both true when the show is saved afterwards.
+    bool save_project();
+    bool save_project_as();
+    void export_csv();
+    void export_emergency_txt();
+    void export_html();
+    void import_correction_csv();
+    void apply_projection_flags();
+    void adjust_font(int delta);
+    void pause_output();
+    void resume_output();
+    void send_current_safe();
+    void blackout_now();
+    void delete_slide();
+    void next_slide();
+    void prev_slide();
+    void commit_current_texts();
+    void toggle_live_lock();
+
+    // ----- Keys -------------------------------------------------------------------------------------------------
+    // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo
+    // boxes): live shortcuts then leave the key to it.
+    bool typing_focus() const;
+    // Windows of the console besides this one whose keys follow the console's bindings.
+    void register_key_window(QWidget* window);
+
+    // ----- For tests and for the parts that extend the console ---------------------------------------------------
+    QPlainTextEdit* source_box() const { return m_src_current; }
+    QPlainTextEdit* translation_box() const { return m_tr_current; }
+    QPlainTextEdit* secondary_box() const { return m_alt_tr_current; }
+    QTextEdit* upcoming_box() const { return m_next_context; }
+    QLabel* status_label() const { return m_flag_label; }
+    QLabel* slide_title_label() const { return m_slide_title; }
+    QLabel* sidebar_counter_label() const { return m_slide_counter; }
+    QLabel* live_lock_label() const { return m_live_lock_label; }
+    QLabel* output_state_label() const { return m_output_label; }
+    QPushButton* button(const QString& text) const;
+    QSplitter* pane(const std::string& name) const;
+    const std::optional<TickSnapshot>& last_snapshot() const { return m_snapshot; }
+    MessageTone status_tone() const { return m_status_tone; }
+    int refresh_count() const { return m_refresh_count; }
+
+    // Writes the status line; it stays until the next repaint.
+    void set_live_message(const QString& text, MessageTone tone);
+
+signals:
+    // Emitted once, after the close sequence has run and the window is hidden.
+    void console_closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ----- Construction (console_layout.cpp) ----------------------------------------------------------------------
+    void build_layout();
+    QWidget* build_sidebar();
+    QWidget* build_header();
+    QWidget* build_center();
+    void build_menubar();
+    // A card: bordered frame, header with title and meta, body. Returns the body's layout.
+    QVBoxLayout* make_panel(QWidget* parent, QVBoxLayout* into, const QString& title, const QString& meta);
+    QVBoxLayout* sidebar_section(QVBoxLayout* into, const QString& title);
+    QPushButton* make_button(
+        const QString& text, const char* style, const char* log_name, std::function<void()> action);
+    QPlainTextEdit* make_text_box(int lines);
+
+    // The command of every sidebar and header button: logs "UI callback fired: <name>", then runs the action,
+    // catching and reporting its failure.
+    std::function<void()> callback(const char* log_name, std::function<void()> action, QString title = {});
+    // Runs a command; a failure is logged as `log_text` and shown in an error box titled `title`.
+    void run_command(const char* log_text, const QString& title, const std::function<void()>& action);
+
+    // ----- Repaint (console_refresh.cpp) --------------------------------------------------------------------------
+    void write_text_box(QPlainTextEdit* box, const std::string& text);
+    void fill_upcoming(std::size_t current);
+    void apply_text_colors();
+    void apply_live_lock_widget_state();
+    void maybe_autosave();
+
+    // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
+    bool handle_key(QKeyEvent* event);
+    // Runs a live action unless a typing widget has the focus; true when the key was used.
+    bool live_shortcut(const std::function<void()>& action);
+
+    // ----- Commands (console_commands.cpp) ------------------------------------------------------------------------
+    bool live_lock_allows(bool allowed, const QString& own_text);
+    bool confirm_replace_project(const QString& action);
+    void push_current_texts_to_controller();
+    void remember_last_project(const std::optional<std::filesystem::path>& path);
+    bool load_project_file(const std::filesystem::path& path);
+    void export_with(const SaveFileRequest& request, const QString& done_title, const char* log_text,
+        const std::function<std::filesystem::path(const std::filesystem::path&)>& exporter);
+
+    std::shared_ptr<ShowController> m_controller;
+    std::function<void()> m_on_close;
+    std::unique_ptr<ConsoleDialogs> m_dialogs;
+    ConsoleWindowHooks m_hooks;
+    SettingsMap m_settings;
+    Theme m_theme = DEFAULT_THEME;
+    UiMetrics m_metrics = UI_METRICS;
+    QString m_ui_font_family = "Arial";
+    int m_ui_font_size = 12;
+
+    std::optional<TickSnapshot> m_snapshot;
+    QTimer* m_tick_timer = nullptr;
+    bool m_closed = false;
+    int m_refresh_count = 0;
+    MessageTone m_status_tone = MessageTone::muted;
+    std::set<QWidget*> m_key_windows;
+
+    // Widgets.
+    QSplitter* m_main_pane = nullptr;
+    QSplitter* m_center_pane = nullptr;
+    QSplitter* m_text_pane = nullptr;
+    QLabel* m_project_name_sidebar = nullptr;
+    QLabel* m_project_name_header = nullptr;
+    QLabel* m_slide_counter = nullptr;
+    QLabel* m_translation_summary = nullptr;
+    QLabel* m_mode_line = nullptr;
+    QLabel* m_font_size_line = nullptr;
+    QLabel* m_frame_fit_line = nullptr;
+    QLabel* m_backend_line = nullptr;
+    QLabel* m_audience_line = nullptr;
+    QLabel* m_slide_title = nullptr;
+    QLabel* m_flag_label = nullptr;
+    QLabel* m_live_lock_label = nullptr;
+    QLabel* m_output_label = nullptr;
+    QLabel* m_translation_1_caption = nullptr;
+    QLabel* m_translation_2_caption = nullptr;
+    QCheckBox* m_show_frame = nullptr;
+    QPlainTextEdit* m_src_current = nullptr;
+    QPlainTextEdit* m_tr_current = nullptr;
+    QPlainTextEdit* m_alt_tr_current = nullptr;
+    QTextEdit* m_next_context = nullptr;
+    std::map<QString, QPushButton*> m_buttons;
+};
+
+} // namespace vormelle::ui

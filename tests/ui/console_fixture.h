@@ -1,0 +1,164 @@
+#pragma once
+
+#include "qt_application.h"
+#include "show/show_controller.h"
+#include "support/scratch_dir.h"
+#include "ui/console_dialogs.h"
+#include "ui/vormelle_ui.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vormelle::testing {
+
+// Answers the console's questions from queues and records every box it shows. A question with no queued answer
+// fails the test and is answered "No" / "Cancel".
+class ScriptedDialogs final : public ui::ConsoleDialogs {
+public:
+    struct Shown {
+        std::string kind;
+        std::string title;
+        std::string text;
+    };
+
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override
+    {
+        record("yes_no", title, text);
+        if (yes_no.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return false;
+        }
+        const bool answer = yes_no.front();
+        yes_no.pop_front();
+        return answer;
+    }
+    ui::Answer ask_yes_no_cancel(QWidget*, const QString& title, const QString& text) override
+    {
+        record("yes_no_cancel", title, text);
+        if (yes_no_cancel.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return ui::Answer::cancel;
+        }
+        const ui::Answer answer = yes_no_cancel.front();
+        yes_no_cancel.pop_front();
+        return answer;
+    }
+    void information(QWidget*, const QString& title, const QString& text) override
+    {
+        record("information", title, text);
+    }
+    void error(QWidget*, const QString& title, const QString& text) override { record("error", title, text); }
+    std::optional<std::filesystem::path> open_file(
+        QWidget*, const QString& title, const std::vector<ui::FileFilter>&) override
+    {
+        record("open_file", title, {});
+        return next_file();
+    }
+    std::optional<std::filesystem::path> save_file(QWidget*, const ui::SaveFileRequest& request) override
+    {
+        record("save_file", request.title, {});
+        return next_file();
+    }
+
+    // Titles of the boxes shown, in order.
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> result;
+        for (const auto& box : shown)
+            result.push_back(box.title);
+        return result;
+    }
+
+    std::vector<Shown> shown;
+    std::deque<bool> yes_no;
+    std::deque<ui::Answer> yes_no_cancel;
+    // Nothing stands for a cancelled file dialog.
+    std::deque<std::optional<std::filesystem::path>> files;
+
+private:
+    void record(const char* kind, const QString& title, const QString& text)
+    {
+        shown.push_back({ kind, title.toStdString(), text.toStdString() });
+    }
+    std::optional<std::filesystem::path> next_file()
+    {
+        if (files.empty()) {
+            ADD_FAILURE() << "unexpected file dialog";
+            return std::nullopt;
+        }
+        auto file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+// A console over a fresh application directory, with scripted dialogs and no projection process.
+class ConsoleFixture : public ::testing::Test {
+protected:
+    void SetUp() override { qt_application(); }
+    void TearDown() override
+    {
+        console.reset();
+        QApplication::processEvents();
+    }
+
+    void open_console(std::shared_ptr<ipc::MessagePipe> pipe = nullptr)
+    {
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        dialogs = scripted.get();
+        console = std::make_unique<ui::VormelleUI>(
+            controller, std::move(pipe), [this] { ++close_actions; }, std::move(scripted));
+    }
+
+    // Installs the slides as a freshly opened show (saved, no history) and repaints.
+    void load(const std::vector<std::string>& texts, long long index = 0)
+    {
+        ShowSnapshot snapshot;
+        snapshot.subtitles.assign(texts);
+        snapshot.index = index;
+        controller->restore_state(snapshot);
+        controller->clear_history();
+        controller->clear_unsaved();
+        console->refresh_all();
+    }
+
+    // Shows the window and gives `widget` the keyboard focus, as a click would.
+    void focus(QWidget* widget)
+    {
+        console->show();
+        console->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(console.get()));
+        widget->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+    }
+
+    // A key press where the operator would make it: at the focused widget.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : console.get();
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    // Runs the event loop until `done` holds or `timeout_ms` passed.
+    template <typename Condition> bool wait_for(Condition done, int timeout_ms = 2000)
+    {
+        for (int waited = 0; waited < timeout_ms && !done(); waited += 10)
+            QTest::qWait(10);
+        return done();
+    }
+
+    ScratchAppDir app_dir;
+    std::shared_ptr<ShowController> controller = std::make_shared<ShowController>();
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<ui::VormelleUI> console;
+    int close_actions = 0;
+};
+
+} // namespace vormelle::testing

@@ -1,0 +1,54 @@
+#include "ui/run_ui.h"
+
+#include "core/settings.h"
+#include "ipc/message_pipe.h"
+#include "qt_application.h"
+#include "support/scratch_dir.h"
+#include "ui/vormelle_ui.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vormelle {
+namespace {
+
+    ui::VormelleUI* open_console()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* console = qobject_cast<ui::VormelleUI*>(window); console && console->isVisible())
+                return console;
+        return nullptr;
+    }
+
+    TEST(RunUi, RunsTheConsoleUntilItClosesThenReturns)
+    {
+        testing::ScratchAppDir app_dir;
+        testing::qt_application();
+        auto [console_end, projection_end] = ipc::make_message_pipe_pair();
+        int close_actions = 0;
+        bool seen_window = false;
+        QTimer::singleShot(200, [&] {
+            ui::VormelleUI* console = open_console();
+            seen_window = console != nullptr;
+            if (console)
+                console->close();
+            else
+                QCoreApplication::exit(1);
+        });
+        const int status = run_ui(std::shared_ptr<ipc::MessagePipe>(std::move(console_end)), [&] { ++close_actions; });
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(seen_window);
+        EXPECT_EQ(close_actions, 1);
+        EXPECT_EQ(open_console(), nullptr) << "the window is gone once run_ui returns";
+        EXPECT_FALSE(load_settings()["control_window_geometry"].get<std::string>().empty());
+        bool quit = false;
+        for (auto received = projection_end->receive_for(std::chrono::milliseconds(500));
+             received.status == ipc::ReceiveStatus::message;
+             received = projection_end->receive_for(std::chrono::milliseconds(500)))
+            quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
+        EXPECT_TRUE(quit);
+    }
+
+} // namespace
+} // namespace vormelle
