@@ -1,11 +1,86 @@
+// The control process: guard, logging, the choice of the projection display, the projection process and the
+// operator console. The projection process is a program of its own (vormelle-projection), so this one never
+// branches into it.
 #include "core/app_paths.h"
 #include "core/command_line.h"
 #include "core/logging.h"
+#include "core/monitor_list.h"
 #include "core/settings.h"
 #include "core/single_instance.h"
 #include "core/version.h"
+#include "output/projection_child.h"
+#include "projection/display.h"
+#include "ui/run_ui.h"
+#include "ui/startup_dialog.h"
+
+#include <QApplication>
 
 #include <iostream>
+
+namespace {
+
+using namespace vormelle;
+
+std::vector<MonitorInfo> detected_displays()
+{
+    std::vector<MonitorInfo> monitors = get_available_monitors();
+    module_logger("root")->info("Detected displays: {}", format_detected_displays(monitors));
+    return monitors;
+}
+
+// The display index, or nothing when the operator cancelled the chooser.
+std::optional<int> choose_projection_screen(const CommandLineOptions& options)
+{
+    std::vector<MonitorInfo> monitors = detected_displays();
+    const SettingsMap settings = load_settings();
+    if (options.screen)
+        return clamp_screen_index(std::optional<long long>(*options.screen), monitors);
+    const nlohmann::json stored = settings.value("projection_screen_index", nlohmann::json());
+    const auto selection = ui::show_startup_dialog(
+        monitors, default_projection_screen(stored, monitors), [] { return get_available_monitors(); });
+    if (!selection)
+        return std::nullopt;
+    // Displays may have come or gone while the chooser was open.
+    return clamp_screen_index(std::optional<long long>(selection->screen_index), get_available_monitors());
+}
+
+int run_control_process(const CommandLineOptions& options, int& argc, char** argv)
+{
+    const auto logger = module_logger("root");
+    QApplication application(argc, argv);
+    const std::optional<int> screen = choose_projection_screen(options);
+    if (!screen) {
+        logger->info("Startup cancelled before projection process launch");
+        return 0;
+    }
+    logger->info("Using projection display index {}", *screen);
+    try {
+        update_settings({ { "projection_screen_index", *screen } });
+    } catch (const std::exception& error) {
+        logger->warn("Could not persist projection screen index: {}", error.what());
+    }
+
+    ProjectionChild projection;
+    try {
+        projection = start_projection_process(*screen);
+    } catch (const std::exception& error) {
+        // The console still runs the show (browser outputs, rehearsal); the operator sees the missing window in
+        // the output lines.
+        logger->error("Could not start the projection process: {}", error.what());
+    }
+    const auto stop = [&projection] { graceful_shutdown(projection); };
+    int status = 0;
+    try {
+        status = run_ui(projection.pipe, stop);
+    } catch (const std::exception& error) {
+        logger->critical("Console ended with an error: {}", error.what());
+        status = 1;
+    }
+    stop();
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,7 +107,5 @@ int main(int argc, char** argv)
         // No application directory: run unguarded rather than refuse the show.
         module_logger("root")->warn("Single-instance guard unavailable: {}", error.what());
     }
-
-    load_settings();
-    return 0;
+    return run_control_process(parsed.options, argc, argv);
 }
