@@ -139,7 +139,12 @@ namespace {
                 EXPECT_EQ(http_fetch("http://127.0.0.1:" + std::to_string(port) + "/packet.json").status, 404);
             }
 
-            run.write_line("goto 3");
+            run.write_line("next");
+            ASSERT_TRUE(run.read_line());
+            packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["slide_number"], 2);
+            EXPECT_EQ(packet["is_comment_slide"], true);
+            run.write_line("next");
             ASSERT_TRUE(run.read_line());
             packet = fetch_json(base + "/packet.json");
             EXPECT_EQ(packet["slide_number"], 3);
