@@ -65,6 +65,25 @@ struct SlideProjection {
 // Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
 enum class SettingsChange { project, display_only };
 
+// Web server address settings to change; an absent field keeps the stored value.
+struct WebServerChange {
+    std::optional<std::string> host = std::nullopt;
+    std::optional<int> port = std::nullopt;
+    std::optional<bool> lan = std::nullopt;
+    std::optional<std::string> public_base_url = std::nullopt;
+};
+
+// Whether a started web backend becomes the selected output or runs beside the projection window.
+enum class WebBackendPlacement { selected, beside_window };
+
+// Audience Mode switches to change; an absent field keeps the stored value.
+struct AudienceModeChange {
+    std::optional<bool> enabled = std::nullopt;
+    std::optional<bool> original = std::nullopt;
+    std::optional<bool> translation_1 = std::nullopt;
+    std::optional<bool> translation_2 = std::nullopt;
+};
+
 // Identity of the open project and its save times.
 struct ProjectIdentity {
     std::optional<std::filesystem::path> current_project_path;
@@ -306,10 +325,10 @@ public:
     // it. Without one, an import asked to translate logs that it cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
-    // ===== Live output ===================================================================================    //
-    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and the
-    // pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet, font
-    // size, role, text) holds it as a whole so bursts from different threads never interleave.
+    // ===== Live output ===================================================================================
+    // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
+    // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
+    // font size, role, text) holds it as a whole so bursts from different threads never interleave.
 
     // Start: keeps the pipe (may be null: no projection window), installs the live output hook, hands the pipe to
     // the "window" backend, selects and starts it, starts the "SlideControlListener" thread, sends the style burst
@@ -456,6 +475,41 @@ public:
     std::filesystem::path export_project_html(const std::filesystem::path& path);
     // Applies a corrected CSV sheet ("Import correction CSV", modify slide); the number of rows applied.
     std::size_t import_corrections_csv(const std::filesystem::path& path);
+
+    // ===== Web server and Audience Mode (show_web.cpp) =====================================================
+    // The web backend serves the browser projection page and the audience phones. Its address settings and the
+    // Audience Mode switches belong to the project; the access token of a LAN server never leaves the backend
+    // except inside the links below.
+
+    // Stores the address (host trimmed, empty → "127.0.0.1"; port 0 or absent → 8080, else within 1-65535; public
+    // address trimmed); "Change web server settings", refused by Live Lock. A running server keeps its address
+    // until start_web_backend().
+    void set_web_server_settings(std::string_view host = "127.0.0.1", std::optional<int> port = 8080, bool lan = false,
+        std::string_view public_base_url = {});
+    // {"host", "port", "lan", "public_base_url"}.
+    nlohmann::ordered_json get_web_server_settings() const;
+    // "Start web backend": stores the changed address, makes (or reuses) the web backend for it with the Audience
+    // Mode switches, starts it selected or beside the window, and sends it the current slide. Returns whether the
+    // web backend is ready; false when refused or when the address cannot be bound (the status keeps the error).
+    bool start_web_backend(
+        const WebServerChange& change = {}, WebBackendPlacement placement = WebBackendPlacement::selected);
+    // "Start Audience Mode web server": switches Audience Mode on, then starts the web backend beside the window.
+    bool start_audience_web_server();
+    // "Change Audience Mode settings": stores the given switches and hands them to the registered web backend.
+    void set_audience_mode_settings(const AudienceModeChange& change);
+    // {"enabled", "channels"}; channels is get_audience_channels().
+    nlohmann::ordered_json get_audience_mode_settings() const;
+    // {"original", "translation_1", "translation_2"} to booleans.
+    nlohmann::ordered_json get_audience_channels() const;
+    // {"enabled", "running", "ready", "clients", "url", "warning", "languages"} from the web backend's status
+    // (a stopped one when none is registered); languages fall back to the show's own list.
+    nlohmann::ordered_json get_audience_status() const;
+    // The web backend's audience links and URLs; an empty map or text without a web backend.
+    nlohmann::ordered_json get_web_audience_links(UrlScope scope = UrlScope::external) const;
+    std::string get_web_audience_url(std::string_view channel = {}, UrlScope scope = UrlScope::external) const;
+    // Writes the QR code of the channel's public audience URL as a PNG file and returns its path. Throws
+    // ProjectError when no web backend gives a URL, QrCodeError when the URL is too long for a symbol.
+    std::filesystem::path write_web_audience_qr(const std::filesystem::path& path, std::string_view channel = {});
 
 private:
     using Guard = std::unique_lock<std::recursive_mutex>;

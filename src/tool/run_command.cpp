@@ -1,5 +1,7 @@
-// "vormelle-tool run FILE [--screen N] [--no-window]": runs a show without the console, driven one command a line
-// from standard input (a rehearsal from a script, a second machine, tests). Each command prints one JSON state line.
+// "vormelle-tool run FILE [--screen N] [--no-window] [--web [--host H] [--port P] [--lan] [--public-url U]]": runs a
+// show without the console, driven one command a line from standard input (a rehearsal from a script, a second
+// machine, tests). Each command prints one JSON state line. With --web the web server runs beside the window (or
+// alone), Audience Mode on; its links are printed first, the only place a LAN access token is ever written.
 
 #include "core/dispatcher.h"
 #include "core/logging.h"
@@ -27,6 +29,11 @@ namespace {
         std::string file;
         int screen = 0;
         bool no_window = false;
+        bool web = false;
+        std::string host = "127.0.0.1";
+        int port = 8080;
+        bool lan = false;
+        std::string public_url;
     };
 
     // Standard input read in pieces so that the projection window's keys are handled while no command comes.
@@ -103,6 +110,28 @@ namespace {
         int m_fd;
     };
 
+    // Starts the audience web server beside the window; the failure's text when it could not.
+    std::optional<std::string> start_web(ShowController& show, const RunOptions& options)
+    {
+        show.set_web_server_settings(options.host, options.port, options.lan, options.public_url);
+        if (show.start_audience_web_server())
+            return std::nullopt;
+        const auto web = show.output_manager().web_backend();
+        const std::string error = web ? web->get_status().last_error : std::string();
+        return error.empty() ? std::string("the web backend is not ready") : error;
+    }
+
+    // The links an operator hands on: the projection page on this machine's network and the audience landing page
+    // (public when a public address is set). They carry the access token of a LAN server.
+    nlohmann::ordered_json web_links_line(const ShowController& show)
+    {
+        const auto web = show.output_manager().web_backend();
+        return {
+            { "projection_url", web ? web->projection_url(UrlScope::local) : std::string() },
+            { "audience_url", show.get_web_audience_url({}, UrlScope::external) },
+        };
+    }
+
     void run_show(const RunOptions& options)
     {
         const StateOutput output;
@@ -122,6 +151,16 @@ namespace {
         if (!options.no_window)
             child = start_projection_process(options.screen);
         show->initialize(child.pipe);
+        if (options.web) {
+            const std::optional<std::string> problem = start_web(*show, options);
+            if (problem) {
+                graceful_shutdown(child);
+                show->stop_listener();
+                remove_log_sink(log_sink);
+                throw ToolError("Could not start the web server: " + *problem);
+            }
+            output.print(web_links_line(*show));
+        }
         output.print(show_state_line(*show));
 
         LineReader reader;
@@ -152,6 +191,19 @@ namespace {
         command->add_option("FILE", options->file, "The script document to run")->required();
         command->add_option("--screen", options->screen, "Projection display index")->capture_default_str();
         command->add_flag("--no-window", options->no_window, "Run without the projection window");
+        auto* web = command->add_flag("--web", options->web,
+            "Also serve the browser projection and audience pages (Audience Mode on); a first JSON line gives "
+            "projection_url and audience_url");
+        command->add_option("--host", options->host, "Web server address to bind (ignored with --lan)")
+            ->capture_default_str()
+            ->needs(web);
+        command->add_option("--port", options->port, "Web server port")
+            ->check(CLI::Range(1, 65535))
+            ->capture_default_str()
+            ->needs(web);
+        command->add_flag("--lan", options->lan, "Serve all interfaces and put an access token in every URL")
+            ->needs(web);
+        command->add_option("--public-url", options->public_url, "Public base address for audience links")->needs(web);
         command->callback([options] { run_show(*options); });
     }
 

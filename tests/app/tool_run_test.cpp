@@ -1,10 +1,13 @@
+#include "support/http_client.h"
 #include "support/run_program.h"
+#include "support/running_program.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace vormelle::testing {
@@ -73,6 +76,121 @@ namespace {
         EXPECT_EQ(missing.standard_output, "");
     }
 
+    // The part of a URL after its host and port, put behind the loopback address: a LAN server advertises its
+    // network address, which a test sandbox may not route.
+    std::string on_loopback(const std::string& url, int port)
+    {
+        const std::string marker = ":" + std::to_string(port);
+        const auto at = url.find(marker);
+        return at == std::string::npos ? std::string() : "http://127.0.0.1" + url.substr(at);
+    }
+
+    nlohmann::json fetch_json(const std::string& url)
+    {
+        const HttpReply reply = http_fetch(url);
+        EXPECT_EQ(reply.status, 200) << url << " " << reply.error;
+        EXPECT_EQ(reply.content_type, "application/json; charset=utf-8");
+        return nlohmann::json::parse(reply.body, nullptr, false);
+    }
+
+    TEST(ToolRun, ServesBrowsersAndPhonesWithoutAWindow)
+    {
+        for (const bool lan : { false, true }) {
+            SCOPED_TRACE(lan ? "lan" : "loopback");
+            ScratchDir dir;
+            const auto play = dir.write("play.txt", kPlay);
+            const int port = free_tcp_port();
+            std::vector<std::string> arguments { "run", play.string(), "--no-window", "--web", "--port",
+                std::to_string(port) };
+            if (lan)
+                arguments.push_back("--lan");
+            RunningProgram run("vormelle-tool", arguments, dir / "stderr.txt");
+
+            const auto first = run.read_line();
+            ASSERT_TRUE(first) << "no links line";
+            const nlohmann::json links = nlohmann::json::parse(*first);
+            const std::string projection = links.at("projection_url");
+            const std::string audience = links.at("audience_url");
+            std::string token;
+            if (lan) {
+                const auto start = projection.find(":" + std::to_string(port) + "/") + std::to_string(port).size() + 2;
+                token = projection.substr(start, projection.find('/', start) - start);
+                ASSERT_EQ(token.size(), 14U) << projection;
+            } else {
+                EXPECT_EQ(projection, "http://127.0.0.1:" + std::to_string(port) + "/projection");
+            }
+            const std::string base = on_loopback(projection.substr(0, projection.rfind('/')), port);
+            EXPECT_EQ(on_loopback(audience, port), base + "/audience");
+            const auto initial = run.read_line();
+            ASSERT_TRUE(initial);
+            EXPECT_EQ(nlohmann::json::parse(*initial)["slide"], 1);
+
+            nlohmann::json packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["slide_number"], 1);
+            EXPECT_EQ(packet["composed_text"], "Alice: Bonjour tout le monde.");
+            const nlohmann::json languages = fetch_json(base + "/audience/languages.json");
+            EXPECT_EQ(languages["enabled"], true) << "Audience Mode is on";
+            ASSERT_EQ(languages["languages"].size(), 1U);
+            const HttpReply landing = http_fetch(on_loopback(audience, port));
+            EXPECT_EQ(landing.status, 200);
+            EXPECT_EQ(landing.content_type, "text/html; charset=utf-8");
+            EXPECT_EQ(http_fetch(base + "/audience/watch?lang=original").status, 200);
+            if (lan) {
+                EXPECT_EQ(http_fetch("http://127.0.0.1:" + std::to_string(port) + "/packet.json").status, 404);
+            }
+
+            run.write_line("next");
+            ASSERT_TRUE(run.read_line());
+            packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["slide_number"], 2);
+            EXPECT_EQ(packet["is_comment_slide"], true);
+            run.write_line("next");
+            ASSERT_TRUE(run.read_line());
+            packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["slide_number"], 3);
+            EXPECT_EQ(packet["composed_text"], "Bob: Salut Alice.");
+            run.write_line("blackout");
+            ASSERT_TRUE(run.read_line());
+            packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["blackout"], true);
+            EXPECT_EQ(packet["composed_text"], "");
+
+            EXPECT_EQ(run.finish(), 0);
+            EXPECT_NE(http_fetch(base + "/packet.json", 1000).status, 200) << "the server ends with the run";
+            std::ifstream error_file(dir / "stderr.txt");
+            const std::string errors((std::istreambuf_iterator<char>(error_file)), std::istreambuf_iterator<char>());
+            EXPECT_NE(errors.find("Web projection listening at"), std::string::npos) << errors;
+            if (lan) {
+                EXPECT_EQ(errors.find(token), std::string::npos) << "the token never reaches a log";
+                EXPECT_NE(errors.find("/<token>/projection"), std::string::npos);
+            }
+        }
+    }
+
+    TEST(ToolRun, WebOptionsNeedTheWebSwitchAndAFreePort)
+    {
+        ScratchDir dir;
+        const auto play = dir.write("play.txt", kPlay);
+        const ProgramResult without_web
+            = run_program("vormelle-tool", { "run", play.string(), "--no-window", "--port", "9000" }, {}, "");
+        EXPECT_NE(without_web.exit_status, 0);
+        EXPECT_EQ(without_web.standard_output, "");
+
+        RunningProgram holder("vormelle-tool",
+            { "run", play.string(), "--no-window", "--web", "--port", std::to_string(free_tcp_port()) },
+            dir / "holder.txt");
+        const auto links = holder.read_line();
+        ASSERT_TRUE(links);
+        const std::string url = nlohmann::json::parse(*links).at("projection_url");
+        const std::string port = url.substr(url.rfind(':') + 1, url.rfind('/') - url.rfind(':') - 1);
+        const ProgramResult taken
+            = run_program("vormelle-tool", { "run", play.string(), "--no-window", "--web", "--port", port }, {}, "");
+        EXPECT_EQ(taken.exit_status, 1);
+        EXPECT_EQ(taken.standard_output, "") << "no state line after a failed start";
+        EXPECT_NE(taken.standard_error.find("Could not start the web server: "), std::string::npos)
+            << taken.standard_error;
+    }
+
     TEST(ToolRun, RunsTheRealProjectionWindow)
     {
         if (!std::getenv("DISPLAY"))
@@ -90,6 +208,31 @@ namespace {
         EXPECT_NE(result.standard_error.find("Projection process started with PID"), std::string::npos);
         EXPECT_EQ(result.standard_error.find("Could not stop projection process"), std::string::npos)
             << result.standard_error;
+    }
+
+    TEST(ToolRun, ServesTheWebBesideTheRealWindow)
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display (scripts/with-display)";
+        ScratchDir dir;
+        ScratchAppDir app;
+        const auto play = dir.write("play.txt", kPlay);
+        const int port = free_tcp_port();
+        RunningProgram run("vormelle-tool",
+            { "run", play.string(), "--screen", "0", "--web", "--port", std::to_string(port) }, dir / "stderr.txt");
+        const auto links = run.read_line();
+        ASSERT_TRUE(links);
+        EXPECT_EQ(
+            nlohmann::json::parse(*links)["audience_url"], "http://127.0.0.1:" + std::to_string(port) + "/audience");
+        ASSERT_TRUE(run.read_line());
+        run.write_line("goto 3");
+        const auto state = run.read_line();
+        ASSERT_TRUE(state);
+        EXPECT_EQ(nlohmann::json::parse(*state)["projected_text"], "Bob: Salut Alice.") << "the window follows";
+        const nlohmann::json packet = fetch_json("http://127.0.0.1:" + std::to_string(port) + "/packet.json");
+        EXPECT_EQ(packet["composed_text"], "Bob: Salut Alice.") << "and so does the web server";
+        run.write_line("quit");
+        EXPECT_EQ(run.finish(), 0);
     }
 
 } // namespace
