@@ -120,7 +120,22 @@ QVBoxLayout* VormelleUI::sidebar_section(QVBoxLayout* into, const QString& title
     return layout;
 }
 
-QWidget* VormelleUI::build_sidebar()
+void VormelleUI::fit_sidebar()
+{
+    auto* scroll = qobject_cast<QScrollArea*>(m_main_pane->widget(0));
+    if (!scroll || !scroll->widget())
+        return;
+    // Wide fonts can make the sidebar's buttons need more than its usual width: it then opens wide enough for them.
+    const int needed = scroll->widget()->minimumSizeHint().width() + scroll->frameWidth() * 2;
+    QList<int> sizes = m_main_pane->sizes();
+    if (sizes.size() < 2 || sizes[0] >= needed)
+        return;
+    sizes[1] = std::max(sizes[1] - (needed - sizes[0]), 0);
+    sizes[0] = needed;
+    m_main_pane->setSizes(sizes);
+}
+
+QScrollArea* VormelleUI::build_sidebar()
 {
     auto* sidebar = make_frame("Panel.TFrame");
     auto* layout = new QVBoxLayout(sidebar);
@@ -238,7 +253,7 @@ QWidget* VormelleUI::build_sidebar()
     auto* scroll = new QScrollArea;
     scroll->setWidget(sidebar);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumWidth(sidebar_minimum);
     return scroll;

@@ -70,8 +70,10 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     apply_text_colors();
     refresh_all();
 
-    QTimer::singleShot(pane_restore_delay_ms, this,
-        [this] { restore_pane_layout(m_settings.value("ui_pane_layout", nlohmann::ordered_json())); });
+    QTimer::singleShot(pane_restore_delay_ms, this, [this] {
+        fit_sidebar();
+        restore_pane_layout(m_settings.value("ui_pane_layout", nlohmann::ordered_json()));
+    });
     m_tick_timer = new QTimer(this);
     m_tick_timer->setInterval(tick_interval_ms);
     connect(m_tick_timer, &QTimer::timeout, this, &VormelleUI::tick);

@@ -22,6 +22,7 @@ class QLabel;
 class QPlainTextEdit;
 class QTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTimer;
 class QVBoxLayout;
@@ -137,7 +138,9 @@ protected:
 private:
     // ----- Construction (console_layout.cpp) ----------------------------------------------------------------------
     void build_layout();
-    QWidget* build_sidebar();
+    QScrollArea* build_sidebar();
+    // Once the window is shown and styled: widens the sidebar when its buttons need more than its width.
+    void fit_sidebar();
     QWidget* build_header();
     QWidget* build_center();
     void build_menubar();
