@@ -88,6 +88,8 @@ namespace {
             if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
                 GTEST_SKIP() << "needs xdotool";
             ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+            // The console's windows must be real X windows here, whatever the other console tests use.
+            ::unsetenv("QT_QPA_PLATFORM");
             ::setenv("SDL_RENDER_DRIVER", "software", 1);
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
         }
