@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -93,7 +94,8 @@ void BM_AutosaveConsoleStall(benchmark::State& state)
 {
     ShowController& show = large_show();
     const nlohmann::ordered_json settings = nlohmann::ordered_json::object();
-    double now = 1'000'000;
+    // Later than any autosave an earlier benchmark made, so every tick is due.
+    double now = static_cast<double>(std::time(nullptr)) + 1'000'000;
     for (auto _ : state) {
         show.mark_unsaved();
         now += 3600;
