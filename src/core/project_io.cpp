@@ -17,6 +17,8 @@
 namespace vormelle {
 
 namespace fs = std::filesystem;
+using project_values::member;
+using project_values::text_list;
 using project_values::to_text;
 
 namespace {
@@ -78,26 +80,6 @@ namespace {
             joined += pieces[index];
         }
         return joined;
-    }
-
-    std::vector<std::string> text_list(const nlohmann::ordered_json& value)
-    {
-        std::vector<std::string> result;
-        if (!value.is_array())
-            return result;
-        result.reserve(value.size());
-        for (const auto& element : value)
-            result.push_back(to_text(element));
-        return result;
-    }
-
-    const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const char* key)
-    {
-        static const nlohmann::ordered_json null_value;
-        if (!object.is_object())
-            return null_value;
-        const auto found = object.find(key);
-        return found == object.end() ? null_value : *found;
     }
 
     std::string non_empty_text(const nlohmann::ordered_json& value)

@@ -86,29 +86,10 @@ namespace project_values {
 
 namespace {
 
+    using project_values::member;
+    using project_values::text_list;
     using project_values::to_integer;
     using project_values::to_text;
-
-    const nlohmann::json& field(const nlohmann::json& data, const char* key)
-    {
-        static const nlohmann::json null_value;
-        if (!data.is_object())
-            return null_value;
-        const auto found = data.find(key);
-        return found == data.end() ? null_value : *found;
-    }
-
-    // A list as it stands, its elements as text; anything but an array is an empty list.
-    std::vector<std::string> text_list(const nlohmann::json& value)
-    {
-        std::vector<std::string> result;
-        if (!value.is_array())
-            return result;
-        result.reserve(value.size());
-        for (const auto& element : value)
-            result.push_back(to_text(element));
-        return result;
-    }
 
     std::vector<int> integer_list(const nlohmann::json& value)
     {
@@ -165,20 +146,20 @@ nlohmann::ordered_json ProjectState::to_dict() const
 ProjectState ProjectState::from_dict(const nlohmann::json& data)
 {
     ProjectState state;
-    state.subtitles = text_list(field(data, "subtitles"));
-    state.slide_ids = text_list(field(data, "slide_ids"));
-    state.translations = text_list(field(data, "translations"));
-    state.secondary_translations = text_list(field(data, "secondary_translations"));
-    state.translation_status_1 = text_list(field(data, "translation_status_1"));
-    state.translation_status_2 = text_list(field(data, "translation_status_2"));
-    state.comments = text_list(field(data, "comments"));
-    state.slide_font_size_offsets = integer_list(field(data, "slide_font_size_offsets"));
-    state.index = to_integer(field(data, "index")).value_or(0);
-    state.pins = integer_list(field(data, "pins"));
-    const std::string mode = to_text(field(data, "projection_mode"));
+    state.subtitles = text_list(member(data, "subtitles"));
+    state.slide_ids = text_list(member(data, "slide_ids"));
+    state.translations = text_list(member(data, "translations"));
+    state.secondary_translations = text_list(member(data, "secondary_translations"));
+    state.translation_status_1 = text_list(member(data, "translation_status_1"));
+    state.translation_status_2 = text_list(member(data, "translation_status_2"));
+    state.comments = text_list(member(data, "comments"));
+    state.slide_font_size_offsets = integer_list(member(data, "slide_font_size_offsets"));
+    state.index = to_integer(member(data, "index")).value_or(0);
+    state.pins = integer_list(member(data, "pins"));
+    const std::string mode = to_text(member(data, "projection_mode"));
     state.projection_mode = mode.empty() ? "original" : mode;
-    if (field(data, "metadata").is_object())
-        state.metadata = field(data, "metadata");
+    if (member(data, "metadata").is_object())
+        state.metadata = member(data, "metadata");
     return state;
 }
 

@@ -78,6 +78,28 @@ namespace project_values {
     std::string to_text(const nlohmann::json& value);
     // An integer stored as a whole number or as an optional minus sign followed by digits; anything else absent.
     std::optional<long long> strict_integer(const nlohmann::json& value);
+
+    // The value under `key`, or null when there is none or `object` is not a map.
+    template <typename Json> const Json& member(const Json& object, const char* key)
+    {
+        static const Json null_value;
+        if (!object.is_object())
+            return null_value;
+        const auto found = object.find(key);
+        return found == object.end() ? null_value : *found;
+    }
+
+    // A list as it stands, its elements as text; anything but an array is an empty list.
+    template <typename Json> std::vector<std::string> text_list(const Json& value)
+    {
+        std::vector<std::string> result;
+        if (!value.is_array())
+            return result;
+        result.reserve(value.size());
+        for (const auto& element : value)
+            result.push_back(to_text(element));
+        return result;
+    }
 } // namespace project_values
 
 } // namespace vormelle

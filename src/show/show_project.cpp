@@ -26,32 +26,14 @@ namespace {
         return instance;
     }
 
+    using project_values::member;
+    using project_values::text_list;
     using project_values::to_integer;
     using project_values::to_text;
-
-    const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const char* key)
-    {
-        static const nlohmann::ordered_json null_value;
-        if (!object.is_object())
-            return null_value;
-        const auto found = object.find(key);
-        return found == object.end() ? null_value : *found;
-    }
 
     std::string text_of(const nlohmann::ordered_json& value)
     {
         return value.is_null() ? std::string() : to_text(value);
-    }
-
-    std::vector<std::string> text_list(const nlohmann::ordered_json& value)
-    {
-        std::vector<std::string> result;
-        if (!value.is_array())
-            return result;
-        result.reserve(value.size());
-        for (const auto& element : value)
-            result.push_back(to_text(element));
-        return result;
     }
 
     template <typename T> std::vector<std::string> status_texts(const SharedList<T>& list)
