@@ -4,14 +4,15 @@
 FUZZ_SECONDS ?= 60
 SOURCES = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: deps run build test bench fuzz format lint
+.PHONY: deps run build test test-core test-tsan bench fuzz format lint
 
 deps:
 	@scripts/install-deps
 
+# The three programs only: the console opens without waiting for the test suite.
 build: deps
 	cmake --preset dev
-	cmake --build --preset dev
+	cmake --build --preset dev --target vormelle vormelle-projection vormelle-tool
 
 run: build
 	scripts/with-display build/dev/bin/vormelle $(ARGS)
@@ -20,6 +21,17 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	scripts/with-display ctest --preset asan
+
+# The core and its tests without Qt and SDL: a GUI header reaching the core fails here.
+test-core: deps
+	cmake --preset core
+	cmake --build --preset core
+	ctest --preset core
+
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 bench: deps
 	cmake --preset release

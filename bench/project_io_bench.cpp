@@ -1,7 +1,7 @@
 // Save, open and autosave of a 5,000-slide project with two translations, comments and a translation cache; and
 // how long an autosave keeps the console thread.
 
-#include "core/project_io.h"
+#include "core/project/project_io.h"
 #include "show/show_controller.h"
 #include "translation/translator_cache.h"
 

@@ -1,4 +1,4 @@
-#include "core/slide_model.h"
+#include "core/slides/slide_model.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Preparing and splitting a full play: about 3,000 lines of speakers, speech, cues and notes, as an import
 // of a long evening's script would give.
 
-#include "core/script_import.h"
-#include "core/split_engine.h"
+#include "core/script/script_import.h"
+#include "core/script/split_engine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes: the result is always valid UTF-8, and bytes that already are UTF-8 come back as they
 // are (less a leading byte-order mark).
 
-#include "core/text.h"
+#include "core/text/text.h"
 #include "import/byte_decoding.h"
 
 #include <cstdint>

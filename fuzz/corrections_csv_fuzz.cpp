@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the CSV reader as a correction sheet; every record written back must read back equal.
 
-#include "core/csv.h"
-#include "core/exporters.h"
+#include "core/project/exporters.h"
+#include "core/text/csv.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the language registry as the supported-languages file.
 
-#include "core/language_registry.h"
+#include "translation/language_registry.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the receiving side of the projection process: the pipe frame decoder, then every decoded
 // message through the command parser and the display state's message rules.
 
+#include "core/projection/display_state.h"
 #include "ipc/frame_codec.h"
 #include "output/commands.h"
-#include "projection/display_state.h"
 
 #include <cstdint>
 #include <cstdlib>

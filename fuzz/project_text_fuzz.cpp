@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the text project readers (recognition, grouped text, flat pair text, plain text) and
 // writes what they read in both text formats.
 
-#include "core/project_error.h"
-#include "core/project_io.h"
+#include "core/project/project_error.h"
+#include "core/project/project_io.h"
 
 #include <cstdint>
 #include <string_view>

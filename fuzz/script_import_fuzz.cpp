@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the import's normalisation and script preparation.
 
-#include "core/script_import.h"
-#include "core/text.h"
+#include "core/script/script_import.h"
+#include "core/text/text.h"
 
 #include <cstdint>
 #include <cstdlib>

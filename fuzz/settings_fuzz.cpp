@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the settings loader as the settings file.
 
-#include "core/settings.h"
+#include "core/app/settings.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 

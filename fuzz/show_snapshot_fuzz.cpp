@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes as the map form of a show (as project files carry it), installs it in a controller and
 // edits it: the lists must come out aligned and nothing may throw.
 
-#include "core/history.h"
+#include "core/slides/history.h"
 #include "show/show_controller.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the slide-text rules (classification, marker normalisation, labels, ignorable text) and
 // checks that normalising is idempotent and never changes the kind.
 
-#include "core/slide_model.h"
+#include "core/slides/slide_model.h"
 #include "translation/ignorable.h"
 
 #include <cstdint>

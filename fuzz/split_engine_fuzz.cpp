@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the split engine; the first four bytes choose the settings, so that narrow, wide and
 // odd records are all tried.
 
-#include "core/split_engine.h"
-#include "core/text.h"
+#include "core/script/split_engine.h"
+#include "core/text/text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Writes arbitrary bytes to a file and reads it as a Word document and as an OpenDocument text, through the same
 // entry point the import uses. A failure must be an operator error, never anything else.
 
-#include "core/project_error.h"
+#include "core/project/project_error.h"
 #include "import/document_import.h"
 #include "reader_output_contract.h"
 

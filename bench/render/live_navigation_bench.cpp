@@ -3,7 +3,7 @@
 // turns the fit warning on or off; the warning comes back through the pipe listener and the dispatcher, as the
 // console would see it. The figure is therefore an upper bound of the drawing time.
 
-#include "core/dispatcher.h"
+#include "core/app/dispatcher.h"
 #include "output/projection_child.h"
 #include "show/show_controller.h"
 

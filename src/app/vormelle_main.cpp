@@ -1,13 +1,13 @@
 // The control process: guard, logging, the choice of the projection display, the projection process and the
 // operator console. The projection process is a program of its own (vormelle-projection), so this one never
 // branches into it.
-#include "core/app_paths.h"
-#include "core/command_line.h"
-#include "core/logging.h"
-#include "core/monitor_list.h"
-#include "core/settings.h"
-#include "core/single_instance.h"
-#include "core/version.h"
+#include "core/app/app_paths.h"
+#include "core/app/command_line.h"
+#include "core/app/logging.h"
+#include "core/app/monitor_list.h"
+#include "core/app/settings.h"
+#include "core/app/single_instance.h"
+#include "core/app/version.h"
 #include "output/projection_child.h"
 #include "projection/display.h"
 #include "ui/run_ui.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -24,7 +25,7 @@ using namespace vormelle;
 std::vector<MonitorInfo> detected_displays()
 {
     std::vector<MonitorInfo> monitors = get_available_monitors();
-    module_logger("root")->info("Detected displays: {}", format_detected_displays(monitors));
+    module_log<"root">()->info("Detected displays: {}", format_detected_displays(monitors));
     return monitors;
 }
 
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
         }
     } catch (const std::exception& error) {
         // No application directory: run unguarded rather than refuse the show.
-        module_logger("root")->warn("Single-instance guard unavailable: {}", error.what());
+        module_log<"root">()->warn("Single-instance guard unavailable: {}", error.what());
     }
     return run_control_process(parsed.options, argc, argv);
 }

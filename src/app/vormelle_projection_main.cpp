@@ -1,5 +1,5 @@
-#include "core/command_line.h"
-#include "core/logging.h"
+#include "core/app/command_line.h"
+#include "core/app/logging.h"
 #include "ipc/message_pipe.h"
 #include "projection/projection_process.h"
 

@@ -1,6 +1,6 @@
 // The headless companion: every subcommand runs the same library code as the console, without a screen.
 
-#include "core/version.h"
+#include "core/app/version.h"
 #include "tool/tool_command.h"
 
 #include <CLI/CLI.hpp>

@@ -1,6 +1,6 @@
 #include "import/byte_decoding.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <array>
 

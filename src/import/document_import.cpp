@@ -1,7 +1,7 @@
 #include "import/document_import.h"
 
-#include "core/project_error.h"
-#include "core/text.h"
+#include "core/project/project_error.h"
+#include "core/text/text.h"
 #include "import/document_readers.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "import/extract_subtitles.h"
 
-#include "core/split_engine.h"
+#include "core/script/split_engine.h"
 
 namespace vormelle {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/split_settings.h"
+#include "core/script/split_settings.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "import/html_character_references.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 #include "import/html_entities_table.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // OpenDocument text (zipped .odt/.ott/.sxw or flat .fodt XML): paragraphs and headings, emphasis from the automatic
 // styles of the content part.
 
-#include "core/project_error.h"
+#include "core/project/project_error.h"
 #include "import/document_readers.h"
 #include "import/text_chunks.h"
 #include "import/xml_document.h"

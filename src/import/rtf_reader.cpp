@@ -2,8 +2,9 @@
 // tabs, italic and bold, dashes and escaped characters; header tables, pictures, objects and ignorable
 // destinations are skipped.
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/escaping.h"
+#include "core/text/text.h"
 #include "import/byte_decoding.h"
 #include "import/document_readers.h"
 #include "import/text_chunks.h"
@@ -36,17 +37,6 @@ namespace {
     }
 
     bool is_ascii_digit(char character) { return character >= '0' && character <= '9'; }
-
-    int hex_value(char character)
-    {
-        if (character >= '0' && character <= '9')
-            return character - '0';
-        if (character >= 'a' && character <= 'f')
-            return character - 'a' + 10;
-        if (character >= 'A' && character <= 'F')
-            return character - 'A' + 10;
-        return -1;
-    }
 
     // Bytes of the UTF-8 sequence that starts with `lead` (the decoded text is always well-formed).
     std::size_t sequence_length(char lead)
@@ -148,13 +138,12 @@ namespace {
         {
             const std::string_view digits = m_text.substr(m_position + 2, 2);
             std::optional<char32_t> decoded;
-            if (digits.size() == 2 && hex_value(digits[0]) >= 0 && hex_value(digits[1]) >= 0)
-                decoded = windows_1252_code_point(
-                    static_cast<unsigned char>(hex_value(digits[0]) * 16 + hex_value(digits[1])));
+            if (digits.size() == 2 && text::hex_digit_value(digits[0]) >= 0 && text::hex_digit_value(digits[1]) >= 0)
+                decoded = windows_1252_code_point(static_cast<unsigned char>(
+                    text::hex_digit_value(digits[0]) * 16 + text::hex_digit_value(digits[1])));
             if (!decoded) {
                 // Drop the backslash and apostrophe; what follows is scanned as usual.
-                static const auto logger = module_logger("document_import");
-                logger->debug("Invalid RTF hex escape '{}'", text::sanitize_utf8(digits));
+                module_log<"document_import">()->debug("Invalid RTF hex escape '{}'", text::sanitize_utf8(digits));
                 m_position += 2;
                 return;
             }

@@ -1,6 +1,6 @@
 #include "import/text_chunks.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 namespace vormelle::document_import {
 
@@ -8,50 +8,10 @@ namespace {
 
     bool is_space_or_tab(char character) { return character == ' ' || character == '\t'; }
 
-    bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-    // The code point of the well-formed UTF-8 sequence text[start, end).
-    char32_t code_point_at(std::string_view text, std::size_t start, std::size_t end)
-    {
-        const auto lead = static_cast<unsigned char>(text[start]);
-        if (lead < 0x80)
-            return lead;
-        const std::size_t length = end - start;
-        char32_t code_point = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-        for (std::size_t index = start + 1; index < end; ++index)
-            code_point = (code_point << 6) | (static_cast<unsigned char>(text[index]) & 0x3F);
-        return code_point;
-    }
-
-    // `text` without Unicode white space at either end, as a view: this runs on every line of a document, so it
-    // copies nothing. The readers' text is always well-formed UTF-8.
-    std::string_view trimmed(std::string_view text)
-    {
-        std::size_t begin = 0;
-        while (begin < text.size()) {
-            std::size_t next = begin + 1;
-            while (next < text.size() && is_continuation_byte(text[next]))
-                ++next;
-            if (!text::is_space(code_point_at(text, begin, next)))
-                break;
-            begin = next;
-        }
-        std::size_t end = text.size();
-        while (end > begin) {
-            std::size_t start = end - 1;
-            while (start > begin && is_continuation_byte(text[start]))
-                --start;
-            if (!text::is_space(code_point_at(text, start, end)))
-                break;
-            end = start;
-        }
-        return text.substr(begin, end - begin);
-    }
-
     bool all_carry(const std::vector<Chunk>& line_chunks, bool Emphasis::*flag)
     {
         for (const Chunk& chunk : line_chunks) {
-            if (!trimmed(chunk.text).empty() && !(chunk.emphasis.*flag))
+            if (!text::trim_view(chunk.text).empty() && !(chunk.emphasis.*flag))
                 return false;
         }
         return true;
@@ -89,7 +49,7 @@ std::string collapse_blanks(std::string_view text)
         }
         collapsed += text[index];
     }
-    return std::string(trimmed(collapsed));
+    return std::string(text::trim_view(collapsed));
 }
 
 std::string format_chunks(const std::vector<Chunk>& line_chunks)
@@ -104,7 +64,7 @@ std::string format_chunks(const std::vector<Chunk>& line_chunks)
         return "**" + joined + "**";
     std::string marked;
     for (const Chunk& chunk : line_chunks) {
-        if (trimmed(chunk.text).empty()) {
+        if (text::trim_view(chunk.text).empty()) {
             marked += chunk.text;
             continue;
         }

@@ -1,7 +1,7 @@
 // Word documents in Office Open XML: every paragraph at any depth, emphasis from paragraph styles and run
 // properties. Tracked changes, fields and other run containers are skipped with all they hold.
 
-#include "core/project_error.h"
+#include "core/project/project_error.h"
 #include "import/document_readers.h"
 #include "import/text_chunks.h"
 #include "import/xml_document.h"

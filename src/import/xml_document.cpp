@@ -1,6 +1,6 @@
 #include "import/xml_document.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <libxml/parser.h>
 

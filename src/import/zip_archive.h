@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/project_error.h"
+#include "core/project/project_error.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ipc/frame_codec.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace vormelle::ipc {
 
 namespace {
 
-    std::shared_ptr<spdlog::logger> log() { return module_logger("ipc.pipe"); }
+    constexpr auto log = module_log<"ipc.pipe">;
 
     // Messages are a few levels deep; a deeper value is hostile and would exhaust the stack of the recursive code
     // that copies, prints and destroys JSON values.

@@ -1,6 +1,6 @@
 #include "ipc/message_pipe.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <array>
 #include <cerrno>
@@ -14,7 +14,7 @@ namespace vormelle::ipc {
 
 namespace {
 
-    std::shared_ptr<spdlog::logger> log() { return module_logger("ipc.pipe"); }
+    constexpr auto log = module_log<"ipc.pipe">;
 
     constexpr std::size_t kCoalesceLimit = 1024 * 1024;
 

@@ -1,6 +1,6 @@
 #include "output/backend_script.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 namespace vormelle {
 

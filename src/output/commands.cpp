@@ -1,6 +1,6 @@
 #include "output/commands.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <array>
 #include <string_view>

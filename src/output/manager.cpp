@@ -1,7 +1,7 @@
 #include "output/manager.h"
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/text.h"
 #include "web/url_text.h"
 
 #include <exception>
@@ -11,11 +11,7 @@ namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& log()
-    {
-        static const auto instance = module_logger("output.manager");
-        return instance;
-    }
+    constexpr auto log = module_log<"output.manager">;
 
     std::string error_text(const std::exception_ptr& error)
     {

@@ -1,6 +1,6 @@
 #include "output/projection_child.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <exception>
 #include <string>
@@ -11,11 +11,7 @@ namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& log()
-    {
-        static const auto instance = module_logger("root");
-        return instance;
-    }
+    constexpr auto log = module_log<"root">;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "output/projection_packet.h"
 
-#include "core/colors.h"
-#include "core/projection_modes.h"
-#include "core/text.h"
+#include "core/text/colors.h"
+#include "core/text/text.h"
+#include "output/projection_modes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 
 namespace vormelle {

@@ -1,7 +1,7 @@
 #include "output/web_backend.h"
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/text.h"
 #include "web/audience_routes.h"
 #include "web/url_text.h"
 
@@ -11,11 +11,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& log()
-    {
-        static const auto logger = module_logger("output.web_backend");
-        return logger;
-    }
+    constexpr auto log = module_log<"output.web_backend">;
 
     std::string bind_host_for(const WebBackendSettings& settings)
     {

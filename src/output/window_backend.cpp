@@ -1,6 +1,6 @@
 #include "output/window_backend.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <chrono>
 #include <ctime>
@@ -10,11 +10,7 @@ namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& log()
-    {
-        static const auto instance = module_logger("output.window_backend");
-        return instance;
-    }
+    constexpr auto log = module_log<"output.window_backend">;
 
     // UTC to the second, "2025-01-31T19:30:05Z": the stamp of a packet that carried none.
     std::string utc_seconds_now()

@@ -1,6 +1,6 @@
 #include "projection/display.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <stdexcept>
 #include <string>
@@ -39,8 +39,8 @@ std::vector<MonitorInfo> get_available_monitors()
     try {
         monitors = enumerate_displays();
     } catch (const std::exception& error) {
-        module_logger("startup")->error("Could not detect monitors; using fallback projection size");
-        module_logger("startup")->debug("Display enumeration error: {}", error.what());
+        module_log<"startup">()->error("Could not detect monitors; using fallback projection size");
+        module_log<"startup">()->debug("Display enumeration error: {}", error.what());
     }
     if (monitors.empty())
         monitors.push_back(FallbackMonitor);

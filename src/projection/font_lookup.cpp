@@ -1,7 +1,7 @@
 #include "projection/font_lookup.h"
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/text.h"
 
 #include <filesystem>
 #include <optional>
@@ -62,7 +62,7 @@ ResolvedFont resolve_font_file(const std::string& family)
     ResolvedFont fallback { kFallbackFile, kFallbackFamily, true };
     if (auto font = installed_font(kFallbackFamily))
         fallback.file = font->file;
-    module_logger("projection.rendering")->info("Font '{}' is not installed; using {}", family, fallback.family);
+    module_log<"projection.rendering">()->info("Font '{}' is not installed; using {}", family, fallback.family);
     return fallback;
 }
 

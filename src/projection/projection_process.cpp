@@ -1,9 +1,9 @@
 #include "projection/projection_process.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
+#include "core/projection/display_state.h"
+#include "core/projection/frame_editor.h"
 #include "projection/display.h"
-#include "projection/display_state.h"
-#include "projection/frame_editor.h"
 #include "projection/rendering.h"
 
 #include <chrono>
@@ -24,7 +24,7 @@ namespace {
 
     using Clock = std::chrono::steady_clock;
 
-    std::shared_ptr<spdlog::logger> log() { return module_logger("projection_process"); }
+    constexpr auto log = module_log<"projection_process">;
 
     // The loop runs at most 30 times a second; idle, it sleeps until the pipe or the window has something.
     constexpr auto kMinimumIterationInterval = std::chrono::microseconds(1'000'000 / 30);

@@ -1,7 +1,7 @@
 #include "projection/rendering.h"
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/text.h"
 #include "projection/font_lookup.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace vormelle::projection {
 
 namespace {
 
-    std::shared_ptr<spdlog::logger> log() { return module_logger("projection.rendering"); }
+    constexpr auto log = module_log<"projection.rendering">;
 
     // Widest and tallest line texture made; wider text is cut to its middle (which is what a centred line shows).
     constexpr int kMaxLineWidth = 8192;

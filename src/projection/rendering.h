@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/colors.h"
-#include "projection/display_state.h"
-#include "projection/layout_engine.h"
+#include "core/projection/display_state.h"
+#include "core/projection/layout_engine.h"
+#include "core/text/colors.h"
 
 #include <cstddef>
 #include <list>

@@ -1,6 +1,7 @@
 #include "show/project_cache_inputs.h"
 
 #include "show/project_settings.h"
+#include <nlohmann/json.hpp>
 
 namespace vormelle {
 

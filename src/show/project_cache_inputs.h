@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/project_state.h"
+#include "core/project/project_state.h"
 #include "show/show_settings.h"
 
 #include <nlohmann/json.hpp>

@@ -1,9 +1,10 @@
 #include "show/project_settings.h"
 
-#include "core/project_state.h"
+#include "core/project/project_state.h"
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace vormelle {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/split_settings.h"
+#include "core/script/split_settings.h"
 #include "show/show_settings.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // The "settings" group of a project and of the settings file's "runtime_settings": every show setting a project
 // carries, under its stored name, in a fixed order.

@@ -3,15 +3,16 @@
 #include "show/project_cache_inputs.h"
 #include "show/show_controller.h"
 
-#include "core/app_paths.h"
-#include "core/logging.h"
-#include "core/project_io.h"
-#include "core/project_state.h"
-#include "core/split_settings.h"
+#include "core/app/app_paths.h"
+#include "core/app/logging.h"
+#include "core/project/project_io.h"
+#include "core/project/project_state.h"
+#include "core/script/split_settings.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace vormelle {
 
@@ -19,11 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
+    constexpr auto logger = module_log<"show_control">;
 
     constexpr double autosave_check_spacing_sec = 2.0;
     constexpr double minimum_autosave_interval_sec = 15.0;

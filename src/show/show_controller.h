@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/dispatcher.h"
-#include "core/exporters.h"
-#include "core/history.h"
-#include "core/live_mode.h"
-#include "core/output_state.h"
-#include "core/projection_modes.h"
-#include "core/shared_list.h"
-#include "core/slide_model.h"
-#include "core/split_settings.h"
-#include "output/manager.h"
+#include "core/app/dispatcher.h"
+#include "core/project/exporters.h"
+#include "core/script/split_settings.h"
+#include "core/slides/history.h"
+#include "core/slides/live_mode.h"
+#include "core/slides/shared_list.h"
+#include "core/slides/slide_model.h"
+#include "output/live_output.h"
+#include "output/output_state.h"
+#include "output/projection_modes.h"
 #include "show/background_writer.h"
 #include "show/project_cache_inputs.h"
 #include "show/show_output.h"
@@ -162,8 +162,8 @@ public:
     const ProjectIdentity& project_identity() const { return m_project; }
     std::set<std::string>& protected_terms() { return m_protected_terms; }
     const std::set<std::string>& protected_terms() const { return m_protected_terms; }
-    // Serialises every message the controller sends directly on the projection pipe.
-    std::recursive_mutex& pipe_lock() { return m_pipe_lock; }
+    // Serialises every message sent on the projection pipe.
+    std::recursive_mutex& pipe_lock() { return m_live.pipe_lock(); }
 
     // ----- Change tracking --------------------------------------------------------------------------------------
     void bump_state();
@@ -330,29 +330,31 @@ public:
     // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
     // font size, role, text) holds it as a whole so bursts from different threads never interleave.
 
-    // Start: keeps the pipe (may be null: no projection window), installs the live output hook, hands the pipe to
-    // the "window" backend, selects and starts it, starts the "SlideControlListener" thread, sends the style burst
-    // and the current slide. Call once, on the console thread.
+    // Start: attaches the live output to the pipe (may be null: no projection window), so that every later change
+    // of what is projected reaches it; starts the "SlideControlListener" thread with the actions the projection
+    // window may ask for; sends the style burst and the current slide. Call once, on the console thread.
     void initialize(std::shared_ptr<ipc::MessagePipe> pipe);
-    OutputManager& output_manager() { return m_output_manager; }
-    const OutputManager& output_manager() const { return m_output_manager; }
-    bool has_pipe() const;
+    LiveOutput& live_output() { return m_live; }
+    OutputManager& output_manager() { return m_live.manager(); }
+    const OutputManager& output_manager() const { return m_live.manager(); }
+    bool has_pipe() const { return m_live.has_pipe(); }
 
     // Sends one message on the pipe under the pipe lock; false when there is no pipe or it is closed (logged at
     // debug level). Never throws.
-    bool send_pipe_message(const nlohmann::ordered_json& message);
-    void send_text(std::string_view text);
+    bool send_pipe_message(const nlohmann::ordered_json& message) { return m_live.send_message(message); }
+    void send_text(std::string_view text) { m_live.send_text(text); }
     // {"FONT_SIZE": effective size of the current slide}; {"FONT_SCALE": [sx, sy]}.
     void send_font_size();
     void send_font_scale();
     // The whole style, in the order the projection applies it.
     void send_projection_style();
     // The packet of the current slide to the output manager, then its font size, role and text on the pipe,
-    // whatever the output state and the selected backend: what the live output hook does.
+    // whatever the output state and the selected backend: what send_current() does once the live output is
+    // attached.
     void project_current();
     // The text and role last sent to the projection window (what it shows, or held while paused).
-    std::string projected_text() const;
-    std::string projected_role() const;
+    std::string projected_text() const { return m_live.projected_text(); }
+    std::string projected_role() const { return m_live.projected_role(); }
 
     // The slide content rule: black slides project nothing, cue slides their stage form when their switch is on,
     // other slides the texts of the projection mode. Empty texts outside the show.
@@ -371,7 +373,7 @@ public:
     void normal_output() { resume_output(); }
     void send_current_now() { resume_output(); }
     void blackout_projection() { panic_black(); }
-    OutputState output_state() const { return m_output_state.load(); }
+    OutputState output_state() const { return m_live.state(); }
     std::string get_output_state() const { return std::string(to_string(output_state())); }
     bool is_output_paused() const { return output_state() == OutputState::paused; }
     bool is_blackout_active() const;
@@ -428,12 +430,11 @@ public:
     bool is_skipped_in_live_navigation(std::string_view text) const;
     std::optional<std::size_t> find_live_navigation_index(std::size_t start, int step) const;
 
-    // The body of the "SlideControlListener" thread: reads the projection process's messages and posts their
-    // actions through dispatcher(). Ends on {"CMD": "QUIT"}, the end of the pipe or stop_listener().
-    void listen_for_slide_control();
-    // Asks the listener to end and waits for it (at most about 0.1 s). Safe to call more than once.
-    void stop_listener();
-    bool listener_running() const { return m_listener_running.load(); }
+    // The "SlideControlListener" thread posts the projection window's keys, frame drags and fit warnings through
+    // dispatcher(). It ends on {"CMD": "QUIT"}, the end of the pipe or stop_listener(), which waits for it (at most
+    // about 0.1 s) and is safe to call more than once.
+    void stop_listener() { m_live.stop_listener(); }
+    bool listener_running() const { return m_live.listener_running(); }
 
     // ----- Projects: cache, open, save, autosave, exports (show_project.cpp, show_autosave.cpp, show_exports.cpp)
     // The project cache: identity, languages, per-slide lists, the "project_state" map, the "settings" group and
@@ -552,7 +553,6 @@ private:
 
     HistoryStack m_history { history_limit };
     LiveModeState m_live_mode;
-    mutable std::recursive_mutex m_pipe_lock;
 
     // ----- Projects (private) -----------------------------------------------------------------------------------
     // The one place an opened or re-applied project sends its projection style to the outputs.
@@ -586,14 +586,9 @@ private:
     void change_style(const std::function<void(ShowSettings&)>& change);
     void make_current(std::size_t index);
 
-    std::shared_ptr<ipc::MessagePipe> m_pipe; // under m_pipe_lock
-    OutputManager m_output_manager { m_pipe_lock };
-    std::atomic<OutputState> m_output_state = OutputState::normal;
-    std::string m_projected_text; // under m_pipe_lock
-    std::string m_projected_role = "normal";
-    std::atomic<bool> m_listener_stop = false;
-    std::atomic<bool> m_listener_running = false;
-    std::thread m_listener;
+    // What the controller tells of every change of what is projected, once initialize() has attached it.
+    LiveOutput m_live;
+    bool m_live_attached = false;
 
     std::atomic<bool> m_autosave_failed = false;
     // Last member: destroyed first, it finishes a pending autosave while the rest of the controller still exists.

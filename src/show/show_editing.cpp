@@ -2,7 +2,7 @@
 // per-slide list, both translation lists and the pins aligned, sends the current slide and bumps the version.
 #include "show/show_controller.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <algorithm>
 

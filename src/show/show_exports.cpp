@@ -1,10 +1,10 @@
 // Exports of the show (CSV, emergency text, HTML) and the import of a corrected CSV sheet.
 #include "show/show_controller.h"
 
-#include "core/exporters.h"
-#include "core/logging.h"
-#include "core/project_state.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/project/exporters.h"
+#include "core/project/project_state.h"
+#include "core/text/text.h"
 
 #include <unordered_map>
 
@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
+    constexpr auto logger = module_log<"show_control">;
 
     std::string describe_row(const CsvRow& row)
     {

@@ -1,7 +1,7 @@
 // Undo history of the show controller: snapshots, restoring them, undo and redo.
 #include "show/show_controller.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 // split settings they cut it with.
 #include "show/show_controller.h"
 
-#include "core/language_registry.h"
-#include "core/logging.h"
-#include "core/script_import.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/script/script_import.h"
+#include "core/text/text.h"
 #include "import/document_import.h"
 #include "import/extract_subtitles.h"
+#include "translation/language_registry.h"
 
 #include <algorithm>
 #include <deque>
@@ -17,11 +17,7 @@ namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
+    constexpr auto logger = module_log<"show_control">;
 
     // What an old slide carries into a re-split when a new slide has exactly its text.
     struct OldSlideRecord {

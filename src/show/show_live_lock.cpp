@@ -1,7 +1,7 @@
 // The Live Lock gate every guarded operation passes, and the switch itself.
 #include "show/show_controller.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <exception>
 
@@ -12,7 +12,7 @@ bool ShowController::require(std::string_view action_name, LiveAction action)
     const PermissionResult permission = m_live_mode.require(action_name, action);
     if (permission.allowed)
         return true;
-    module_logger("show_control")->warn("{} blocked: {}", action_name, permission.message);
+    module_log<"show_control">()->warn("{} blocked: {}", action_name, permission.message);
     bump_state();
     return false;
 }
@@ -22,16 +22,17 @@ void ShowController::set_live_lock(bool enabled)
     if (m_live_mode.locked == enabled)
         return;
     m_live_mode.locked = enabled;
-    if (m_output) {
-        try {
+    try {
+        if (m_live_attached)
+            m_live.live_lock_changed(enabled);
+        if (m_output)
             m_output->live_lock_changed(*this, enabled);
-        } catch (const std::exception& error) {
-            module_logger("show_control")->error("Live Lock output update failed: {}", error.what());
-        } catch (...) {
-            module_logger("show_control")->error("Live Lock output update failed: unknown error");
-        }
+    } catch (const std::exception& error) {
+        module_log<"show_control">()->error("Live Lock output update failed: {}", error.what());
+    } catch (...) {
+        module_log<"show_control">()->error("Live Lock output update failed: unknown error");
     }
-    module_logger("show_control")->info("Live Lock {}", enabled ? "enabled" : "disabled");
+    module_log<"show_control">()->info("Live Lock {}", enabled ? "enabled" : "disabled");
     bump_state();
 }
 

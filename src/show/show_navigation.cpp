@@ -2,7 +2,7 @@
 // slides); first, last and goto go exactly where they are told. None of them is refused by Live Lock.
 #include "show/show_controller.h"
 
-#include "core/navigation.h"
+#include "core/slides/navigation.h"
 
 #include <algorithm>
 

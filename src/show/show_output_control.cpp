@@ -2,37 +2,22 @@
 // burst, the output state and the backends.
 #include "show/show_controller.h"
 
-#include "core/logging.h"
-#include "core/slide_model.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/slides/slide_model.h"
+#include "core/text/text.h"
 #include "output/projection_packet.h"
 #include "web/audience_state.h"
 
 #include <algorithm>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
-
-    // The hook initialize() installs: the current slide goes to the backends and the projection window, and a
-    // Live Lock switch reaches both.
-    class LiveProjectionOutput final : public ShowOutput {
-    public:
-        void send_current(ShowController& controller) override { controller.project_current(); }
-        void live_lock_changed(ShowController& controller, bool locked) override
-        {
-            controller.output_manager().set_live_lock(locked);
-            controller.send_pipe_message(nlohmann::ordered_json { { "LIVE_LOCK", locked } });
-        }
-    };
+    constexpr auto logger = module_log<"show_control">;
 
     nlohmann::ordered_json rgb_json(const RgbColor& color)
     {
@@ -46,54 +31,22 @@ namespace {
 
 void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
 {
-    {
-        const std::lock_guard lock(m_pipe_lock);
-        m_pipe = pipe;
-    }
-    set_output(std::make_shared<LiveProjectionOutput>());
-    if (pipe)
-        m_output_manager.set_window_pipe(std::move(pipe));
-    m_output_manager.select_backend("window");
-    m_output_manager.start();
-    if (has_pipe() && !m_listener.joinable()) {
-        m_listener_stop = false;
-        m_listener_running = true;
-        m_listener = std::thread([this] { listen_for_slide_control(); });
-    }
+    m_live.attach(std::move(pipe));
+    m_live_attached = true;
+    m_live.start_listener(dispatcher(),
+        {
+            .next_slide = [this] { next_subtitle(); },
+            .previous_slide = [this] { previous_subtitle(); },
+            .frame_moved =
+                [this](const nlohmann::json& frame) {
+                    set_projection_frame_rect(frame, { .send = false, .persist = true, .mark_project = false });
+                },
+            .fit_warning = [this](const nlohmann::json& warning) { set_projection_warning(warning); },
+        });
     send_projection_style();
     safe_send_current();
     bump_state();
     logger()->info("Show controller initialised");
-}
-
-bool ShowController::has_pipe() const
-{
-    const std::lock_guard lock(m_pipe_lock);
-    return m_pipe != nullptr;
-}
-
-bool ShowController::send_pipe_message(const nlohmann::ordered_json& message)
-{
-    try {
-        const std::lock_guard lock(m_pipe_lock);
-        if (!m_pipe || m_pipe->send(message) == ipc::SendStatus::closed) {
-            logger()->debug("Projection pipe is not available; payload ignored");
-            return false;
-        }
-        return true;
-    } catch (const std::exception& error) {
-        logger()->error("Pipe send failed: {}", error.what());
-    } catch (...) {
-        logger()->error("Pipe send failed: unknown error");
-    }
-    return false;
-}
-
-void ShowController::send_text(std::string_view text)
-{
-    const std::lock_guard lock(m_pipe_lock);
-    m_projected_text = std::string(text);
-    send_pipe_message(nlohmann::ordered_json(m_projected_text));
 }
 
 void ShowController::send_font_size() { send_pipe_message({ { "FONT_SIZE", get_effective_font_size() } }); }
@@ -107,7 +60,7 @@ void ShowController::send_font_scale()
 void ShowController::send_projection_style()
 {
     const ShowSettings& s = m_settings;
-    const std::lock_guard burst(m_pipe_lock);
+    const std::lock_guard burst(m_live.pipe_lock());
     send_pipe_message({ { "FONT_NAME", s.prompter_font_name } });
     send_font_size();
     send_font_scale();
@@ -125,18 +78,6 @@ void ShowController::send_projection_style()
     send_pipe_message(nlohmann::ordered_json(s.show_frame ? "SHOW_FRAME" : "HIDE_FRAME"));
     if (const auto& frame = s.projection_frame_rect)
         send_pipe_message({ { "FRAME_RECT", { frame->x, frame->y, frame->width, frame->height } } });
-}
-
-std::string ShowController::projected_text() const
-{
-    const std::lock_guard lock(m_pipe_lock);
-    return m_projected_text;
-}
-
-std::string ShowController::projected_role() const
-{
-    const std::lock_guard lock(m_pipe_lock);
-    return m_projected_role;
 }
 
 std::string ShowController::compose_projection_text(
@@ -264,12 +205,8 @@ void ShowController::project_current()
     // a thread holding that lock may be about to send, so the two locks are never held in the other order here.
     const nlohmann::ordered_json packet = projection_packet_for_index(std::nullopt);
     const SlideProjection content = projection_content(std::nullopt);
-    const std::lock_guard burst(m_pipe_lock);
-    m_output_manager.send_state(packet);
-    m_projected_role = content.role;
-    send_font_size();
-    send_pipe_message({ { "TEXT_ROLE", content.role } });
-    send_text(content.text);
+    m_live.send_slide(
+        { .packet = packet, .font_size = get_effective_font_size(), .role = content.role, .text = content.text });
 }
 
 // ----- Output state --------------------------------------------------------------------------------------------
@@ -284,24 +221,14 @@ void ShowController::pause_output()
 {
     if (output_state() == OutputState::paused)
         return;
-    m_output_state = OutputState::paused;
-    {
-        const std::lock_guard burst(m_pipe_lock);
-        m_output_manager.pause();
-        send_pipe_message({ { "OUTPUT_STATE", "paused" } });
-    }
+    m_live.pause();
     logger()->info("Output paused");
     bump_state();
 }
 
 void ShowController::resume_output()
 {
-    m_output_state = OutputState::normal;
-    {
-        const std::lock_guard burst(m_pipe_lock);
-        m_output_manager.resume();
-        send_pipe_message({ { "OUTPUT_STATE", "normal" } });
-    }
+    m_live.resume();
     logger()->info("Output resumed");
     send_current(SendMode::force);
     bump_state();
@@ -309,29 +236,15 @@ void ShowController::resume_output()
 
 void ShowController::blackout_output()
 {
-    m_output_state = OutputState::blackout;
     logger()->warn("Blackout requested");
-    {
-        const std::lock_guard burst(m_pipe_lock);
-        m_output_manager.blackout();
-        send_pipe_message({ { "OUTPUT_STATE", "blackout" } });
-        m_projected_role = "normal";
-        send_text("");
-    }
+    m_live.blackout();
     bump_state();
 }
 
 void ShowController::panic_black()
 {
-    m_output_state = OutputState::panic_black;
     logger()->warn("Panic black requested");
-    {
-        const std::lock_guard burst(m_pipe_lock);
-        m_output_manager.panic_black();
-        send_pipe_message({ { "OUTPUT_STATE", "panic_black" } });
-        m_projected_role = "normal";
-        send_text("");
-    }
+    m_live.panic_black();
     bump_state();
 }
 
@@ -341,8 +254,8 @@ bool ShowController::select_output_backend(std::string_view name)
 {
     if (!require("Switch output backend", LiveAction::output_settings))
         return false;
-    if (!m_output_manager.select_backend(name)) {
-        logger()->warn("Could not select output backend {}: {}", name, m_output_manager.last_error());
+    if (!m_live.manager().select_backend(name)) {
+        logger()->warn("Could not select output backend {}: {}", name, m_live.manager().last_error());
         bump_state();
         return false;
     }
@@ -355,11 +268,11 @@ bool ShowController::start_window_backend()
 {
     if (!require("Start Window backend", LiveAction::output_settings))
         return false;
-    m_output_manager.select_backend("window");
-    m_output_manager.start();
+    m_live.manager().select_backend("window");
+    m_live.manager().start();
     safe_send_current();
     bump_state();
-    const auto active = m_output_manager.active_backend();
+    const auto active = m_live.manager().active_backend();
     return active && active->get_status().ready;
 }
 
@@ -367,18 +280,18 @@ void ShowController::stop_output_backend()
 {
     if (!require("Stop output backend", LiveAction::output_settings))
         return;
-    m_output_manager.stop();
+    m_live.manager().stop();
     bump_state();
 }
 
 nlohmann::ordered_json ShowController::get_output_backend_status() const
 {
-    return m_output_manager.get_status().to_dict();
+    return m_live.manager().get_status().to_dict();
 }
 
 std::string ShowController::get_projection_url() const
 {
-    const auto active = m_output_manager.active_backend();
+    const auto active = m_live.manager().active_backend();
     return active ? active->get_status().url : std::string();
 }
 

@@ -1,18 +1,19 @@
 // Projects on the controller side: the project cache, applying a cache, opening a project or an autosave, saving.
 #include "show/show_controller.h"
 
-#include "core/language_registry.h"
-#include "core/logging.h"
-#include "core/project_error.h"
-#include "core/project_io.h"
-#include "core/project_state.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/project/project_error.h"
+#include "core/project/project_io.h"
+#include "core/project/project_state.h"
+#include "core/text/text.h"
 #include "show/project_cache_inputs.h"
 #include "show/project_settings.h"
+#include "translation/language_registry.h"
 #include "translation/translator_cache.h"
 
 #include <algorithm>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace vormelle {
 
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
+    constexpr auto logger = module_log<"show_control">;
 
     using project_values::member;
     using project_values::text_list;
@@ -274,7 +271,7 @@ nlohmann::ordered_json ShowController::load_project(const fs::path& path)
     const auto index = to_integer(member(loaded.cache, "current_index"));
     const long long last = static_cast<long long>(m_subtitles.size()) - 1;
     m_current_index = m_subtitles.empty() || !index ? 0 : static_cast<std::size_t>(std::clamp(*index, 0LL, last));
-    m_output_state = OutputState::normal;
+    m_live.reset_state(OutputState::normal);
     m_history.clear();
     clear_unsaved();
     m_project.last_saved_at = seconds_since_epoch();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/projection_modes.h"
+#include "output/projection_modes.h"
 
 #include <array>
 #include <optional>

@@ -2,7 +2,7 @@
 // one-line previews.
 #include "show/show_controller.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <algorithm>
 

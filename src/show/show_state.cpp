@@ -2,9 +2,9 @@
 // comments, ids, translation statuses, per-slide font offsets and the projection warning.
 #include "show/show_controller.h"
 
-#include "core/language_registry.h"
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/text.h"
+#include "translation/language_registry.h"
 
 #include <algorithm>
 #include <exception>
@@ -13,11 +13,7 @@ namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
+    constexpr auto logger = module_log<"show_control">;
 
     bool in_show(long long idx, std::size_t count) { return idx >= 0 && static_cast<unsigned long long>(idx) < count; }
 
@@ -30,6 +26,7 @@ ShowController::ShowController(std::shared_ptr<Dispatcher> dispatcher)
     m_settings.available_languages = registry.codes();
 }
 
+// The listener's actions run on the controller: it stops before anything of the controller goes.
 ShowController::~ShowController() { stop_listener(); }
 
 void ShowController::set_output(std::shared_ptr<ShowOutput> output) { m_output = std::move(output); }
@@ -40,6 +37,8 @@ void ShowController::send_current(SendMode mode)
 {
     if (mode == SendMode::unless_held && output_state() != OutputState::normal)
         return;
+    if (m_live_attached)
+        project_current();
     if (m_output)
         m_output->send_current(*this);
 }

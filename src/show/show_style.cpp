@@ -3,26 +3,23 @@
 // the show unsaved.
 #include "show/show_controller.h"
 
-#include "core/colors.h"
-#include "core/logging.h"
-#include "core/settings.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/app/settings.h"
+#include "core/text/colors.h"
+#include "core/text/text.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 namespace vormelle {
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& logger()
-    {
-        static const auto instance = module_logger("show_control");
-        return instance;
-    }
+    constexpr auto logger = module_log<"show_control">;
 
     template <typename T> T clamp_to(long long value, SettingRange<T> range)
     {

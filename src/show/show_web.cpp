@@ -2,9 +2,9 @@
 // project, and the web backend it makes, starts and asks for links.
 #include "show/show_controller.h"
 
-#include "core/project_error.h"
-#include "core/qr_code.h"
-#include "core/text.h"
+#include "core/project/project_error.h"
+#include "core/qr/qr_code.h"
+#include "core/text/text.h"
 
 namespace vormelle {
 
@@ -59,14 +59,14 @@ bool ShowController::start_web_backend(const WebServerChange& change, WebBackend
     address.public_base_url = m_settings.web_projection_public_base_url;
     address.audience_enabled = m_settings.audience_mode_enabled;
     address.audience_channels = get_audience_channels();
-    const std::shared_ptr<WebProjectionBackend> web = m_output_manager.ensure_web_backend(address);
+    const std::shared_ptr<WebProjectionBackend> web = m_live.manager().ensure_web_backend(address);
 
     // A bind failure is kept in the manager's and the backend's status; the console shows it from there.
     if (placement == WebBackendPlacement::selected) {
-        m_output_manager.select_backend("web");
-        m_output_manager.start();
+        m_live.manager().select_backend("web");
+        m_live.manager().start();
     } else {
-        m_output_manager.start_backend("web");
+        m_live.manager().start_backend("web");
     }
     safe_send_current();
     bump_state();
@@ -94,7 +94,7 @@ void ShowController::set_audience_mode_settings(const AudienceModeChange& change
             s.audience_channel_translation_2 = change.translation_2.value_or(s.audience_channel_translation_2);
         },
         SettingsChange::project);
-    if (const auto web = m_output_manager.web_backend())
+    if (const auto web = m_live.manager().web_backend())
         web->set_audience_settings(m_settings.audience_mode_enabled, get_audience_channels());
     // The packet carries the audience languages, so phones see the new choice with the next event.
     safe_send_current();
@@ -116,7 +116,7 @@ nlohmann::ordered_json ShowController::get_audience_mode_settings() const
 
 nlohmann::ordered_json ShowController::get_audience_status() const
 {
-    const auto web = m_output_manager.web_backend();
+    const auto web = m_live.manager().web_backend();
     const OutputBackendStatus status = web ? web->get_status() : OutputBackendStatus {};
     const nlohmann::ordered_json& details = status.details;
     const auto detail = [&](const char* key, nlohmann::ordered_json fallback) {
@@ -139,13 +139,13 @@ nlohmann::ordered_json ShowController::get_audience_status() const
 
 nlohmann::ordered_json ShowController::get_web_audience_links(UrlScope scope) const
 {
-    const auto web = m_output_manager.web_backend();
+    const auto web = m_live.manager().web_backend();
     return web ? web->audience_links(scope) : nlohmann::ordered_json::object();
 }
 
 std::string ShowController::get_web_audience_url(std::string_view channel, UrlScope scope) const
 {
-    const auto web = m_output_manager.web_backend();
+    const auto web = m_live.manager().web_backend();
     return web ? web->audience_url(channel, scope) : std::string();
 }
 

@@ -1,6 +1,6 @@
 // "vormelle-tool paths": where this user's settings, autosave and logs live.
 
-#include "core/app_paths.h"
+#include "core/app/app_paths.h"
 #include "tool/tool_command.h"
 
 #include <CLI/CLI.hpp>

@@ -1,6 +1,6 @@
 // "vormelle-tool prepare FILE": the script as the import prepares it before splitting, or its protected terms.
 
-#include "core/script_import.h"
+#include "core/script/script_import.h"
 #include "import/document_import.h"
 #include "tool/tool_command.h"
 

@@ -1,8 +1,8 @@
 // "vormelle-tool import | info | convert | export | apply-corrections": projects without the console, through the
 // same controller operations the console calls.
 
-#include "core/project_io.h"
-#include "core/script_import.h"
+#include "core/project/project_io.h"
+#include "core/script/script_import.h"
 #include "import/document_import.h"
 #include "import/extract_subtitles.h"
 #include "show/project_settings.h"

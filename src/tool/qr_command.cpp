@@ -1,6 +1,6 @@
 // "vormelle-tool qr TEXT OUT.png": writes the QR code the console would print for a link.
 
-#include "core/qr_code.h"
+#include "core/qr/qr_code.h"
 #include "tool/tool_command.h"
 
 #include <CLI/CLI.hpp>

@@ -3,8 +3,8 @@
 // machine, tests). Each command prints one JSON state line. With --web the web server runs beside the window (or
 // alone), Audience Mode on; its links are printed first, the only place a LAN access token is ever written.
 
-#include "core/dispatcher.h"
-#include "core/logging.h"
+#include "core/app/dispatcher.h"
+#include "core/app/logging.h"
 #include "output/projection_child.h"
 #include "tool/run_session.h"
 #include "tool/tool_command.h"
@@ -20,6 +20,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace vormelle::tool {

@@ -1,11 +1,12 @@
 #include "tool/run_session.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <charconv>
 #include <exception>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::tool {
 

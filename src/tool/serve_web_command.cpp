@@ -2,7 +2,7 @@
 // on standard input (see output/backend_script.h). It prints the projection, audience and packet URLs first; that
 // output is the only place the access token appears.
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 #include "output/backend_script.h"
 #include "output/web_backend.h"
 #include "tool/tool_command.h"
@@ -32,7 +32,7 @@ namespace {
         sink->set_formatter(make_log_formatter());
         add_log_sink(sink);
         sink->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
-        module_logger("output.web_backend")->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
+        module_log<"output.web_backend">()->set_level(verbose ? spdlog::level::debug : spdlog::level::info);
     }
 
     void serve(const ServeWebOptions& options)

@@ -1,6 +1,6 @@
 // "vormelle-tool split FILE": the slides the split engine cuts from an already prepared script, as JSON.
 
-#include "core/split_settings.h"
+#include "core/script/split_settings.h"
 #include "import/extract_subtitles.h"
 #include "tool/tool_command.h"
 #include "tool/tool_input.h"

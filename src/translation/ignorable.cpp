@@ -1,6 +1,6 @@
 #include "translation/ignorable.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 namespace vormelle {
 

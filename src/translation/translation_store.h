@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shared_list.h"
+#include "core/slides/shared_list.h"
 #include "translation/ignorable.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/text.h"
 #include "show/show_controller.h"
 
 #include <QPlainTextEdit>
@@ -9,7 +9,7 @@
 namespace vormelle::ui {
 
 namespace {
-    auto logger() { return module_logger("operator_console"); }
+    constexpr auto logger = module_log<"operator_console">;
     QString qt(const std::string& text) { return QString::fromStdString(text); }
     QString qt(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 

@@ -1,6 +1,6 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 #include "show/show_controller.h"
 
 #include <QAbstractSpinBox>
@@ -15,7 +15,7 @@
 namespace vormelle::ui {
 
 namespace {
-    auto logger() { return module_logger("operator_console"); }
+    constexpr auto logger = module_log<"operator_console">;
 
     bool is_typing_widget(const QWidget* widget)
     {

@@ -1,6 +1,6 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 #include "show/show_controller.h"
 
 #include <QCheckBox>
@@ -9,7 +9,7 @@
 namespace vormelle::ui {
 
 namespace {
-    auto logger() { return module_logger("operator_console"); }
+    constexpr auto logger = module_log<"operator_console">;
 } // namespace
 
 void VormelleUI::next_slide()

@@ -1,9 +1,9 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/app_paths.h"
-#include "core/logging.h"
-#include "core/text.h"
-#include "core/version.h"
+#include "core/app/app_paths.h"
+#include "core/app/logging.h"
+#include "core/app/version.h"
+#include "core/text/text.h"
 #include "show/autosave_recovery.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
@@ -18,11 +18,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::ui {
 
 namespace {
-    auto logger() { return module_logger("operator_console"); }
+    constexpr auto logger = module_log<"operator_console">;
 
     QString qt(const std::string& text) { return QString::fromStdString(text); }
     QColor color_of(const RgbColor& color) { return QColor(QString::fromStdString(color_hex(color))); }

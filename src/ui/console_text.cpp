@@ -1,9 +1,10 @@
 #include "ui/console_text.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 namespace vormelle::ui {

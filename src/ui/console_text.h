@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/output_state.h"
+#include "output/output_state.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstddef>

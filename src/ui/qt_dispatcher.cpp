@@ -1,6 +1,6 @@
 #include "ui/qt_dispatcher.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -24,7 +24,7 @@ void QtDispatcher::post(std::function<void()> task)
             try {
                 task();
             } catch (const std::exception& error) {
-                module_logger("ui")->error("Posted task failed: {}", error.what());
+                module_log<"ui">()->error("Posted task failed: {}", error.what());
             }
         },
         Qt::QueuedConnection);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dispatcher.h"
+#include "core/app/dispatcher.h"
 
 class QObject;
 

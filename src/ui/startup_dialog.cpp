@@ -1,6 +1,6 @@
 #include "ui/startup_dialog.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 #include "ui/theme.h"
 
 #include <QButtonGroup>
@@ -128,7 +128,7 @@ void StartupDialog::rescan()
     try {
         m_monitors = m_rescan();
     } catch (const std::exception& error) {
-        module_logger("ui.startup_dialog")->error("Could not rescan displays from startup dialog: {}", error.what());
+        module_log<"ui.startup_dialog">()->error("Could not rescan displays from startup dialog: {}", error.what());
         m_monitors.clear();
     }
     fill_list();

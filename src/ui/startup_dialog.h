@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor_list.h"
+#include "core/app/monitor_list.h"
 
 #include <QDialog>
 

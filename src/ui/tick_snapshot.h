@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/output_state.h"
-#include "core/shared_list.h"
+#include "core/slides/shared_list.h"
+#include "output/output_state.h"
 
 #include <cstddef>
 #include <cstdint>

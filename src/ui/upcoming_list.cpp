@@ -1,7 +1,7 @@
 #include "ui/upcoming_list.h"
 
-#include "core/slide_model.h"
-#include "core/text.h"
+#include "core/slides/slide_model.h"
+#include "core/text/text.h"
 #include "show/show_controller.h"
 #include "ui/console_text.h"
 

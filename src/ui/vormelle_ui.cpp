@@ -1,7 +1,7 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/logging.h"
-#include "core/version.h"
+#include "core/app/logging.h"
+#include "core/app/version.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
 
@@ -16,7 +16,7 @@
 namespace vormelle::ui {
 
 namespace {
-    auto logger() { return module_logger("operator_console"); }
+    constexpr auto logger = module_log<"operator_console">;
 
     constexpr int tick_interval_ms = 250;
     constexpr int pane_restore_delay_ms = 150;

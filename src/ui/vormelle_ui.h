@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings.h"
+#include "core/app/settings.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
 #include "ui/theme.h"
@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>

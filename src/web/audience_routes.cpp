@@ -1,6 +1,7 @@
 #include "web/audience_routes.h"
 
-#include "core/data_files.h"
+#include "core/app/data_files.h"
+#include "core/text/escaping.h"
 
 #include <fstream>
 #include <sstream>
@@ -31,29 +32,6 @@ namespace {
         }
     }
 
-    // Only what could close or open markup is escaped, so the JSON stays readable by the page's script.
-    std::string escape_markup(std::string_view value)
-    {
-        std::string out;
-        out.reserve(value.size());
-        for (const char c : value) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
-    }
-
     std::string last_component(std::string_view name)
     {
         const auto cut = name.find_last_of("/\\");
@@ -78,42 +56,14 @@ StaticAsset static_asset(std::string_view name)
     return { read_whole_file(path), css ? "text/css; charset=utf-8" : "application/javascript; charset=utf-8" };
 }
 
-std::string html_escape(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#x27;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string render_index(std::string_view show_title, const std::vector<AudienceLanguage>& languages,
     bool audience_enabled, std::string_view warning)
 {
     std::string page = read_whole_file(templates_folder() / "audience_index.html");
-    replace_every(page, "{{TITLE}}", html_escape(show_title.empty() ? "Vormelle" : show_title));
-    replace_every(page, "{{LANGUAGES_JSON}}", escape_markup(json_response(to_json(languages))));
+    replace_every(page, "{{TITLE}}", text::html_escape(show_title.empty() ? "Vormelle" : show_title));
+    replace_every(page, "{{LANGUAGES_JSON}}", text::html_escape(json_response(to_json(languages)), text::Quotes::kept));
     replace_every(page, "{{AUDIENCE_ENABLED}}", audience_enabled ? "true" : "false");
-    replace_every(page, "{{WARNING}}", html_escape(warning));
+    replace_every(page, "{{WARNING}}", text::html_escape(warning));
     return page;
 }
 
@@ -123,9 +73,9 @@ std::string render_watch(std::string_view show_title, std::string_view language,
     std::string_view shown_label = label;
     if (shown_label.empty())
         shown_label = language.empty() ? std::string_view("Subtitle") : language;
-    replace_every(page, "{{TITLE}}", html_escape(show_title.empty() ? "Vormelle" : show_title));
-    replace_every(page, "{{LANG}}", html_escape(language));
-    replace_every(page, "{{LABEL}}", html_escape(shown_label));
+    replace_every(page, "{{TITLE}}", text::html_escape(show_title.empty() ? "Vormelle" : show_title));
+    replace_every(page, "{{LANG}}", text::html_escape(language));
+    replace_every(page, "{{LABEL}}", text::html_escape(shown_label));
     return page;
 }
 

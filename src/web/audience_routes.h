@@ -3,6 +3,7 @@
 #include "web/audience_state.h"
 
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,9 +30,6 @@ std::filesystem::path static_folder();
 // A file of the static folder named by the last path component of `name` only, so no name leaves the folder.
 // ".css" is served as CSS, every other file as JavaScript.
 StaticAsset static_asset(std::string_view name);
-
-// "&", "<", ">", '"' and "'" as entities.
-std::string html_escape(std::string_view value);
 
 std::string render_index(std::string_view show_title, const std::vector<AudienceLanguage>& languages,
     bool audience_enabled, std::string_view warning = {});

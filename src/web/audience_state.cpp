@@ -1,9 +1,10 @@
 #include "web/audience_state.h"
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 #include <algorithm>
 #include <array>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 namespace vormelle::audience {

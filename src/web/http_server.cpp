@@ -4,7 +4,7 @@
 
 #include "web/http_server.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <array>
 #include <atomic>
@@ -29,11 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-    const std::shared_ptr<spdlog::logger>& log()
-    {
-        static const auto logger = module_logger("output.web_backend");
-        return logger;
-    }
+    constexpr auto log = module_log<"output.web_backend">;
 
     bool out_of_descriptors(const beast::error_code& error)
     {

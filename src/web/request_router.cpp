@@ -1,6 +1,6 @@
 #include "web/request_router.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 #include "web/audience_routes.h"
 #include "web/projection_page.h"
 #include "web/url_text.h"
@@ -146,7 +146,7 @@ WebResponse route_web_request(const WebRequest& request, WebSite& site)
             return html(std::string(projection_page_html()));
     } catch (const audience::FileNotFoundError& error) {
         // A page template missing from the installation fails this request only.
-        module_logger("output.web_backend")->error("Web projection: {}", error.what());
+        module_log<"output.web_backend">()->error("Web projection: {}", error.what());
         return plain(500, "text/plain", {});
     }
     return not_found();

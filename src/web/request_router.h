@@ -2,6 +2,7 @@
 
 #include "web/audience_state.h"
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,7 +1,8 @@
 #include "web/url_text.h"
 
-#include "core/logging.h"
-#include "core/text.h"
+#include "core/app/logging.h"
+#include "core/text/escaping.h"
+#include "core/text/text.h"
 
 #include <array>
 #include <cctype>
@@ -18,17 +19,6 @@
 namespace vormelle::web {
 
 namespace {
-
-    int hex_value(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     bool has_scheme(std::string_view value)
     {
@@ -94,8 +84,8 @@ std::string percent_decode(std::string_view value, bool plus_is_space)
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
         if (c == '%' && i + 2 < value.size()) {
-            const int high = hex_value(value[i + 1]);
-            const int low = hex_value(value[i + 2]);
+            const int high = text::hex_digit_value(value[i + 1]);
+            const int low = text::hex_digit_value(value[i + 2]);
             if (high >= 0 && low >= 0) {
                 out += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -176,7 +166,7 @@ std::string advertised_host(std::string_view bind_host)
         if (!address.empty() && !address.starts_with("127."))
             return address;
     } catch (const std::exception& error) {
-        module_logger("output.web_backend")->debug("Could not detect local network address: {}", error.what());
+        module_log<"output.web_backend">()->debug("Could not detect local network address: {}", error.what());
     }
     return "127.0.0.1";
 }

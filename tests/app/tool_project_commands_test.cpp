@@ -1,5 +1,5 @@
-#include "core/csv.h"
-#include "core/project_io.h"
+#include "core/project/project_io.h"
+#include "core/text/csv.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 

@@ -193,6 +193,8 @@ namespace {
 
     TEST(ToolRun, RunsTheRealProjectionWindow)
     {
+        if (!gui_programs_built)
+            GTEST_SKIP() << "built without the projection program";
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display (scripts/with-display)";
         ScratchDir dir;
@@ -212,6 +214,8 @@ namespace {
 
     TEST(ToolRun, ServesTheWebBesideTheRealWindow)
     {
+        if (!gui_programs_built)
+            GTEST_SKIP() << "built without the projection program";
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display (scripts/with-display)";
         ScratchDir dir;

@@ -1,4 +1,4 @@
-#include "core/single_instance.h"
+#include "core/app/single_instance.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -11,6 +11,11 @@ namespace {
 
     class VormelleProgram : public ::testing::Test {
     protected:
+        void SetUp() override
+        {
+            if (!testing::gui_programs_built)
+                GTEST_SKIP() << "built without the console";
+        }
         ScratchDir m_config;
         std::map<std::string, std::string> environment() const
         {

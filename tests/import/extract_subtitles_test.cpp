@@ -1,4 +1,4 @@
-#include "core/split_engine.h"
+#include "core/script/split_engine.h"
 #include "import/extract_subtitles.h"
 
 #include <gtest/gtest.h>

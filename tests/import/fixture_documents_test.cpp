@@ -1,8 +1,8 @@
 // Every document of tests/fixtures/import (written by make_fixtures.py there) with the text or the operator
 // message it must give.
 
-#include "core/project_error.h"
-#include "core/text.h"
+#include "core/project/project_error.h"
+#include "core/text/text.h"
 #include "import/document_import.h"
 #include "support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "core/project_error.h"
+#include "core/project/project_error.h"
 #include "import/document_readers.h"
 #include "zip_writer.h"
 

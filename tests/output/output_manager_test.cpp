@@ -1,5 +1,5 @@
-#include "core/output_state.h"
 #include "output/manager.h"
+#include "output/output_state.h"
 #include "pipe_peer.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // The web backend over real HTTP on the loopback interface.
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 #include "http_test_client.h"
 #include "output/web_backend.h"
 #include "support/log_capture.h"

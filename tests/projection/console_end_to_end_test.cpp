@@ -1,7 +1,7 @@
 // The whole program under X: the console (vormelle) and its projection process, driven from outside with xdotool
 // as an operator would, and the projection's pixels read back from the screen.
 
-#include "core/project_io.h"
+#include "core/project/project_io.h"
 #include "support/running_program.h"
 #include "support/scratch_dir.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../output/pipe_peer.h"
-#include "core/dispatcher.h"
+#include "core/app/dispatcher.h"
 #include "show/show_controller.h"
 #include "support/scratch_dir.h"
 

@@ -1,5 +1,5 @@
-#include "core/app_paths.h"
-#include "core/project_io.h"
+#include "core/app/app_paths.h"
+#include "core/project/project_io.h"
 #include "show/autosave_recovery.h"
 #include "show_fixture.h"
 #include "support/log_capture.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::testing {
 namespace {

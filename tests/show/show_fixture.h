@@ -29,6 +29,28 @@ public:
     bool fail = false;
 };
 
+// Whether the show's state version moved since the last look. The console repaints when it moves; how many times
+// one operation bumps it is no part of the contract.
+class StateVersionWatch {
+public:
+    explicit StateVersionWatch(const ShowController& show)
+        : m_show(show)
+        , m_seen(show.get_state_version())
+    {
+    }
+    bool changed()
+    {
+        const auto now = m_show.get_state_version();
+        const bool moved = now != m_seen;
+        m_seen = now;
+        return moved;
+    }
+
+private:
+    const ShowController& m_show;
+    std::uint64_t m_seen;
+};
+
 // A controller with a recording output and helpers to lay out a show.
 class ShowFixture : public ::testing::Test {
 protected:

@@ -1,8 +1,9 @@
 #include "live_show_fixture.h"
 
-#include "core/settings.h"
+#include "core/app/settings.h"
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace vormelle::testing {

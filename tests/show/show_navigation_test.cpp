@@ -1,4 +1,4 @@
-#include "core/navigation.h"
+#include "core/slides/navigation.h"
 #include "show_fixture.h"
 
 namespace vormelle::testing {

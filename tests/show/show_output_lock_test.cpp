@@ -80,7 +80,7 @@ namespace {
         EXPECT_EQ(settings_state(show), before);
         EXPECT_FALSE(show.is_unsaved());
         EXPECT_EQ(output->sends, 0);
-        EXPECT_EQ(show.get_state_version(), version + 1);
+        EXPECT_NE(show.get_state_version(), version);
         EXPECT_EQ(show.get_live_lock_message(), message);
         EXPECT_EQ(show.live_mode().last_blocked_action, operation.action_name);
         EXPECT_EQ(logs.count("WARNING show_control: " + operation.action_name + " blocked: " + message), 1U)

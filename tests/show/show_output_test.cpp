@@ -1,7 +1,7 @@
 #include "live_show_fixture.h"
 
-#include "core/logging.h"
-#include "core/settings.h"
+#include "core/app/logging.h"
+#include "core/app/settings.h"
 #include "show_fixture.h"
 #include "support/log_capture.h"
 
@@ -9,6 +9,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::testing {
 namespace {

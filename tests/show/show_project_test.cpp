@@ -1,5 +1,5 @@
-#include "core/project_error.h"
-#include "core/project_io.h"
+#include "core/project/project_error.h"
+#include "core/project/project_io.h"
 #include "show/show_controller.h"
 #include "show_fixture.h"
 #include "support/log_capture.h"

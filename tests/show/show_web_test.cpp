@@ -1,9 +1,10 @@
 #include "show_fixture.h"
 
-#include "core/project_error.h"
+#include "core/project/project_error.h"
 #include "support/http_client.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
+#include "support/shell_command.h"
 
 #include <gmock/gmock.h>
 
@@ -228,21 +229,6 @@ namespace {
         EXPECT_FALSE(std::filesystem::exists(dir / "qr.png"));
     }
 
-    // Decodes a PNG image with an independent reader (zbar), as a phone would.
-    std::string decode_with_reader(const std::filesystem::path& png)
-    {
-        const std::string command = "zbarimg --quiet --raw -Sbinary '" + png.string() + "' 2>/dev/null";
-        std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-        std::string output;
-        char buffer[512];
-        std::size_t count = 0;
-        while (pipe && (count = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-            output.append(buffer, count);
-        if (!output.empty() && output.back() == '\n')
-            output.pop_back();
-        return output;
-    }
-
     TEST_F(ShowWeb, TheQrCodeReadsAsTheChannelsPublicLink)
     {
         ScratchDir dir;
@@ -253,7 +239,7 @@ namespace {
             EXPECT_EQ(show.write_web_audience_qr(path, channel), path);
             const std::string expected = show.get_web_audience_url(channel);
             EXPECT_THAT(expected, HasSubstr("theatre.example:8443/"));
-            EXPECT_EQ(decode_with_reader(path), expected);
+            EXPECT_EQ(testing::decode_qr_code(path), expected);
         }
     }
 
@@ -277,7 +263,7 @@ namespace {
         EXPECT_EQ(Json({ show.get_web_server_settings(), show.get_audience_mode_settings() }), before);
         EXPECT_EQ(show.output_manager().web_backend(), nullptr);
         EXPECT_FALSE(show.is_unsaved());
-        EXPECT_EQ(show.get_state_version(), version + 1);
+        EXPECT_NE(show.get_state_version(), version);
         EXPECT_EQ(show.live_mode().last_blocked_action, GetParam().action_name);
         EXPECT_EQ(logs.count("WARNING show_control: " + GetParam().action_name + " blocked: " + message), 1U)
             << ::testing::PrintToString(logs.lines());

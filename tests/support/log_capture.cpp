@@ -1,6 +1,6 @@
 #include "support/log_capture.h"
 
-#include "core/logging.h"
+#include "core/app/logging.h"
 
 #include <algorithm>
 

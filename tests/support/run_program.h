@@ -19,4 +19,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 
 std::string program_path(const std::string& program);
 
+// Whether this build made the console and the projection program; a build of the core alone (no Qt, no SDL) has
+// only the companion tool, and the tests that start the others skip.
+inline constexpr bool gui_programs_built = VORMELLE_HAS_GUI_PROGRAMS != 0;
+
 } // namespace vormelle::testing

@@ -1,6 +1,6 @@
 #include "support/scratch_dir.h"
 
-#include "core/app_paths.h"
+#include "core/app/app_paths.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -4,6 +4,7 @@
 #include "ui/console_text.h"
 
 #include <QSplitter>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::testing {
 namespace {

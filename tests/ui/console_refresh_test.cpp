@@ -1,5 +1,5 @@
 #include "console_fixture.h"
-#include "core/app_paths.h"
+#include "core/app/app_paths.h"
 #include "support/log_capture.h"
 #include "ui/console_style.h"
 

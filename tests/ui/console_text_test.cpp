@@ -1,6 +1,7 @@
 #include "ui/console_text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::ui {
 namespace {

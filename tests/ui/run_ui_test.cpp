@@ -1,6 +1,6 @@
 #include "ui/run_ui.h"
 
-#include "core/settings.h"
+#include "core/app/settings.h"
 #include "ipc/message_pipe.h"
 #include "qt_application.h"
 #include "support/scratch_dir.h"

@@ -68,7 +68,6 @@ namespace {
         EXPECT_EQ(json_response(payload), "{\"text\":\"Grüße\",\"n\":1}");
         EXPECT_EQ(sse_event(payload), "event: message\ndata: {\"text\":\"Grüße\",\"n\":1}\n\n");
         EXPECT_EQ(sse_event(Json::object(), "ping"), "event: ping\ndata: {}\n\n");
-        EXPECT_EQ(html_escape("<a href='x'>&\"</a>"), "&lt;a href=&#x27;x&#x27;&gt;&amp;&quot;&lt;/a&gt;");
     }
 
     TEST(ShippedPages, HoldTheirPlaceholdersAndUseRelativeAddressesOnly)

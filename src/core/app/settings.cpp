@@ -1,0 +1,100 @@
+#include "core/app/settings.h"
+
+#include "core/app/app_paths.h"
+#include "core/app/logging.h"
+#include "core/project/atomic_file.h"
+
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace vormelle {
+namespace fs = std::filesystem;
+
+namespace {
+
+    std::recursive_mutex update_mutex;
+
+    constexpr auto logger = module_log<"core.settings">;
+
+} // namespace
+
+const SettingsMap& default_settings()
+{
+    static const SettingsMap defaults = [] {
+        SettingsMap map = SettingsMap::object();
+        map["schema"] = 1;
+        map["last_project"] = "";
+        map["control_window_geometry"] = "";
+        map["ui_pane_layout"] = SettingsMap::object();
+        map["projection_screen_index"] = nullptr;
+        map["projection_frame_rect"] = nullptr;
+        map["autosave_enabled"] = true;
+        map["autosave_interval_sec"] = 60;
+        map["ignored_autosave_mtime"] = 0;
+        map["runtime_settings"] = SettingsMap::object();
+        map["osc_in_enabled"] = false;
+        map["osc_in_host"] = "127.0.0.1";
+        map["osc_in_port"] = 9000;
+        return map;
+    }();
+    return defaults;
+}
+
+SettingsMap merge_over_defaults(const SettingsMap& overlay)
+{
+    SettingsMap merged = default_settings();
+    if (overlay.is_object()) {
+        for (const auto& [key, value] : overlay.items())
+            merged[key] = value;
+    }
+    return merged;
+}
+
+SettingsMap load_settings()
+{
+    const fs::path path = ensure_app_dirs().settings_path;
+    std::error_code error;
+    if (!fs::exists(path, error))
+        return default_settings();
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("cannot open " + path.string());
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (in.bad())
+            throw std::runtime_error("cannot read " + path.string());
+        SettingsMap file = SettingsMap::parse(content.str());
+        if (!file.is_object())
+            throw std::runtime_error("settings root is not an object");
+        return merge_over_defaults(file);
+    } catch (const std::exception& failure) {
+        logger()->error("Could not load settings; using defaults: {}", failure.what());
+        return default_settings();
+    }
+}
+
+void save_settings(const SettingsMap& settings)
+{
+    const fs::path path = ensure_app_dirs().settings_path;
+    fs::path temporary = path;
+    temporary.replace_extension(".tmp");
+    const std::string text = merge_over_defaults(settings).dump(2, ' ', false, SettingsMap::error_handler_t::replace);
+    write_file_atomically(path, text, temporary);
+}
+
+SettingsMap update_settings(const SettingsMap& changes)
+{
+    std::lock_guard lock(update_mutex);
+    SettingsMap settings = load_settings();
+    if (changes.is_object()) {
+        for (const auto& [key, value] : changes.items())
+            settings[key] = value;
+    }
+    save_settings(settings);
+    return merge_over_defaults(settings);
+}
+
+} // namespace vormelle

@@ -1,0 +1,282 @@
+#include "core/project/project_state.h"
+
+#include "core/text/text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace vormelle {
+
+namespace project_values {
+
+    std::optional<long long> to_integer(const nlohmann::json& value)
+    {
+        if (value.is_boolean())
+            return value.get<bool>() ? 1 : 0;
+        if (value.is_number_integer()) {
+            if (value.is_number_unsigned() && value.get<unsigned long long>() > std::numeric_limits<long long>::max())
+                return std::nullopt;
+            return value.get<long long>();
+        }
+        if (value.is_number_float()) {
+            const double number = value.get<double>();
+            if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+                return std::nullopt;
+            return static_cast<long long>(std::trunc(number));
+        }
+        if (value.is_string()) {
+            const std::string trimmed = text::trim(value.get_ref<const std::string&>());
+            std::string_view digits = trimmed;
+            if (!digits.empty() && digits.front() == '+')
+                digits.remove_prefix(1);
+            long long parsed = 0;
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+            if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+                return parsed;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<double> to_number(const nlohmann::json& value)
+    {
+        double number = 0;
+        if (value.is_number()) {
+            number = value.get<double>();
+        } else if (value.is_string()) {
+            const std::string trimmed = text::trim(value.get_ref<const std::string&>());
+            const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+            if (error != std::errc() || end != trimmed.data() + trimmed.size() || trimmed.empty())
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        if (!std::isfinite(number))
+            return std::nullopt;
+        return number;
+    }
+
+    std::string to_text(const nlohmann::json& value)
+    {
+        if (value.is_string())
+            return value.get<std::string>();
+        if (value.is_null())
+            return {};
+        return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+
+    std::optional<long long> strict_integer(const nlohmann::json& value)
+    {
+        if (value.is_number_integer())
+            return to_integer(value);
+        if (!value.is_string())
+            return std::nullopt;
+        std::string_view digits = value.get_ref<const std::string&>();
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (negative)
+            digits.remove_prefix(1);
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        return to_integer(value);
+    }
+
+} // namespace project_values
+
+namespace {
+
+    using project_values::member;
+    using project_values::text_list;
+    using project_values::to_integer;
+    using project_values::to_text;
+
+    std::vector<int> integer_list(const nlohmann::json& value)
+    {
+        std::vector<int> result;
+        if (!value.is_array())
+            return result;
+        for (const auto& element : value) {
+            const auto number = to_integer(element);
+            if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
+                result.push_back(static_cast<int>(*number));
+        }
+        return result;
+    }
+
+    void align(std::vector<std::string>& list, std::size_t count) { list.resize(count); }
+
+    template <typename T> std::vector<std::string> status_texts(const SharedList<T>& list)
+    {
+        std::vector<std::string> result;
+        result.reserve(list.size());
+        list.for_each([&result](std::size_t, const T& status) { result.emplace_back(to_string(status)); });
+        return result;
+    }
+
+    SharedList<TranslationStatus> statuses_from_texts(const std::vector<std::string>& texts)
+    {
+        std::vector<TranslationStatus> result;
+        result.reserve(texts.size());
+        for (const auto& value : texts)
+            result.push_back(translation_status_from_string(value).value_or(TranslationStatus::empty));
+        return SharedList<TranslationStatus>(result);
+    }
+
+} // namespace
+
+nlohmann::ordered_json ProjectState::to_dict() const
+{
+    nlohmann::ordered_json result = nlohmann::ordered_json::object();
+    result["subtitles"] = subtitles;
+    result["slide_ids"] = slide_ids;
+    result["translations"] = translations;
+    result["secondary_translations"] = secondary_translations;
+    result["translation_status_1"] = translation_status_1;
+    result["translation_status_2"] = translation_status_2;
+    result["comments"] = comments;
+    result["slide_font_size_offsets"] = slide_font_size_offsets;
+    result["index"] = index;
+    result["pins"] = pins;
+    result["projection_mode"] = projection_mode;
+    result["metadata"] = metadata;
+    return result;
+}
+
+ProjectState ProjectState::from_dict(const nlohmann::json& data)
+{
+    ProjectState state;
+    state.subtitles = text_list(member(data, "subtitles"));
+    state.slide_ids = text_list(member(data, "slide_ids"));
+    state.translations = text_list(member(data, "translations"));
+    state.secondary_translations = text_list(member(data, "secondary_translations"));
+    state.translation_status_1 = text_list(member(data, "translation_status_1"));
+    state.translation_status_2 = text_list(member(data, "translation_status_2"));
+    state.comments = text_list(member(data, "comments"));
+    state.slide_font_size_offsets = integer_list(member(data, "slide_font_size_offsets"));
+    state.index = to_integer(member(data, "index")).value_or(0);
+    state.pins = integer_list(member(data, "pins"));
+    const std::string mode = to_text(member(data, "projection_mode"));
+    state.projection_mode = mode.empty() ? "original" : mode;
+    if (member(data, "metadata").is_object())
+        state.metadata = member(data, "metadata");
+    return state;
+}
+
+ProjectState normalize_project_state(ProjectState state)
+{
+    const std::size_t count = state.subtitles.size();
+    align(state.slide_ids, count);
+    align(state.translations, count);
+    align(state.secondary_translations, count);
+    align(state.translation_status_1, count);
+    align(state.translation_status_2, count);
+    align(state.comments, count);
+    state.slide_font_size_offsets.resize(count, 0);
+    std::set<int> pins;
+    for (const int pin : state.pins) {
+        if (pin >= 0 && static_cast<std::size_t>(pin) < count)
+            pins.insert(pin);
+    }
+    state.pins.assign(pins.begin(), pins.end());
+    state.index = count == 0 ? 0 : std::clamp<long long>(state.index, 0, static_cast<long long>(count) - 1);
+    if (state.projection_mode.empty())
+        state.projection_mode = "original";
+    return state;
+}
+
+ProjectState project_state_from_legacy(LegacyProjectLists lists)
+{
+    ProjectState state;
+    state.subtitles = std::move(lists.subtitles);
+    state.slide_ids = std::move(lists.slide_ids).value_or(std::vector<std::string>());
+    state.translations = std::move(lists.translations).value_or(std::vector<std::string>());
+    state.secondary_translations = std::move(lists.secondary_translations).value_or(std::vector<std::string>());
+    state.translation_status_1 = std::move(lists.translation_status_1).value_or(std::vector<std::string>());
+    state.translation_status_2 = std::move(lists.translation_status_2).value_or(std::vector<std::string>());
+    state.comments = std::move(lists.comments).value_or(std::vector<std::string>());
+    state.slide_font_size_offsets = std::move(lists.slide_font_size_offsets).value_or(std::vector<int>());
+    state.index = lists.index;
+    state.pins = std::move(lists.pins).value_or(std::vector<int>());
+    state.projection_mode = std::move(lists.projection_mode);
+    state.metadata = std::move(lists.metadata);
+    return normalize_project_state(std::move(state));
+}
+
+ProjectState project_state_from_snapshot(const ShowSnapshot& snapshot)
+{
+    LegacyProjectLists lists;
+    lists.subtitles = snapshot.subtitles.to_vector();
+    lists.slide_ids = snapshot.slide_ids.to_vector();
+    lists.translations = snapshot.translations.to_vector();
+    lists.secondary_translations = snapshot.secondary_translations.to_vector();
+    lists.translation_status_1 = status_texts(snapshot.translation_status_1);
+    lists.translation_status_2 = status_texts(snapshot.translation_status_2);
+    if (snapshot.comments)
+        lists.comments = snapshot.comments->to_vector();
+    lists.slide_font_size_offsets = snapshot.slide_font_size_offsets.to_vector();
+    lists.index = snapshot.index;
+    lists.pins = snapshot.pins;
+    lists.projection_mode = snapshot.projection_mode;
+    lists.metadata = snapshot.metadata;
+    return project_state_from_legacy(std::move(lists));
+}
+
+ShowSnapshot project_state_to_snapshot(const ProjectState& state)
+{
+    const ProjectState aligned = normalize_project_state(state);
+    ShowSnapshot snapshot;
+    snapshot.subtitles.assign(aligned.subtitles);
+    snapshot.slide_ids.assign(aligned.slide_ids);
+    snapshot.translations.assign(aligned.translations);
+    snapshot.secondary_translations.assign(aligned.secondary_translations);
+    snapshot.translation_status_1 = statuses_from_texts(aligned.translation_status_1);
+    snapshot.translation_status_2 = statuses_from_texts(aligned.translation_status_2);
+    snapshot.comments = SharedList<std::string>(aligned.comments);
+    snapshot.slide_font_size_offsets.assign(aligned.slide_font_size_offsets);
+    snapshot.index = aligned.index;
+    snapshot.pins = aligned.pins;
+    snapshot.projection_mode = aligned.projection_mode;
+    snapshot.metadata = nlohmann::json(aligned.metadata);
+    return snapshot;
+}
+
+std::vector<Slide> project_state_to_slides(const ProjectState& state)
+{
+    const ProjectState aligned = normalize_project_state(state);
+    const std::set<int> pins(aligned.pins.begin(), aligned.pins.end());
+    LegacySlideLists lists;
+    lists.originals = &aligned.subtitles;
+    lists.translations = &aligned.translations;
+    lists.secondary_translations = &aligned.secondary_translations;
+    lists.comments = &aligned.comments;
+    lists.pins = &pins;
+    lists.ids = &aligned.slide_ids;
+    lists.status_1 = &aligned.translation_status_1;
+    lists.status_2 = &aligned.translation_status_2;
+    lists.font_offsets = &aligned.slide_font_size_offsets;
+    return slides_from_legacy(lists);
+}
+
+ProjectState project_state_from_slides(
+    const std::vector<Slide>& slides, long long index, std::string projection_mode, nlohmann::ordered_json metadata)
+{
+    LegacyTextLists texts = legacy_from_slides(slides);
+    auto [status_1, status_2] = translation_statuses_from_slides(slides);
+    LegacyProjectLists lists;
+    lists.subtitles = std::move(texts.originals);
+    lists.slide_ids = slide_ids_from_slides(slides);
+    lists.translations = std::move(texts.translations_1);
+    lists.secondary_translations = std::move(texts.translations_2);
+    lists.translation_status_1 = std::move(status_1);
+    lists.translation_status_2 = std::move(status_2);
+    lists.comments = std::move(texts.comments);
+    lists.slide_font_size_offsets = font_offsets_from_slides(slides);
+    lists.index = index;
+    lists.pins = std::move(texts.pinned_indexes);
+    lists.projection_mode = std::move(projection_mode);
+    lists.metadata = std::move(metadata);
+    return project_state_from_legacy(std::move(lists));
+}
+
+} // namespace vormelle

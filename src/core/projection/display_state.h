@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/projection/layout_engine.h"
+#include "core/text/colors.h"
+#include "output/commands.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+// What the projection window shows, and how pipe messages change it. Pure code (no SDL), so every message rule is
+// tested and fuzzed without a window.
+namespace vormelle::projection {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+using FrameCorners = std::array<Point, 4>;
+
+// Size of the projection display; frames are clamped to it.
+struct DisplaySize {
+    int width = 1280;
+    int height = 720;
+};
+
+inline constexpr Rgb kDefaultStageForeground { 190, 210, 220 };
+
+// Compared as a whole to decide whether a redraw is due.
+struct DisplayState {
+    std::string text;
+    std::string font_name = "Arial";
+    int font_size = 40;
+    double scale_x = 1.0;
+    double scale_y = 1.0;
+    int max_lines = 4;
+    int language_gap_px = 28;
+    int line_spacing_px = 0;
+    int text_margin_px = 20;
+    Rgb fg = kWhite;
+    Rgb bg = kBlack;
+    int outline_px = 3;
+    Rgb outline_color = kBlack;
+    int shadow_px = 3;
+    Rgb shadow_color = kBlack;
+    std::string text_role = "normal";
+    Rgb stage_fg = kDefaultStageForeground;
+    Rgb stage_bg = kBlack;
+    double stage_font_scale = 0.72;
+    bool stage_italic = true;
+    layout::Rect frame;
+    bool show_frame = true;
+    std::optional<FrameCorners> frame_corners;
+    bool live_lock = false;
+
+    bool operator==(const DisplayState&) const = default;
+};
+
+// Initial state on a display: the default frame, and the start-up font.
+DisplayState initial_display_state(DisplaySize display, const std::string& font_name, int font_size);
+
+// Width at least 100 and height at least 50, then the whole frame moved and shrunk onto the display.
+layout::Rect clamp_frame(layout::Rect frame, DisplaySize display);
+
+struct MessageOutcome {
+    // The message changed (or re-stated) what is shown: a redraw is requested.
+    bool accepted = false;
+    bool quit = false;
+    // A live lock message arrived: any frame drag or resize in progress ends.
+    bool live_lock_message = false;
+};
+
+// Applies one pipe message by the structured rules (a map with "type" or "command") or the older message rules.
+// Unusable messages are logged and dropped; the previous values stay.
+MessageOutcome apply_pipe_message(DisplayState& state, const PipeMessage& message, DisplaySize display);
+
+// Takes text, font, layout numbers, colours and effects from a projection packet map; anything else is ignored.
+bool apply_projection_packet(DisplayState& state, const PipeMessage& packet);
+
+// The fit warning sent to the controller after a redraw: exactly {"visible": false, "message": ""} when the text
+// fits, else the report's figures.
+PipeMessage fit_warning(const layout::TextLayoutReport& report);
+
+} // namespace vormelle::projection

@@ -1,0 +1,228 @@
+#include "core/projection/display_state.h"
+
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vormelle::projection {
+namespace {
+
+    using Json = PipeMessage;
+    const DisplaySize kHd { 1920, 1080 };
+
+    DisplayState fresh() { return initial_display_state(kHd, "Arial", 40); }
+
+    TEST(DisplayState, StartsWithTheDocumentedValues)
+    {
+        const DisplayState state = fresh();
+        EXPECT_EQ(state.frame, (layout::Rect { 100, 777, 1720, 216 }));
+        EXPECT_EQ(state.font_size, 40);
+        EXPECT_EQ(state.outline_px, 3);
+        EXPECT_EQ(state.shadow_px, 3);
+        EXPECT_EQ(state.stage_fg, (Rgb { 190, 210, 220 }));
+        EXPECT_TRUE(state.show_frame);
+        EXPECT_FALSE(state.live_lock);
+        EXPECT_EQ(initial_display_state(kHd, "", 1000).font_name, "Arial");
+        EXPECT_EQ(initial_display_state(kHd, "", 1000).font_size, 300);
+    }
+
+    TEST(DisplayState, FramesAreClampedOntoTheDisplay)
+    {
+        EXPECT_EQ(clamp_frame({ 0, 0, 5000, 20 }, kHd), (layout::Rect { 0, 0, 1920, 50 }));
+        EXPECT_EQ(clamp_frame({ 1800, 1000, 400, 40 }, kHd), (layout::Rect { 1520, 1000, 400, 50 }));
+        EXPECT_EQ(clamp_frame({ -50, -9, 40, 300 }, kHd), (layout::Rect { 0, 0, 100, 300 }));
+        EXPECT_EQ(clamp_frame({ 10, 10, 500, 500 }, DisplaySize { 20, 10 }), (layout::Rect { 0, 0, 100, 50 }));
+    }
+
+    struct MessageCase {
+        const char* name;
+        Json message;
+        bool accepted;
+        std::function<void(DisplayState&)> expect; // applied to a fresh state: the state the message must give
+    };
+
+    class PipeMessages : public ::testing::TestWithParam<MessageCase> { };
+
+    TEST_P(PipeMessages, ChangeExactlyWhatTheyName)
+    {
+        DisplayState state = fresh();
+        state.text = "before";
+        DisplayState expected = state;
+        GetParam().expect(expected);
+        const MessageOutcome outcome = apply_pipe_message(state, GetParam().message, kHd);
+        EXPECT_EQ(outcome.accepted, GetParam().accepted);
+        EXPECT_FALSE(outcome.quit);
+        EXPECT_TRUE(state == expected);
+    }
+
+    const auto kUnchanged = [](DisplayState&) {};
+
+    INSTANTIATE_TEST_SUITE_P(Messages, PipeMessages,
+        ::testing::Values(MessageCase { "text", "Bonjour", true, [](DisplayState& s) { s.text = "Bonjour"; } },
+            MessageCase { "empty_text", "", true, [](DisplayState& s) { s.text = ""; } },
+            MessageCase { "hide_frame", "HIDE_FRAME", true, [](DisplayState& s) { s.show_frame = false; } },
+            MessageCase { "structured_hide", Json { { "type", "hide" } }, true, [](DisplayState& s) { s.show_frame = false; } },
+            MessageCase { "font_name", Json { { "FONT_NAME", "DejaVu Serif" } }, true,
+                [](DisplayState& s) { s.font_name = "DejaVu Serif"; } },
+            MessageCase { "empty_font_name_keeps", Json { { "FONT_NAME", "" } }, true, kUnchanged },
+            MessageCase { "font_size_clamped", Json { { "FONT_SIZE", 500 } }, true, [](DisplayState& s) { s.font_size = 300; } },
+            MessageCase { "font_size_text_number", Json { { "FONT_SIZE", " 52 " } }, true, [](DisplayState& s) { s.font_size = 52; } },
+            MessageCase { "font_size_unreadable", Json { { "FONT_SIZE", "big" } }, false, kUnchanged },
+            MessageCase { "font_scale", Json { { "FONT_SCALE", Json::array({ 0.1, 9 }) } }, true,
+                [](DisplayState& s) {
+                    s.scale_x = 0.2;
+                    s.scale_y = 5.0;
+                } },
+            MessageCase { "font_scale_not_two_numbers", Json { { "FONT_SCALE", Json::array({ 1.0 }) } }, false, kUnchanged },
+            MessageCase { "frame_rect", Json { { "FRAME_RECT", Json::array({ 0, 0, 5000, 20 }) } }, true,
+                [](DisplayState& s) { s.frame = { 0, 0, 1920, 50 }; } },
+            MessageCase { "frame_rect_three_numbers", Json { { "FRAME_RECT", Json::array({ 0, 0, 5000 }) } }, false, kUnchanged },
+            MessageCase { "frame_rect_text_item", Json { { "FRAME_RECT", Json::array({ 0, "0", 500, 90 }) } }, false, kUnchanged },
+            MessageCase { "set_frame", Json { { "type", "set_frame" }, { "rect", Json::array({ 10.7, 20, 300, 80 }) } }, true,
+                [](DisplayState& s) { s.frame = { 10, 20, 300, 80 }; } },
+            MessageCase { "set_frame_without_rect", Json { { "type", "set_frame" } }, false, kUnchanged },
+            MessageCase { "max_lines", Json { { "MAX_LINES", 0 } }, true, [](DisplayState& s) { s.max_lines = 1; } },
+            MessageCase { "language_gap", Json { { "LANGUAGE_GAP", 999 } }, true, [](DisplayState& s) { s.language_gap_px = 240; } },
+            MessageCase { "line_spacing", Json { { "LINE_SPACING", 7.9 } }, true, [](DisplayState& s) { s.line_spacing_px = 7; } },
+            MessageCase { "text_margin", Json { { "TEXT_MARGIN", -4 } }, true, [](DisplayState& s) { s.text_margin_px = 0; } },
+            MessageCase { "role_stage", Json { { "TEXT_ROLE", "stage" } }, true, [](DisplayState& s) { s.text_role = "stage"; } },
+            MessageCase { "role_other", Json { { "TEXT_ROLE", "cue" } }, true, [](DisplayState& s) { s.text_role = "normal"; } },
+            MessageCase { "text_fx", Json { { "TEXT_FX", Json { { "fg", "#ff0000" }, { "outline_px", 50 }, { "shadow_color", Json::array({ 1, 2, 3 }) } } } },
+                true,
+                [](DisplayState& s) {
+                    s.fg = { 255, 0, 0 };
+                    s.outline_px = 20;
+                    s.shadow_color = { 1, 2, 3 };
+                } },
+            MessageCase { "text_fx_bad_colour_keeps", Json { { "TEXT_FX", Json { { "bg", "#12" } } } }, true, kUnchanged },
+            MessageCase { "text_fx_not_a_map", Json { { "TEXT_FX", "red" } }, false, kUnchanged },
+            MessageCase { "stage_fx", Json { { "STAGE_TEXT_FX", Json { { "fg", "00ff00" }, { "font_scale", 3 }, { "italic", false } } } },
+                true,
+                [](DisplayState& s) {
+                    s.stage_fg = { 0, 255, 0 };
+                    s.stage_font_scale = 1.5;
+                    s.stage_italic = false;
+                } },
+            MessageCase { "stage_fx_bad_scale", Json { { "STAGE_TEXT_FX", Json { { "fg", "00ff00" }, { "font_scale", "x" } } } },
+                false, kUnchanged },
+            MessageCase { "corners", Json { { "FRAME_CORNERS", Json::parse("[[0,0],[10,0],[10,10],[0,10]]") } }, true,
+                [](DisplayState& s) { s.frame_corners = FrameCorners { Point { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }; } },
+            MessageCase { "corners_three_points", Json { { "FRAME_CORNERS", Json::parse("[[0,0],[10,0],[10,10]]") } }, false, kUnchanged },
+            MessageCase { "first_row_wins", Json { { "MAX_LINES", 2 }, { "FONT_SIZE", 60 } }, true, [](DisplayState& s) { s.font_size = 60; } },
+            MessageCase { "output_state_no_action", Json { { "OUTPUT_STATE", "paused" } }, false, kUnchanged },
+            MessageCase { "unknown_map", Json { { "HELLO", 1 } }, false, kUnchanged },
+            MessageCase { "number", 12, false, kUnchanged },
+            MessageCase { "ignored_structured", Json { { "type", "jump" } }, false, kUnchanged },
+            MessageCase { "next_is_not_for_the_window", Json { { "type", "next" } }, false, kUnchanged }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST(DisplayState, QuitComesInEveryShape)
+    {
+        for (const Json& message :
+            { Json("QUIT"), Json { { "CMD", "QUIT" } }, Json { { "type", "quit" } }, Json { { "command", "QUIT" } } }) {
+            DisplayState state = fresh();
+            EXPECT_TRUE(apply_pipe_message(state, message, kHd).quit) << message.dump();
+        }
+    }
+
+    TEST(DisplayState, LiveLockMessagesAreFlagged)
+    {
+        DisplayState state = fresh();
+        MessageOutcome outcome = apply_pipe_message(state, Json { { "LIVE_LOCK", true } }, kHd);
+        EXPECT_TRUE(outcome.live_lock_message);
+        EXPECT_TRUE(state.live_lock);
+        // The controller may always unlock its own projection.
+        outcome = apply_pipe_message(state, Json { { "type", "set_live_lock" }, { "enabled", false } }, kHd);
+        EXPECT_TRUE(outcome.live_lock_message);
+        EXPECT_FALSE(state.live_lock);
+    }
+
+    TEST(DisplayState, PacketsTakeTextFontLayoutAndStyle)
+    {
+        DisplayState state = fresh();
+        const Json packet = Json::parse(R"({"composed_text":"Bonjour\n\nHello","text_role":"stage",
+            "font":{"family":"DejaVu Serif","effective_size":2,"scale_x":9,"scale_y":0.5},
+            "layout":{"max_lines":20,"language_gap_px":-1,"line_spacing_px":"x","text_margin_px":30,"frame_rect":[0,0,10,10]},
+            "style":{"fg":"#112233","bg":[1,2,3],"outline_px":25,"outline_color":"bad","shadow_px":2,"shadow_color":"#445566"},
+            "live_lock":true})");
+        EXPECT_TRUE(
+            apply_pipe_message(state, Json { { "type", "projection_state" }, { "packet", packet } }, kHd).accepted);
+        EXPECT_EQ(state.text, "Bonjour\n\nHello");
+        EXPECT_EQ(state.text_role, "stage");
+        EXPECT_EQ(state.font_name, "DejaVu Serif");
+        EXPECT_EQ(state.font_size, 8);
+        EXPECT_EQ(state.scale_x, 5.0);
+        EXPECT_EQ(state.scale_y, 0.5);
+        EXPECT_EQ(state.max_lines, 12);
+        EXPECT_EQ(state.language_gap_px, 0);
+        EXPECT_EQ(state.line_spacing_px, 0);
+        EXPECT_EQ(state.text_margin_px, 30);
+        EXPECT_EQ(state.fg, (Rgb { 0x11, 0x22, 0x33 }));
+        EXPECT_EQ(state.bg, (Rgb { 1, 2, 3 }));
+        EXPECT_EQ(state.outline_px, 20);
+        EXPECT_EQ(state.outline_color, kBlack);
+        EXPECT_EQ(state.shadow_px, 2);
+        EXPECT_EQ(state.shadow_color, (Rgb { 0x44, 0x55, 0x66 }));
+        // The frame and live lock come from their own messages only.
+        EXPECT_EQ(state.frame, fresh().frame);
+        EXPECT_FALSE(state.live_lock);
+    }
+
+    TEST(DisplayState, DarkPacketsShowNoText)
+    {
+        for (const char* flag : { "blackout", "panic_black" }) {
+            DisplayState state = fresh();
+            apply_projection_packet(state, Json { { "composed_text", "Bonjour" }, { flag, true } });
+            EXPECT_EQ(state.text, "") << flag;
+        }
+        DisplayState state = fresh();
+        apply_projection_packet(state, Json { { "composed_text", "Bonjour" }, { "paused", true } });
+        EXPECT_EQ(state.text, "Bonjour");
+    }
+
+    TEST(DisplayState, ABadHorizontalScaleKeepsBothScales)
+    {
+        DisplayState state = fresh();
+        apply_projection_packet(state, Json::parse(R"({"font":{"scale_x":"wide","scale_y":2.0}})"));
+        EXPECT_EQ(state.scale_x, 1.0);
+        EXPECT_EQ(state.scale_y, 1.0);
+        apply_projection_packet(state, Json::parse(R"({"font":{"scale_x":2.0,"scale_y":null}})"));
+        EXPECT_EQ(state.scale_x, 2.0);
+        EXPECT_EQ(state.scale_y, 1.0);
+    }
+
+    TEST(DisplayState, APacketThatIsNotAMapChangesNothing)
+    {
+        DisplayState state = fresh();
+        state.text = "kept";
+        EXPECT_FALSE(
+            apply_pipe_message(state, Json { { "type", "projection_state" }, { "packet", "text" } }, kHd).accepted);
+        EXPECT_EQ(state.text, "kept");
+    }
+
+    TEST(DisplayState, InvalidRectanglesAreLogged)
+    {
+        testing::LogCapture logs;
+        DisplayState state = fresh();
+        apply_pipe_message(state, Json { { "FRAME_RECT", "wide" } }, kHd);
+        EXPECT_TRUE(logs.contains("Invalid frame rectangle dropped"));
+    }
+
+    TEST(FitWarning, FitsIsExactlyTheTwoEntryMap)
+    {
+        EXPECT_EQ(fit_warning(layout::TextLayoutReport {}).dump(), R"({"visible":false,"message":""})");
+        layout::TextLayoutReport report;
+        report.hidden_line_count = 2;
+        report.vertical_overflow = true;
+        report.text_height = 300;
+        report.available_height = 176;
+        report.max_line_width = 900;
+        report.available_width = 1680;
+        EXPECT_EQ(fit_warning(report).dump(),
+            R"({"visible":true,"message":"2 wrapped line(s) hidden; text taller than projection frame","hidden_lines":2,"vertical_overflow":true,"horizontal_overflow":false,"text_height":300,"available_height":176,"max_line_width":900,"available_width":1680})");
+    }
+
+} // namespace
+} // namespace vormelle::projection

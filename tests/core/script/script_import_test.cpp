@@ -1,0 +1,170 @@
+#include "core/script/script_import.h"
+#include "core/text/text.h"
+
+#include <gtest/gtest.h>
+
+namespace vormelle {
+namespace {
+
+    struct TextCase {
+        const char* input;
+        const char* expected;
+    };
+
+    std::ostream& operator<<(std::ostream& out, const TextCase& entry) { return out << '"' << entry.input << '"'; }
+
+    class NormalizeImportText : public ::testing::TestWithParam<TextCase> { };
+
+    TEST_P(NormalizeImportText, CleansTheText)
+    {
+        EXPECT_EQ(normalize_import_text(GetParam().input), GetParam().expected);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Rules, NormalizeImportText,
+        ::testing::Values(TextCase { "a\r\nb\rc", "a\nb\nc" }, TextCase { "e\u0301te", "\u00e9te" },
+            TextCase { "Bonjour !", "Bonjour!" }, TextCase { "\u00ab Oui \u00bb", "\" Oui \"" },
+            TextCase { "\u201cOui\u201d", "\"Oui\"" }, TextCase { "l\u2019homme \u2018ici\u2019", "l'homme 'ici'" },
+            TextCase { "Hmm\u2026", "Hmm..." }, TextCase { "Et... puis", "Et... puis" },
+            TextCase { "Et\u2026 puis", "Et... puis" }, TextCase { "Attends...quoi", "Attends...quoi" },
+            TextCase { "a \u00e2\u20ac\u201d b", "a - b" }, TextCase { "a \u00e2\u20ac\u201c b", "a - b" },
+            TextCase { "\u00e2\u20ac\u0153Oui\u00e2\u20ac\u009d", "\"Oui\"" },
+            TextCase { "\u00c2\u00abOui\u00c2\u00bb", "\"Oui\"" },
+            TextCase { "l\u00e2\u20ac\u2122homme \u00e2\u20ac\u02dcx", "l'homme 'x" },
+            TextCase { "a \u2013 b \u2014 c", "a - b - c" }, TextCase { "Oui\u00a0!", "Oui!" },
+            TextCase { "a  \t  b\t\tc", "a b c" }, TextCase { "a,b", "a, b" }, TextCase { "10:30", "10: 30" },
+            TextCase { "Quoi?!", "Quoi? !" }, TextCase { "Quoi?!x", "Quoi? !x" },
+            TextCase { "Bonjour\n, toi", "Bonjour, toi" }, TextCase { "a . b", "a. b" },
+            TextCase { "Quoi ...?", "Quoi ...?" }, TextCase { "....", "...." }, TextCase { "  \n texte \n  ", "texte" },
+            TextCase { "", "" }, TextCase { "Un\n\n\nDeux", "Un\n\n\nDeux" }));
+
+    class StripRichMarkup : public ::testing::TestWithParam<TextCase> { };
+
+    TEST_P(StripRichMarkup, RemovesEmphasis) { EXPECT_EQ(strip_rich_markup(GetParam().input), GetParam().expected); }
+
+    INSTANTIATE_TEST_SUITE_P(Rules, StripRichMarkup,
+        ::testing::Values(TextCase { "**MARIE**", "MARIE" }, TextCase { "say **this** now", "say this now" },
+            TextCase { "* item", "* item" }, TextCase { "***bold***", "bold" }, TextCase { "_x_", "x" },
+            TextCase { "__init__", "init" }, TextCase { "snake_case", "snake_case" },
+            TextCase { "  *emphasis* inside ", "emphasis inside" }, TextCase { "** **MARIE** **", "MARIE" },
+            TextCase { "*__word__*", "word" }, TextCase { "a * b", "a * b" }, TextCase { "2*3", "2*3" }));
+
+    TEST(TitleName, CapitalisesEveryHyphenatedPart)
+    {
+        EXPECT_EQ(title_name("JEAN-PIERRE DE LA TOUR"), "Jean-Pierre De La Tour");
+        EXPECT_EQ(title_name("  marie \t curie "), "Marie Curie");
+        EXPECT_EQ(title_name("\u00c9LODIE"), "\u00c9lodie");
+        EXPECT_EQ(title_name("O'NEIL"), "O'neil");
+        EXPECT_EQ(title_name(""), "");
+    }
+
+    struct PrepareCase {
+        const char* name;
+        const char* input;
+        const char* expected;
+        std::vector<std::string> terms;
+    };
+
+    std::ostream& operator<<(std::ostream& out, const PrepareCase& entry) { return out << entry.name; }
+
+    class PrepareTheatreScript : public ::testing::TestWithParam<PrepareCase> { };
+
+    TEST_P(PrepareTheatreScript, RewritesTheScript)
+    {
+        const PreparedScript prepared = prepare_theatre_script_text(GetParam().input);
+        EXPECT_EQ(prepared.text, GetParam().expected);
+        EXPECT_EQ(prepared.protected_terms, GetParam().terms);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Speakers, PrepareTheatreScript,
+        ::testing::Values(PrepareCase { "prefix", "MARIE: Bonjour", "Marie: Bonjour", { "Marie" } },
+            PrepareCase { "dash_prefix", "- MARIE: Oui.", "Marie: Oui.", { "Marie" } },
+            PrepareCase { "prefix_with_digit", "GUARD 2: Halt", "Guard 2: Halt", { "Guard 2" } },
+            PrepareCase { "cue_then_line", "MARIE\nBonjour.", "Marie: Bonjour.", { "Marie" } },
+            PrepareCase {
+                "label_survives_blank", "JEAN-PIERRE:\n\nBonjour.", "\nJean-Pierre: Bonjour.", { "Jean-Pierre" } },
+            PrepareCase { "emphasised_cue", "**MARIE**\nBonjour", "Marie: Bonjour", { "Marie" } },
+            PrepareCase { "two_word_cue", "LA REINE\nSilence!", "La Reine: Silence!", { "La Reine" } },
+            PrepareCase { "scene_line_keeps_speaker_pending", "MARIE\nScene two begins\nBonjour.",
+                "Scene two begins\nMarie: Bonjour.", { "Marie" } },
+            PrepareCase { "entry_line_keeps_speaker_pending", "MARIE\nEntry of the king\nBonjour.",
+                "Entry of the king\nMarie: Bonjour.", { "Marie" } },
+            PrepareCase { "pending_speaker_at_end", "Bonjour\nMARIE", "Bonjour\nMarie", { "Marie" } },
+            PrepareCase { "empty_prefix_at_end", "MARIE:", "Marie", { "Marie" } },
+            PrepareCase { "scene_is_no_speaker", "SCENE 2", "SCENE 2", {} },
+            PrepareCase { "act_is_no_speaker", "ACT ONE", "ACT ONE", {} },
+            PrepareCase { "lights_is_no_speaker", "LIGHTS\nThe stage brightens", "LIGHTS\nThe stage brightens", {} },
+            PrepareCase { "stop_word_in_prefix", "THE END: curtain", "THE END: curtain", {} },
+            PrepareCase { "mixed_case_is_no_prefix", "Marie: Bonjour", "Marie: Bonjour", {} },
+            PrepareCase { "cue_ending_with_stop_is_no_cue", "MARIE.\nBonjour", "MARIE.\nBonjour", {} },
+            PrepareCase { "five_runs_is_no_cue", "A B C D E\nBonjour", "A B C D E\nBonjour", {} },
+            PrepareCase { "digit_is_no_cue", "GUARD 2\nHalt", "GUARD 2\nHalt", {} },
+            PrepareCase {
+                "tag_clears_pending_speaker", "MARIE\n[SON] Orage\nBonjour", "# SON: Orage\nBonjour", { "Marie" } },
+            PrepareCase { "terms_longest_first_then_lower_case", "ANNE: a\nALEX: b\nJEAN-PIERRE: c\nLUC: d",
+                "Anne: a\nAlex: b\nJean-Pierre: c\nLuc: d", { "Jean-Pierre", "Alex", "Anne", "Luc" } }));
+
+    INSTANTIATE_TEST_SUITE_P(CuesAndNotes, PrepareTheatreScript,
+        ::testing::Values(PrepareCase { "black_tag", "[NOIR]", "#BLACK", {} },
+            PrepareCase { "black_tag_any_case", "[ blackout ] now", "#BLACK", {} },
+            PrepareCase { "tag_with_body", "[SON] Orage", "# SON: Orage", {} },
+            PrepareCase { "tag_label_spacing", "[Son   lointain]   Orage ", "# Son lointain: Orage", {} },
+            PrepareCase { "tag_applies_until_blank", "[DIDASCALIE]\nElle sort.\nIl reste.\n\nFin",
+                "# DIDASCALIE: Elle sort.\n# DIDASCALIE: Il reste.\n\nFin", {} },
+            PrepareCase { "hyphens_give_blank", "Un\n---\nDeux", "Un\n\nDeux", {} },
+            PrepareCase { "bullet_note", "* check the props", "# NOTE: * check the props", {} },
+            PrepareCase { "dash_note", "- Bonjour.", "# NOTE: - Bonjour.", {} },
+            PrepareCase { "structured_prefix_note", "Lighting: warm", "# NOTE: Lighting: warm", {} },
+            PrepareCase { "do_not_cut_note", "do not cut this", "# NOTE: do not cut this", {} },
+            PrepareCase { "cut_candidate_note", "CUT CANDIDATE: page 4", "# NOTE: CUT CANDIDATE: page 4", {} },
+            PrepareCase { "hash_line_kept", "#  already a cue", "#  already a cue", {} },
+            PrepareCase { "meta_clears_speaker", "MARIE\n# pause\nBonjour", "# pause\nBonjour", { "Marie" } },
+            PrepareCase { "emphasis_removed", "say **this** now", "say this now", {} },
+            PrepareCase { "blank_lines_kept", "Un\n\n\nDeux", "Un\n\n\nDeux", {} }));
+
+    // A bracketed cue without a body used to vanish when nothing followed it before a blank line, another
+    // cue, a note or a speaker: it is now written out as "# LABEL" where it stood.
+    INSTANTIATE_TEST_SUITE_P(BareCuesAreKept, PrepareTheatreScript,
+        ::testing::Values(PrepareCase { "alone", "[SON]", "# SON", {} },
+            PrepareCase { "before_speaker", "[Enter Romeo and Juliet]\nROMEO: Hello",
+                "# Enter Romeo and Juliet\nRomeo: Hello", { "Romeo" } },
+            PrepareCase { "before_blank", "[SON]\n\nThunder", "# SON\n\nThunder", {} },
+            PrepareCase { "before_tag", "[A]\n[B] body", "# A\n# B: body", {} },
+            PrepareCase { "before_bare_tag", "[A]\n[B]", "# A\n# B", {} },
+            PrepareCase { "before_black", "[A]\n[NOIR]", "# A\n#BLACK", {} },
+            PrepareCase { "before_meta", "[A]\n# note", "# A\n# note", {} },
+            PrepareCase { "before_speaker_cue", "[A]\nMARIE\nHi", "# A\nMarie: Hi", { "Marie" } },
+            PrepareCase { "used_tag_not_repeated", "[SON]\nThunder\n\nRain", "# SON: Thunder\n\nRain", {} },
+            PrepareCase { "used_tag_at_end", "[SON]\nThunder", "# SON: Thunder", {} }));
+
+    INSTANTIATE_TEST_SUITE_P(StandaloneNames, PrepareTheatreScript,
+        ::testing::Values(
+            PrepareCase { "name_and_word", "Hamlet.\nTo be, says Hamlet", "Hamlet.\nTo be, says Hamlet", { "Hamlet" } },
+            PrepareCase { "name_on_two_lines", "Horatio.\nx\nHoratio.", "Horatio.\nx\nHoratio.", { "Horatio" } },
+            PrepareCase { "never_a_name", "Velvet.\nVelvet.", "Velvet.\nVelvet.", {} },
+            PrepareCase { "name_once", "Horatio.\nAnother line", "Horatio.\nAnother line", {} },
+            PrepareCase { "inside_a_word_does_not_count", "Hamlet.\nHamletine", "Hamlet.\nHamletine", {} },
+            PrepareCase { "three_words", "Jean-Pierre Le Grand.\nJean-Pierre Le Grand!",
+                "Jean-Pierre Le Grand.\nJean-Pierre Le Grand!", { "Jean-Pierre Le Grand" } },
+            PrepareCase { "names_sharing_a_first_word", "Jean Paul.\nJean.\nWhen Jean Paul went",
+                "Jean Paul.\nJean.\nWhen Jean Paul went", { "Jean Paul", "Jean" } },
+            PrepareCase {
+                "apostrophe_name", "D'Artagnan.\nSays D'Artagnan", "D'Artagnan.\nSays D'Artagnan", { "D'Artagnan" } },
+            PrepareCase { "four_words_is_no_name", "Aa Bb Cc Dd.\nAa Bb Cc Dd", "Aa Bb Cc Dd.\nAa Bb Cc Dd", {} }));
+
+    TEST(PrepareTheatreScriptInput, IllFormedUtf8IsReadAsReplacementCharacters)
+    {
+        const PreparedScript prepared = prepare_theatre_script_text("MARIE: Bon\xffjour\n[SON\xc3]");
+        EXPECT_TRUE(text::is_valid_utf8(prepared.text));
+        EXPECT_EQ(prepared.text, "Marie: Bon\uFFFDjour\n# SON\uFFFD");
+    }
+
+    TEST(PrepareTheatreScriptInput, NormalisedThenPreparedScript)
+    {
+        const std::string raw = "\u00ab MARIE \u00bb\r\nJEAN :  Tu viens ?\r\n\r\n[SON]\r\nL\u2019orage gronde\u2026";
+        const PreparedScript prepared = prepare_theatre_script_text(normalize_import_text(raw));
+        EXPECT_EQ(prepared.text, "\" MARIE \"\nJean: Tu viens?\n\n# SON: L'orage gronde...");
+        EXPECT_EQ(prepared.protected_terms, std::vector<std::string> { "Jean" });
+    }
+
+} // namespace
+} // namespace vormelle
