@@ -6,6 +6,7 @@
 #include "core/dispatcher.h"
 #include "core/logging.h"
 #include "output/projection_child.h"
+#include "show/split_engine_splitter.h"
 #include "tool/run_session.h"
 #include "tool/tool_command.h"
 
@@ -141,6 +142,7 @@ namespace {
         add_log_sink(log_sink);
         auto dispatcher = std::make_shared<ManualDispatcher>();
         auto show = std::make_unique<ShowController>(dispatcher);
+        attach_split_engine(*show);
         try {
             import_script(*show, options.file);
         } catch (const std::exception& error) {
@@ -185,7 +187,8 @@ namespace {
         auto* command = tool.add_subcommand("run",
             "Run a show without the console: import FILE (a script document), open the projection window on a "
             "display, then read commands from standard input, one a line: next, prev, first, last, goto N, "
-            "blackout, panic, pause, resume, send, lock, unlock, quit. After each one a JSON line gives the state. "
+            "split N (split the current slide at character N, the rest cut by the split engine), blackout, panic, "
+            "pause, resume, send, lock, unlock, quit. After each one a JSON line gives the state. "
             "The end of input or quit closes the projection window.");
         auto options = std::make_shared<RunOptions>();
         command->add_option("FILE", options->file, "The script document to run")->required();

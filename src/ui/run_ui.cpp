@@ -1,6 +1,7 @@
 #include "ui/run_ui.h"
 
 #include "show/show_controller.h"
+#include "show/split_engine_splitter.h"
 #include "ui/qt_dispatcher.h"
 #include "ui/vormelle_ui.h"
 
@@ -8,12 +9,19 @@
 
 namespace vormelle {
 
+std::shared_ptr<ShowController> make_console_controller(QObject* task_context)
+{
+    auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context));
+    attach_split_engine(*controller);
+    return controller;
+}
+
 int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action)
 {
     // Tasks that the pipe listener posts run on this thread through the event loop. They are addressed to a context
     // object that goes before the controller does, so a task still queued at the end never meets a dead show.
     auto task_context = std::make_unique<QObject>();
-    auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context.get()));
+    auto controller = make_console_controller(task_context.get());
     int status = 0;
     {
         ui::VormelleUI console(controller, std::move(pipe), std::move(close_action));

@@ -62,6 +62,27 @@ namespace {
         EXPECT_EQ(lines[16]["output_state"], "panic_black") << "quit ends the run: the last next is not read";
     }
 
+    TEST(ToolRun, SplitAtACharacterCutsTheRestWithTheSplitEngine)
+    {
+        ScratchDir dir;
+        // A stage note is one slide at import however long it is; split after its label, the rest is spoken text
+        // that the split engine cuts into several slides.
+        const std::string rest = "Nous partirons demain matin avant le lever du soleil, quand la ville dort encore. "
+                                 "Alors il faudra tout préparer ce soir, les valises, les billets et les lettres. "
+                                 "Je le sais bien, et je ne dormirai pas de la nuit.";
+        const auto play = dir.write("play.txt", "Bonjour.\n\n# NOTE: " + rest + "\n");
+        const ProgramResult result = run_program("vormelle-tool", { "run", play.string(), "--no-window" }, {},
+            "goto 2\nsplit x\nsplit 7\n");
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        const auto lines = state_lines(result.standard_output);
+        ASSERT_EQ(lines.size(), 4U) << result.standard_output;
+        ASSERT_EQ(lines[0]["slide_count"], 2) << "the note is imported as one slide";
+        EXPECT_EQ(lines[2]["error"], "split needs one character position");
+        EXPECT_EQ(lines[2]["slide_count"], 2);
+        EXPECT_GE(lines[3]["slide_count"].get<int>(), 4) << "the rest after the cursor becomes several slides";
+        EXPECT_EQ(lines[3]["slide"], 2) << "the first piece stays current";
+    }
+
     TEST(ToolRun, EndOfInputStopsAndAMissingFileIsAnError)
     {
         ScratchDir dir;
