@@ -274,11 +274,14 @@ nlohmann::ordered_json ShowController::load_project(const fs::path& path)
     const auto index = to_integer(member(loaded.cache, "current_index"));
     const long long last = static_cast<long long>(m_subtitles.size()) - 1;
     m_current_index = m_subtitles.empty() || !index ? 0 : static_cast<std::size_t>(std::clamp(*index, 0LL, last));
-    m_output_state = OutputState::normal;
     m_history.clear();
     clear_unsaved();
     m_project.last_saved_at = seconds_since_epoch();
-    safe_send_current();
+    // Released as Resume does it (backends and projection window told too), which sends the first slide.
+    if (output_state() != OutputState::normal)
+        resume_output();
+    else
+        safe_send_current();
     bump_state();
     return loaded.cache;
 }
