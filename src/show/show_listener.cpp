@@ -5,6 +5,7 @@
 
 #include "core/logging.h"
 #include "output/commands.h"
+#include "output/window_backend.h"
 
 #include <pthread.h>
 
@@ -33,6 +34,12 @@ namespace {
 
 void ShowController::listen_for_slide_control()
 {
+    // Nothing reads the projection's keys any more: the console shows it at its next tick, not at the next send.
+    const auto projection_lost = [this](const char* reason) {
+        if (auto window = std::dynamic_pointer_cast<WindowPipeBackend>(m_output_manager.backend("window")))
+            window->mark_projection_lost(reason);
+        bump_state();
+    };
     using namespace std::chrono_literals;
     // The system keeps 15 characters of a thread name.
     pthread_setname_np(pthread_self(), "SlideControlLis");
@@ -50,6 +57,7 @@ void ShowController::listen_for_slide_control()
             const ipc::Received received = pipe->receive_for(100ms);
             if (received.status == ipc::ReceiveStatus::closed) {
                 logger()->info("Projection pipe closed; SlideControlListener ends");
+                projection_lost("Projection process ended");
                 break;
             }
             if (received.status == ipc::ReceiveStatus::empty) {
@@ -65,6 +73,7 @@ void ShowController::listen_for_slide_control()
                     dispatcher().post([this] { previous_subtitle(); });
             } else if (is_quit(message)) {
                 logger()->info("Projection process quit; SlideControlListener ends");
+                projection_lost("Projection process quit");
                 break;
             } else if (message.is_object()) {
                 if (const auto rect = message.find("PROJECTION_FRAME_RECT"); rect != message.end()) {
