@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -162,6 +163,7 @@ private:
     void fill_upcoming(std::size_t current);
     void apply_text_colors();
     void apply_live_lock_widget_state();
+    void show_live_lock_refusal();
     void maybe_autosave();
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
@@ -193,6 +195,8 @@ private:
     bool m_closed = false;
     int m_refresh_count = 0;
     MessageTone m_status_tone = MessageTone::muted;
+    std::uint64_t m_refusals_seen = 0;
+    std::uint64_t m_refusal_version = 0;
     std::set<QWidget*> m_key_windows;
 
     // Widgets.
