@@ -311,6 +311,9 @@ fs::path ShowController::save_project(const std::optional<fs::path>& path, bool 
     const std::optional<fs::path> target = path && !path->empty() ? path : m_project.current_project_path;
     if (!target || target->empty())
         throw ProjectError("No project path selected");
+    // An autosave still being written must end before this save: finishing after it, it would look newer than the
+    // project and the next start would offer its older show as a recovery.
+    m_autosave_writer.wait_idle();
     ensure_lengths();
     const nlohmann::ordered_json cache = project_cache_for(target->string());
     const fs::path written = ::vormelle::save_project(*target, m_subtitles.to_vector(),
