@@ -76,11 +76,13 @@ bool ShowController::send_pipe_message(const nlohmann::ordered_json& message)
 {
     try {
         const std::lock_guard lock(m_pipe_lock);
-        if (!m_pipe || m_pipe->send(message) == ipc::SendStatus::closed) {
+        const ipc::SendStatus status = m_pipe ? m_pipe->send(message) : ipc::SendStatus::closed;
+        if (status == ipc::SendStatus::closed) {
             logger()->debug("Projection pipe is not available; payload ignored");
             return false;
         }
-        return true;
+        // An oversized message was logged with its size where it was refused.
+        return status == ipc::SendStatus::queued;
     } catch (const std::exception& error) {
         logger()->error("Pipe send failed: {}", error.what());
     } catch (...) {
@@ -255,6 +257,10 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
         { "translation_1", m_settings.audience_channel_translation_1 },
         { "translation_2", m_settings.audience_channel_translation_2 } };
     diagnostics["audience_languages"] = get_audience_available_languages();
+    // Fixed text for readers of the packet: the packet decides the current slide, the cue rules what is visible.
+    diagnostics["audience_filter_note"]
+        = "Audience output uses the projection packet for current-slide filtering; stage/comment visibility remains "
+          "governed by Text Filtering / Cue Rules.";
     return map;
 }
 
