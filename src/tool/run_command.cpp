@@ -5,6 +5,7 @@
 
 #include "core/dispatcher.h"
 #include "core/logging.h"
+#include "core/termination_signals.h"
 #include "output/projection_child.h"
 #include "show/split_engine_splitter.h"
 #include "tool/run_session.h"
@@ -165,10 +166,16 @@ namespace {
         }
         output.print(show_state_line(*show));
 
+        // SIGTERM or SIGINT ends the run as the end of input does: window closed, web server stopped.
+        TerminationSignals termination;
         LineReader reader;
         bool ended = false;
         bool quit = false;
         while (!quit && !ended) {
+            if (const auto number = termination.take()) {
+                module_logger("root")->warn("{} received: stopping the run", TerminationSignals::name(*number));
+                break;
+            }
             dispatcher->drain();
             const auto line = reader.next(30, ended);
             if (!line)
@@ -178,6 +185,8 @@ namespace {
         }
         graceful_shutdown(child);
         show->stop_listener();
+        if (const auto web = show->output_manager().web_backend())
+            web->stop();
         dispatcher->drain();
         remove_log_sink(log_sink);
     }

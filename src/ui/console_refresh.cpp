@@ -277,7 +277,11 @@ void VormelleUI::offer_autosave_recovery()
     const double modified = autosave_modification_time(file);
     const QString question
         = QString("An autosave from %1 was found.\n\nOpen this recovery now?").arg(qt(local_time_text(modified)));
-    if (!m_dialogs->ask_yes_no(this, "Autosave recovery", question)) {
+    const bool recover = m_dialogs->ask_yes_no(this, "Autosave recovery", question);
+    // Closed by a termination signal meanwhile: the offer stands for the next start.
+    if (m_closed)
+        return;
+    if (!recover) {
         m_settings["ignored_autosave_mtime"] = modified;
         try {
             update_settings(SettingsMap { { "ignored_autosave_mtime", modified } });

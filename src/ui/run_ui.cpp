@@ -1,11 +1,13 @@
 #include "ui/run_ui.h"
 
+#include "core/termination_signals.h"
 #include "show/show_controller.h"
 #include "show/split_engine_splitter.h"
 #include "ui/qt_dispatcher.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 namespace vormelle {
 
@@ -27,6 +29,13 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
         ui::VormelleUI console(controller, std::move(pipe), std::move(close_action));
         QObject::connect(
             &console, &ui::VormelleUI::console_closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // Logout, shutdown or Ctrl+C: the console closes as it would without questions, on its own thread.
+        TerminationSignals termination;
+        QSocketNotifier notifier(termination.descriptor(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &console, [&termination, &console] {
+            while (const auto number = termination.take())
+                console.close_on_signal(TerminationSignals::name(*number));
+        });
         console.show();
         status = QApplication::exec();
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,30 @@ namespace {
         EXPECT_EQ(missing.exit_status, 1);
         EXPECT_NE(missing.standard_error.find("Cannot import"), std::string::npos);
         EXPECT_EQ(missing.standard_output, "");
+    }
+
+    TEST(ToolRun, TerminationSignalsStopTheRunAndItsWebServer)
+    {
+        for (const int number : { SIGTERM, SIGINT }) {
+            const std::string name = number == SIGTERM ? "SIGTERM" : "SIGINT";
+            SCOPED_TRACE(name);
+            ScratchDir dir;
+            const auto play = dir.write("play.txt", kPlay);
+            const int port = free_tcp_port();
+            RunningProgram run("vormelle-tool",
+                { "run", play.string(), "--no-window", "--web", "--port", std::to_string(port) }, dir / "stderr.txt");
+            ASSERT_TRUE(run.read_line()) << "no links line";
+            ASSERT_TRUE(run.read_line()) << "no state line";
+            ASSERT_EQ(http_fetch("http://127.0.0.1:" + std::to_string(port) + "/packet.json").status, 200);
+
+            ASSERT_TRUE(run.send_signal(number));
+            // Standard input stays open: only the signal can end the run here.
+            EXPECT_EQ(run.wait_for_exit(std::chrono::seconds(20)), 0);
+            const std::string log = read_file(dir / "stderr.txt");
+            EXPECT_NE(log.find(name + " received: stopping the run"), std::string::npos) << log;
+            EXPECT_NE(http_fetch("http://127.0.0.1:" + std::to_string(port) + "/packet.json", 1000).status, 200)
+                << "the web server is stopped";
+        }
     }
 
     // The part of a URL after its host and port, put behind the loopback address: a LAN server advertises its
