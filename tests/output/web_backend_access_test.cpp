@@ -36,8 +36,9 @@ namespace {
                  Case { "/" + backend.token() + "/projection", 200 } }) {
             const auto reply = http_fetch(base(port) + c.target);
             EXPECT_EQ(reply.status, c.status) << c.target << " " << reply.error;
-            if (c.status == 200 && c.target.ends_with("packet.json"))
+            if (c.status == 200 && c.target.ends_with("packet.json")) {
                 EXPECT_NE(reply.body.find("Bonjour"), std::string::npos);
+            }
         }
         EXPECT_NE(backend.projection_url().find("/" + backend.token() + "/projection"), std::string::npos);
         EXPECT_TRUE(log.contains("every URL carries the access token"));
@@ -61,8 +62,9 @@ namespace {
             const auto reply = http_fetch("http://" + c.host + ":" + port + "/packet.json", 5000,
                 { c.host + ":" + port + ":127.0.0.1" });
             EXPECT_EQ(reply.status, c.status) << c.host << " " << reply.error;
-            if (c.status == 403)
+            if (c.status == 403) {
                 EXPECT_EQ(reply.body.find("Bonjour"), std::string::npos) << c.host;
+            }
         }
     }
 
