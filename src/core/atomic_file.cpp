@@ -96,7 +96,7 @@ void write_file_atomically(const fs::path& requested_target, std::string_view co
         // Beside the real file: a rename cannot cross file systems.
         temp = target.parent_path() / temporary.filename();
 
-    struct stat old_file {};
+    struct stat old_file { };
     const bool replacing = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
     // Private until it has the old file's permissions, so no one reads the new text through looser ones meanwhile;
     // a new file gets the usual permissions less the user's umask.

@@ -34,7 +34,7 @@ TerminationSignals::TerminationSignals()
     m_read = ends[0];
     m_write = ends[1];
     signal_pipe = m_write;
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = on_termination_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

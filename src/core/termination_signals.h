@@ -27,8 +27,8 @@ public:
 private:
     int m_read = -1;
     int m_write = -1;
-    struct sigaction m_previous_terminate {};
-    struct sigaction m_previous_interrupt {};
+    struct sigaction m_previous_terminate { };
+    struct sigaction m_previous_interrupt { };
 };
 
 } // namespace vormelle

@@ -80,7 +80,7 @@ void WebProjectionBackend::start()
     log()->info("Web projection listening at {}", safe_url_for_logs());
     if (!m_lan && !m_token.empty())
         log()->warn("Web projection bound to {}, which is not the loopback: every URL carries the access token, "
-                       "as in LAN mode",
+                    "as in LAN mode",
             m_host);
 }
 

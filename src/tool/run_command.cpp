@@ -206,8 +206,10 @@ namespace {
         auto* web = command->add_flag("--web", options->web,
             "Also serve the browser projection and audience pages (Audience Mode on); a first JSON line gives "
             "projection_url and audience_url");
-        command->add_option("--host", options->host, "Web server address to bind (ignored with --lan); any address but the loopback puts the access "
-            "token in every URL, as --lan does")
+        command
+            ->add_option("--host", options->host,
+                "Web server address to bind (ignored with --lan); any address but the loopback puts the access "
+                "token in every URL, as --lan does")
             ->capture_default_str()
             ->needs(web);
         command->add_option("--port", options->port, "Web server port")

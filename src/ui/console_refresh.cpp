@@ -192,8 +192,7 @@ void VormelleUI::refresh_all()
         const auto status = c.get_output_backend_status();
         m_backend_line->setText(qt(backend_line(status)));
         // A projection that went away must catch the operator's eye, not only flip a word.
-        set_named_style(
-            m_backend_line, status.value("ready", false) ? "SidebarMuted.TLabel" : "SidebarDanger.TLabel");
+        set_named_style(m_backend_line, status.value("ready", false) ? "SidebarMuted.TLabel" : "SidebarDanger.TLabel");
         const bool web = status.value("backend_name", std::string()) == "web";
         m_audience_line->setText(
             qt(audience_line(settings.audience_mode_enabled, web ? status.value("connected_clients", 0LL) : 0LL)));

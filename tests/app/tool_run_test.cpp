@@ -72,8 +72,8 @@ namespace {
                                  "Alors il faudra tout préparer ce soir, les valises, les billets et les lettres. "
                                  "Je le sais bien, et je ne dormirai pas de la nuit.";
         const auto play = dir.write("play.txt", "Bonjour.\n\n# NOTE: " + rest + "\n");
-        const ProgramResult result = run_program("vormelle-tool", { "run", play.string(), "--no-window" }, {},
-            "goto 2\nsplit x\nsplit 7\n");
+        const ProgramResult result
+            = run_program("vormelle-tool", { "run", play.string(), "--no-window" }, {}, "goto 2\nsplit x\nsplit 7\n");
         ASSERT_EQ(result.exit_status, 0) << result.standard_error;
         const auto lines = state_lines(result.standard_output);
         ASSERT_EQ(lines.size(), 4U) << result.standard_output;

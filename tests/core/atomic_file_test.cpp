@@ -16,7 +16,7 @@ namespace {
 
     mode_t mode_of(const fs::path& path)
     {
-        struct stat status {};
+        struct stat status { };
         EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
         return status.st_mode & 07777;
     }
@@ -52,19 +52,18 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(Links, SaveThroughLink,
         ::testing::Values(
-            LinkCase { "absolute",
-                [](const fs::path& link, const fs::path& real) { fs::create_symlink(real, link); }, true },
+            LinkCase {
+                "absolute", [](const fs::path& link, const fs::path& real) { fs::create_symlink(real, link); }, true },
             LinkCase { "relative",
-                [](const fs::path& link, const fs::path&) { fs::create_symlink("../real/Play.sproj", link); },
-                true },
+                [](const fs::path& link, const fs::path&) { fs::create_symlink("../real/Play.sproj", link); }, true },
             LinkCase { "chain_of_two",
                 [](const fs::path& link, const fs::path& real) {
                     fs::create_symlink(real, link.parent_path() / "middle.sproj");
                     fs::create_symlink("middle.sproj", link);
                 },
                 true },
-            LinkCase { "dangling",
-                [](const fs::path& link, const fs::path& real) { fs::create_symlink(real, link); }, false }),
+            LinkCase { "dangling", [](const fs::path& link, const fs::path& real) { fs::create_symlink(real, link); },
+                false }),
         [](const auto& info) { return std::string(info.param.name); });
 
     TEST(AtomicFile, AGivenTemporaryNameIsUsedBesideTheRealFile)
@@ -96,8 +95,8 @@ namespace {
     {
         ScratchDir dir;
         const fs::path project = dir / "real" / "Play.sproj";
-        save_project(project, { "Un.", "Deux." }, std::vector<std::string> { "", "" },
-            nlohmann::ordered_json::object(), ProjectSaveOptions { true, false, false });
+        save_project(project, { "Un.", "Deux." }, std::vector<std::string> { "", "" }, nlohmann::ordered_json::object(),
+            ProjectSaveOptions { true, false, false });
         ASSERT_EQ(::chmod(project.c_str(), 0600), 0);
         fs::create_symlink(project, dir / "Play.sproj");
 

@@ -9,7 +9,7 @@ namespace {
 
     TEST(TerminationSignals, CaughtSignalsWaitOnTheDescriptorUntilTaken)
     {
-        struct sigaction before {};
+        struct sigaction before { };
         ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
         {
             TerminationSignals termination;
@@ -22,7 +22,7 @@ namespace {
                 EXPECT_FALSE(termination.take());
             }
         }
-        struct sigaction after {};
+        struct sigaction after { };
         ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
         EXPECT_EQ(after.sa_handler, before.sa_handler) << "the previous handler is back";
         EXPECT_STREQ(TerminationSignals::name(SIGTERM), "SIGTERM");

@@ -94,8 +94,9 @@ namespace {
                     // The JSON text of a string is its characters and two quotes.
                     EXPECT_FALSE(encode_frame(Message(std::string(kMaxFrameSize + 8, 'a'))));
                 },
-                "WARNING ipc.pipe: Pipe message of " + std::to_string(size) + " bytes exceeds the 16777216 byte "
-                                                                               "limit; not sent" },
+                "WARNING ipc.pipe: Pipe message of " + std::to_string(size)
+                    + " bytes exceeds the 16777216 byte "
+                      "limit; not sent" },
             { "receiving",
                 [&] {
                     FrameDecoder decoder;

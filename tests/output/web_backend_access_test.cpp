@@ -59,8 +59,8 @@ namespace {
         };
         for (const Case& c : { Case { "127.0.0.1", 200 }, Case { "localhost", 200 }, Case { "rebound.example", 403 },
                  Case { "show.example.org", 200 }, Case { "127.0.0.1.nip.example", 403 } }) {
-            const auto reply = http_fetch("http://" + c.host + ":" + port + "/packet.json", 5000,
-                { c.host + ":" + port + ":127.0.0.1" });
+            const auto reply = http_fetch(
+                "http://" + c.host + ":" + port + "/packet.json", 5000, { c.host + ":" + port + ":127.0.0.1" });
             EXPECT_EQ(reply.status, c.status) << c.host << " " << reply.error;
             if (c.status == 403) {
                 EXPECT_EQ(reply.body.find("Bonjour"), std::string::npos) << c.host;

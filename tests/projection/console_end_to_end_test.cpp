@@ -15,10 +15,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -441,8 +441,8 @@ namespace {
         ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Escape"));
 
         // File > Import document...: the file dialog's "Look in:" corner, then the import error.
-        ASSERT_TRUE(xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window
-            + " 22 12 click 1"));
+        ASSERT_TRUE(
+            xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"));
         std::this_thread::sleep_for(500ms);
         ASSERT_TRUE(xdotool("key Down Down Return"));
         box = check("Import document", 0.0, 0.0, 0.12, 0.09);

@@ -128,10 +128,11 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Ends, ListenerEnd,
-        ::testing::Values(
-            ProjectionEnd { "quit_message",
-                [](PipePair& pipes) { pipes.peer->send(PipeMessage { { "CMD", "QUIT" } }); },
-                "Projection process quit" },
+        ::testing::Values(ProjectionEnd { "quit_message",
+                              [](PipePair& pipes) {
+                                  pipes.peer->send(PipeMessage { { "CMD", "QUIT" } });
+                              },
+                              "Projection process quit" },
             ProjectionEnd { "process_died", [](PipePair& pipes) { pipes.peer.reset(); }, "Projection process ended" }),
         [](const auto& info) { return std::string(info.param.name); });
 

@@ -379,7 +379,8 @@ namespace {
     TEST(SlideContent, DiagnosticsEndWithTheAudienceFilterNote)
     {
         ShowController show;
-        for (const std::vector<std::string>& slides : { std::vector<std::string> {}, std::vector<std::string> { "Un" } }) {
+        for (const std::vector<std::string>& slides :
+            { std::vector<std::string> {}, std::vector<std::string> { "Un" } }) {
             ShowSnapshot snapshot;
             snapshot.subtitles.assign(slides);
             show.restore_state(snapshot);

@@ -17,8 +17,8 @@ struct HttpReply {
 // answer must arrive within `timeout_ms`.
 // `resolve` entries ("name:port:address") make a host name reach a chosen address, as a name that a hostile site
 // points at this machine would: the request still carries that name in its Host header.
-HttpReply http_fetch(
-    const std::string& url, long timeout_ms = 5000, const std::vector<std::string>& resolve = std::vector<std::string>());
+HttpReply http_fetch(const std::string& url, long timeout_ms = 5000,
+    const std::vector<std::string>& resolve = std::vector<std::string>());
 
 // A loopback TCP port that was free a moment ago (the system chose it), for programs that need a port number
 // before they start.

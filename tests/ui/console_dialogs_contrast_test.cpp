@@ -79,7 +79,8 @@ namespace {
         // Opens the console with the real dialogs.
         void open_real_console()
         {
-            console = std::make_unique<ui::VormelleUI>(controller, nullptr, [] {}, nullptr);
+            console = std::make_unique<ui::VormelleUI>(
+                controller, nullptr, [] {}, nullptr);
             console->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
         }
@@ -175,8 +176,8 @@ namespace {
 
         // The unsaved-changes question (cancelled: the console stays).
         controller->update_slide("Modifié");
-        run_with_dialogs([this] { EXPECT_FALSE(console->close_console()); },
-            { { "Unsaved changes", press(QMessageBox::Cancel) } });
+        run_with_dialogs(
+            [this] { EXPECT_FALSE(console->close_console()); }, { { "Unsaved changes", press(QMessageBox::Cancel) } });
 
         // The recovery offer and its information box.
         save_project(app_dir.base_dir() / "autosave" / "current_autosave.sproj", { "Sauvé", "Encore" },

@@ -4,8 +4,8 @@
 #include "core/project_io.h"
 #include "core/settings.h"
 #include "ipc/message_pipe.h"
-#include "show/show_controller.h"
 #include "qt_application.h"
+#include "show/show_controller.h"
 #include "support/scratch_dir.h"
 #include "ui/vormelle_ui.h"
 
