@@ -25,7 +25,7 @@ namespace {
         open_console();
         for (const auto& c : cases) {
             load({ "One", "Two", "Three" });
-            focus(console.get());
+            focus(console->button("Next"));
             controller->set_live_lock(true);
             console->refresh_all();
             ASSERT_EQ(console->status_label()->text().toStdString().find("blocked"), std::string::npos);
