@@ -322,7 +322,6 @@ namespace {
         for (int attempt = 0; attempt < 20 && next_slide < first_slide + kLongerTextPixels; ++attempt)
             next_slide = lit_pixels_of_projection(projection);
         EXPECT_GT(next_slide, first_slide + kLongerTextPixels) << "Right after Escape still moves the show";
-        EXPECT_EQ(m_log.find("SlideControlListener ends"), std::string::npos) << m_log;
 
         // Blackout from the console: the frame outline (shown by default) is not drawn either.
         const std::string main_window = console_window();
@@ -339,6 +338,8 @@ namespace {
         EXPECT_GT(resumed, first_slide + kLongerTextPixels) << "resume shows the slide again";
         console->send_signal(SIGTERM);
         EXPECT_EQ(console->wait_for_exit(30s), 0);
+        read_remaining_log(*console);
+        EXPECT_EQ(m_log.find("Projection process quit"), std::string::npos) << "Escape never asked to quit\n" << m_log;
     }
 
     TEST_F(ConsoleEndToEnd, ATerminationSignalAutosavesTheShowKeepsTheSettingsAndStopsTheProjection)
