@@ -450,6 +450,9 @@ namespace {
         ASSERT_FALSE(box.empty());
         ASSERT_TRUE(xdotool("windowfocus --sync " + box + " type --delay 5 '" + broken.string() + "'"));
         ASSERT_TRUE(xdotool("key Return"));
+        // The recovered show is unsaved: the import asks first; "n" answers No (the box's mnemonic).
+        box = check("Unsaved changes", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key n"));
         box = check("Import failed", 0.25, 0.05, 0.97, 0.6);
         ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Return"));
 
