@@ -44,7 +44,7 @@ std::optional<std::string> encode_frame(const Message& message)
 {
     const std::string body = message.dump(-1, ' ', false, Message::error_handler_t::replace);
     if (body.size() > kMaxFrameSize) {
-        log()->error("Pipe message of {} bytes exceeds the {} byte limit; not sent", body.size(), kMaxFrameSize);
+        log()->warn("Pipe message of {} bytes exceeds the {} byte limit; not sent", body.size(), kMaxFrameSize);
         return std::nullopt;
     }
     const auto size = static_cast<std::uint32_t>(body.size());
@@ -86,7 +86,7 @@ void FrameDecoder::decode_available()
         const std::size_t size = (std::size_t { header[0] } << 24) | (std::size_t { header[1] } << 16)
             | (std::size_t { header[2] } << 8) | std::size_t { header[3] };
         if (size > kMaxFrameSize) {
-            log()->error("Dropped pipe frame of {} bytes: larger than the {} byte limit", size, kMaxFrameSize);
+            log()->warn("Dropped pipe frame of {} bytes: larger than the {} byte limit", size, kMaxFrameSize);
             ++m_dropped;
             offset += kFrameHeaderSize;
             const std::size_t available = std::min(size, m_buffer.size() - offset);

@@ -1,6 +1,7 @@
 #include "output/live_output.h"
 
 #include "core/app/logging.h"
+#include "output/window_backend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,14 @@ void LiveOutput::start_listener(Dispatcher& dispatcher, ProjectionActions action
         const std::lock_guard lock(m_pipe_lock);
         pipe = m_pipe;
     }
+    // The window backend learns at once that its projection has gone, so the console shows it at its next tick
+    // rather than after the next failed send.
+    actions.projection_lost = [this, then = std::move(actions.projection_lost)](const char* reason) {
+        if (auto window = std::dynamic_pointer_cast<WindowPipeBackend>(m_manager.backend("window")))
+            window->mark_projection_lost(reason);
+        if (then)
+            then(reason);
+    };
     m_listener.start(std::move(pipe), dispatcher, std::move(actions));
 }
 
@@ -50,11 +59,13 @@ bool LiveOutput::send_message(const nlohmann::ordered_json& message)
 {
     try {
         const std::lock_guard lock(m_pipe_lock);
-        if (!m_pipe || m_pipe->send(message) == ipc::SendStatus::closed) {
+        const ipc::SendStatus status = m_pipe ? m_pipe->send(message) : ipc::SendStatus::closed;
+        if (status == ipc::SendStatus::closed) {
             logger()->debug("Projection pipe is not available; payload ignored");
             return false;
         }
-        return true;
+        // An oversized message was logged with its size where it was refused.
+        return status == ipc::SendStatus::queued;
     } catch (const std::exception& error) {
         logger()->error("Pipe send failed: {}", error.what());
     } catch (...) {

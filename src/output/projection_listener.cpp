@@ -66,6 +66,8 @@ void ProjectionListener::listen(
             const ipc::Received received = pipe->receive_for(100ms);
             if (received.status == ipc::ReceiveStatus::closed) {
                 logger()->info("Projection pipe closed; SlideControlListener ends");
+                if (actions.projection_lost)
+                    actions.projection_lost("Projection process ended");
                 return;
             }
             if (received.status == ipc::ReceiveStatus::empty) {
@@ -81,6 +83,8 @@ void ProjectionListener::listen(
                     post_if_set(dispatcher, actions.previous_slide);
             } else if (is_quit(message)) {
                 logger()->info("Projection process quit; SlideControlListener ends");
+                if (actions.projection_lost)
+                    actions.projection_lost("Projection process quit");
                 return;
             } else if (message.is_object()) {
                 if (const auto rect = message.find("PROJECTION_FRAME_RECT"); rect != message.end()) {

@@ -21,6 +21,9 @@ struct ProjectionActions {
     std::function<void(const nlohmann::json& rect)> frame_moved;
     // The window reported how the slide fits: {"PROJECTION_WARNING": value}.
     std::function<void(const nlohmann::json& warning)> fit_warning;
+    // The projection process has gone (its pipe ended or it quit): nothing reads its keys any more. Called on the
+    // listener's own thread, at once, so it must be safe from any thread.
+    std::function<void(const char* reason)> projection_lost;
 };
 
 // The "SlideControlListener" thread: reads what the projection process sends back (keys, a dragged frame, fit

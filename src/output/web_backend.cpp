@@ -13,6 +13,19 @@ namespace {
 
     constexpr auto log = module_log<"output.web_backend">;
 
+    // The host name of a Host header or URL authority, lower case, without port or IPv6 brackets.
+    std::string host_name(std::string_view authority)
+    {
+        std::string name = text::to_lower(text::trim(authority));
+        if (name.starts_with("[")) {
+            const std::size_t close = name.find(']');
+            return close == std::string::npos ? name : name.substr(1, close - 1);
+        }
+        if (const std::size_t colon = name.find(':'); colon != std::string::npos)
+            name.erase(colon);
+        return name;
+    }
+
     std::string bind_host_for(const WebBackendSettings& settings)
     {
         if (settings.lan)
@@ -27,7 +40,8 @@ WebProjectionBackend::WebProjectionBackend(WebBackendSettings settings, web::Htt
     : m_host(bind_host_for(settings))
     , m_port(settings.port)
     , m_lan(settings.lan)
-    , m_token(settings.lan ? web::new_access_token() : std::string {})
+    // Any address other than the loopback can be reached from the network: it needs the token as LAN mode does.
+    , m_token(settings.lan || !web::is_loopback_host(m_host) ? web::new_access_token() : std::string {})
     , m_public_base_url(web::normalize_public_base_url(settings.public_base_url))
     , m_audience_enabled(settings.audience_enabled)
     , m_audience_channels(audience::normalize_enabled_channels(settings.audience_channels.value_or(Json::object())))
@@ -60,6 +74,10 @@ void WebProjectionBackend::start()
         m_last_error.clear();
     }
     log()->info("Web projection listening at {}", safe_url_for_logs());
+    if (!m_lan && !m_token.empty())
+        log()->warn("Web projection bound to {}, which is not the loopback: every URL carries the access token, "
+                    "as in LAN mode",
+            m_host);
 }
 
 void WebProjectionBackend::stop()
@@ -332,6 +350,18 @@ void WebProjectionBackend::stream_closed(const std::string& client_key)
     std::lock_guard lock(m_mutex);
     m_projection_clients.unpin(client_key);
     m_audience_clients.remove(client_key);
+}
+
+bool WebProjectionBackend::serves_host(std::string_view host) const
+{
+    if (web::WebSite::serves_host(host))
+        return true;
+    const std::size_t scheme_end = m_public_base_url.find("://");
+    if (scheme_end == std::string::npos)
+        return false;
+    const std::string_view rest = std::string_view(m_public_base_url).substr(scheme_end + 3);
+    const std::string_view authority = rest.substr(0, rest.find('/'));
+    return !authority.empty() && host_name(authority) == host_name(host);
 }
 
 } // namespace vormelle

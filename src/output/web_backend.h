@@ -85,6 +85,8 @@ private:
     void mark_projection_client(const std::string& client_key) override;
     std::string status_json() const override;
     std::string packet_json() const override;
+    // Loopback names, and the host of the public base address (a proxy on this machine forwards that name).
+    bool serves_host(std::string_view host) const override;
 
     // web::HttpHandler, called on the I/O thread.
     web::WebResponse handle(const web::WebRequest& request) override;

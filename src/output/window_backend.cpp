@@ -128,6 +128,8 @@ void WindowPipeBackend::panic_black()
         send(PipeMessage(""));
 }
 
+void WindowPipeBackend::mark_projection_lost(const std::string& reason) { record_failure(reason); }
+
 void WindowPipeBackend::set_live_lock(bool enabled)
 {
     send(PipeMessage { { "type", CMD_SET_LIVE_LOCK }, { "enabled", enabled } });

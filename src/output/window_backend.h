@@ -37,6 +37,9 @@ public:
     void panic_black() override;
     void set_live_lock(bool enabled) override;
     OutputBackendStatus get_status() const override;
+    // The projection process is gone (its pipe ended): the backend reports itself not ready with `reason` as its
+    // last error at once, before any send fails. Any thread.
+    void mark_projection_lost(const std::string& reason);
 
 private:
     // Sends one message under the pipe lock; false (after recording the error) when the pipe is gone. Without a

@@ -193,12 +193,12 @@ namespace {
                 case SDL_KEYDOWN:
                     if (event.key.repeat != 0)
                         break;
+                    // Only navigation: the console owns starting and stopping the projection, so no stray key in
+                    // this window (Escape included) can cut the console off during a show.
                     if (event.key.keysym.sym == SDLK_RIGHT)
                         send(PipeMessage(kLegacyNextSlide), "a key");
                     else if (event.key.keysym.sym == SDLK_LEFT)
                         send(PipeMessage(kLegacyPrevSlide), "a key");
-                    else if (event.key.keysym.sym == SDLK_ESCAPE && !m_state.live_lock)
-                        send(PipeMessage { { "CMD", "QUIT" } }, "a key");
                     break;
                 default:
                     break;

@@ -222,6 +222,12 @@ RenderRequest render_request_for(const DisplayState& state)
     request.stage_font_scale = state.stage_font_scale;
     request.stage_italic = state.stage_italic;
     request.frame_corners = state.frame_corners;
+    if (state.dark) {
+        request.text.clear();
+        request.text_role = "normal";
+        request.show_frame = false;
+        request.frame_corners.reset();
+    }
     return request;
 }
 

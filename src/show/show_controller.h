@@ -247,6 +247,13 @@ public:
     // The message of the last refusal; empty before the first.
     std::string get_live_lock_message() const { return m_live_mode.last_message; }
     const LiveModeState& live_mode() const { return m_live_mode; }
+    // Every refusal so far, counted, with the last one as the log wrote it ("<action name> blocked: <message>"), so
+    // the console can show each refusal once in its status line. Any thread.
+    struct Refusal {
+        std::uint64_t count = 0;
+        std::string text;
+    };
+    Refusal last_refusal() const;
     // The gate of every guarded operation: false when Live Lock refuses, after logging
     // "<action name> blocked: <message>" as a warning and bumping the version.
     bool require(std::string_view action_name, LiveAction action);
@@ -553,6 +560,8 @@ private:
 
     HistoryStack m_history { history_limit };
     LiveModeState m_live_mode;
+    mutable std::mutex m_refusal_mutex;
+    Refusal m_last_refusal; // under m_refusal_mutex
 
     // ----- Projects (private) -----------------------------------------------------------------------------------
     // The one place an opened or re-applied project sends its projection style to the outputs.

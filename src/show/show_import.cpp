@@ -142,6 +142,9 @@ void ShowController::import_and_extract(
     // The identity changes before the show is sent, so the first packet already names the new show.
     reset_show_identity();
     restore_state(show);
+    // The new show goes on air: a held output is released as Resume does it, which sends the first slide.
+    if (output_state() != OutputState::normal)
+        resume_output();
     clear_history();
     bump_state();
     logger()->info("Imported {} slides from {}", count, path.filename().string());
@@ -300,6 +303,8 @@ void ShowController::new_project()
     empty_show.comments = SharedList<std::string>();
     empty_show.projection_mode = m_settings.projection_mode;
     restore_state(empty_show);
+    if (output_state() != OutputState::normal)
+        resume_output();
 
     clear_history();
     clear_unsaved();

@@ -12,9 +12,21 @@ bool ShowController::require(std::string_view action_name, LiveAction action)
     const PermissionResult permission = m_live_mode.require(action_name, action);
     if (permission.allowed)
         return true;
-    module_log<"show_control">()->warn("{} blocked: {}", action_name, permission.message);
+    std::string text = std::string(action_name) + " blocked: " + permission.message;
+    module_log<"show_control">()->warn("{}", text);
+    {
+        const std::lock_guard lock(m_refusal_mutex);
+        ++m_last_refusal.count;
+        m_last_refusal.text = std::move(text);
+    }
     bump_state();
     return false;
+}
+
+ShowController::Refusal ShowController::last_refusal() const
+{
+    const std::lock_guard lock(m_refusal_mutex);
+    return m_last_refusal;
 }
 
 void ShowController::set_live_lock(bool enabled)

@@ -196,6 +196,10 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
         { "translation_1", m_settings.audience_channel_translation_1 },
         { "translation_2", m_settings.audience_channel_translation_2 } };
     diagnostics["audience_languages"] = get_audience_available_languages();
+    // Fixed text for readers of the packet: the packet decides the current slide, the cue rules what is visible.
+    diagnostics["audience_filter_note"]
+        = "Audience output uses the projection packet for current-slide filtering; stage/comment visibility remains "
+          "governed by Text Filtering / Cue Rules.";
     return map;
 }
 

@@ -271,11 +271,14 @@ nlohmann::ordered_json ShowController::load_project(const fs::path& path)
     const auto index = to_integer(member(loaded.cache, "current_index"));
     const long long last = static_cast<long long>(m_subtitles.size()) - 1;
     m_current_index = m_subtitles.empty() || !index ? 0 : static_cast<std::size_t>(std::clamp(*index, 0LL, last));
-    m_live.reset_state(OutputState::normal);
     m_history.clear();
     clear_unsaved();
     m_project.last_saved_at = seconds_since_epoch();
-    safe_send_current();
+    // Released as Resume does it (backends and projection window told too), which sends the first slide.
+    if (output_state() != OutputState::normal)
+        resume_output();
+    else
+        safe_send_current();
     bump_state();
     return loaded.cache;
 }
@@ -305,6 +308,9 @@ fs::path ShowController::save_project(const std::optional<fs::path>& path, bool 
     const std::optional<fs::path> target = path && !path->empty() ? path : m_project.current_project_path;
     if (!target || target->empty())
         throw ProjectError("No project path selected");
+    // An autosave still being written must end before this save: finishing after it, it would look newer than the
+    // project and the next start would offer its older show as a recovery.
+    m_autosave_writer.wait_idle();
     ensure_lengths();
     const nlohmann::ordered_json cache = project_cache_for(target->string());
     const fs::path written = ::vormelle::save_project(*target, m_subtitles.to_vector(),

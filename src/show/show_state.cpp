@@ -48,9 +48,9 @@ void ShowController::safe_send_current()
     try {
         send_current();
     } catch (const std::exception& error) {
-        logger()->error("safe_send_current failed: {}", error.what());
+        logger()->error("send_current failed: {}", error.what());
     } catch (...) {
-        logger()->error("safe_send_current failed: unknown error");
+        logger()->error("send_current failed: unknown error");
     }
 }
 

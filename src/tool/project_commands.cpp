@@ -7,6 +7,7 @@
 #include "import/extract_subtitles.h"
 #include "show/project_settings.h"
 #include "show/show_controller.h"
+#include "show/split_engine_splitter.h"
 #include "tool/tool_command.h"
 
 #include <CLI/CLI.hpp>
@@ -40,6 +41,7 @@ namespace {
     void import_document(const ImportOptions& options)
     {
         ShowController show;
+        attach_split_engine(show);
         if (options.chars)
             show.update_settings([&](ShowSettings& s) { s.max_length = *options.chars; }, SettingsChange::project);
         const PreparedScript prepared
@@ -97,6 +99,7 @@ namespace {
         command->add_option("PROJECT", *project, "Any project file")->required();
         command->callback([project] {
             ShowController show;
+            attach_split_engine(show);
             open_into(show, *project);
             std::cout << summary(show).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                       << std::endl;
@@ -111,6 +114,7 @@ namespace {
         command->add_option("OUT", paths->second, "The project file to write")->required();
         command->callback([paths] {
             ShowController show;
+            attach_split_engine(show);
             open_into(show, paths->first);
             std::cout << save_by_extension(show, paths->second).string() << std::endl;
         });
@@ -137,6 +141,7 @@ namespace {
         command->add_option("OUT", options->output, "The file to write")->required();
         command->callback([options] {
             ShowController show;
+            attach_split_engine(show);
             open_into(show, options->project);
             const fs::path written = options->csv ? show.export_project_csv(options->output)
                 : options->txt                    ? show.export_project_emergency_txt(options->output)
@@ -161,6 +166,7 @@ namespace {
         command->add_option("-o,--output", options->output, "Where to save (default: the project itself)");
         command->callback([options] {
             ShowController show;
+            attach_split_engine(show);
             open_into(show, options->project);
             const std::size_t applied = show.import_corrections_csv(options->sheet);
             const fs::path target = options->output.empty() ? fs::path(options->project) : fs::path(options->output);

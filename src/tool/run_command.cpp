@@ -5,7 +5,9 @@
 
 #include "core/app/dispatcher.h"
 #include "core/app/logging.h"
+#include "core/app/termination_signals.h"
 #include "output/projection_child.h"
+#include "show/split_engine_splitter.h"
 #include "tool/run_session.h"
 #include "tool/tool_command.h"
 
@@ -142,6 +144,7 @@ namespace {
         add_log_sink(log_sink);
         auto dispatcher = std::make_shared<ManualDispatcher>();
         auto show = std::make_unique<ShowController>(dispatcher);
+        attach_split_engine(*show);
         try {
             import_script(*show, options.file);
         } catch (const std::exception& error) {
@@ -164,10 +167,16 @@ namespace {
         }
         output.print(show_state_line(*show));
 
+        // SIGTERM or SIGINT ends the run as the end of input does: window closed, web server stopped.
+        TerminationSignals termination;
         LineReader reader;
         bool ended = false;
         bool quit = false;
         while (!quit && !ended) {
+            if (const auto number = termination.take()) {
+                module_log<"root">()->warn("{} received: stopping the run", TerminationSignals::name(*number));
+                break;
+            }
             dispatcher->drain();
             const auto line = reader.next(30, ended);
             if (!line)
@@ -177,6 +186,8 @@ namespace {
         }
         graceful_shutdown(child);
         show->stop_listener();
+        if (const auto web = show->output_manager().web_backend())
+            web->stop();
         dispatcher->drain();
         remove_log_sink(log_sink);
     }
@@ -186,7 +197,8 @@ namespace {
         auto* command = tool.add_subcommand("run",
             "Run a show without the console: import FILE (a script document), open the projection window on a "
             "display, then read commands from standard input, one a line: next, prev, first, last, goto N, "
-            "blackout, panic, pause, resume, send, lock, unlock, quit. After each one a JSON line gives the state. "
+            "split N (split the current slide at character N, the rest cut by the split engine), blackout, panic, "
+            "pause, resume, send, lock, unlock, quit. After each one a JSON line gives the state. "
             "The end of input or quit closes the projection window.");
         auto options = std::make_shared<RunOptions>();
         command->add_option("FILE", options->file, "The script document to run")->required();
@@ -195,7 +207,10 @@ namespace {
         auto* web = command->add_flag("--web", options->web,
             "Also serve the browser projection and audience pages (Audience Mode on); a first JSON line gives "
             "projection_url and audience_url");
-        command->add_option("--host", options->host, "Web server address to bind (ignored with --lan)")
+        command
+            ->add_option("--host", options->host,
+                "Web server address to bind (ignored with --lan); any address but the loopback puts the access "
+                "token in every URL, as --lan does")
             ->capture_default_str()
             ->needs(web);
         command->add_option("--port", options->port, "Web server port")

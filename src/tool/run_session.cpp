@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace vormelle::tool {
 
@@ -54,14 +55,25 @@ nlohmann::ordered_json run_show_command(ShowController& show, const std::string&
         { "unlock", [](ShowController& s) { s.set_live_lock(false); } },
         { "quit", [](ShowController&) {} },
     };
+    const auto number_argument = [&]() -> std::optional<long long> {
+        long long number = 0;
+        const std::string argument = words.size() == 2 ? words[1] : std::string();
+        const auto [end, status] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
+        if (argument.empty() || status != std::errc() || end != argument.data() + argument.size())
+            return std::nullopt;
+        return number;
+    };
     try {
         if (command == "goto") {
-            long long number = 0;
-            const std::string argument = words.size() == 2 ? words[1] : std::string();
-            const auto [end, status] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
-            if (argument.empty() || status != std::errc() || end != argument.data() + argument.size())
+            const auto number = number_argument();
+            if (!number)
                 return error_line("goto needs one slide number");
-            show.goto_index(number - 1);
+            show.goto_index(*number - 1);
+        } else if (command == "split") {
+            const auto position = number_argument();
+            if (!position)
+                return error_line("split needs one character position");
+            show.split_current_slide(*position);
         } else if (const auto found = simple.find(command); found != simple.end() && words.size() == 1) {
             found->second(show);
             quit = command == "quit";

@@ -69,7 +69,9 @@ namespace {
         auto options = std::make_shared<ServeWebOptions>();
         auto* command = tool.add_subcommand(
             "serve-web", "Serve the web projection and audience pages, fed with JSON lines on standard input");
-        command->add_option("--host", options->host, "Address to bind (ignored with --lan)");
+        command->add_option("--host", options->host,
+            "Address to bind (ignored with --lan); any address but the loopback puts the access token in every "
+            "URL, as --lan does");
         command->add_option("--port", options->port, "Port (0: any free port)")->check(CLI::Range(0, 65535));
         command->add_flag("--lan", options->lan, "Bind all interfaces and put an access token in every URL");
         command->add_option("--public-url", options->public_url, "Public base address for audience links");

@@ -66,7 +66,11 @@ bool VormelleUI::close_console()
     if (m_closed)
         return true;
     if (m_controller->is_unsaved()) {
-        switch (m_dialogs->ask_yes_no_cancel(this, "Unsaved changes", "Save changes before closing?")) {
+        const Answer answer = m_dialogs->ask_yes_no_cancel(this, "Unsaved changes", "Save changes before closing?");
+        // A termination signal may have closed the console while the question was open.
+        if (m_closed)
+            return true;
+        switch (answer) {
         case Answer::cancel:
             return false;
         case Answer::yes:
@@ -77,7 +81,29 @@ bool VormelleUI::close_console()
             break;
         }
     }
+    finish_close();
+    return true;
+}
 
+void VormelleUI::close_on_signal(const char* signal_name)
+{
+    if (m_closed)
+        return;
+    logger()->warn("{} received: closing the console", signal_name);
+    // The operator cannot be asked: unsaved work goes to the autosave, which the next start offers to recover.
+    if (m_controller->is_unsaved()) {
+        try {
+            if (const auto written = m_controller->autosave_project())
+                logger()->info("Unsaved show kept in the autosave {}", written->string());
+        } catch (const std::exception& error) {
+            logger()->error("Autosave failed: {}", error.what());
+        }
+    }
+    finish_close();
+}
+
+void VormelleUI::finish_close()
+{
     try {
         SettingsMap changes;
         changes["control_window_geometry"] = format_geometry({ width(), height(), x(), y() });
@@ -109,11 +135,17 @@ bool VormelleUI::close_console()
         }
     }
 
+    try {
+        if (const auto web = m_controller->output_manager().web_backend())
+            web->stop();
+    } catch (const std::exception& error) {
+        logger()->error("Could not stop the web server: {}", error.what());
+    }
+
     m_closed = true;
     m_tick_timer->stop();
     hide();
     emit console_closed();
-    return true;
 }
 
 } // namespace vormelle::ui

@@ -157,6 +157,7 @@ void VormelleUI::refresh_all()
         write_text_box(m_alt_tr_current, c.get_secondary_translation(position));
         fill_upcoming(index);
     }
+    show_live_lock_refusal();
 
     m_show_frame->setChecked(settings.show_frame);
     apply_text_colors();
@@ -191,6 +192,8 @@ void VormelleUI::refresh_all()
     try {
         const auto status = c.get_output_backend_status();
         m_backend_line->setText(qt(backend_line(status)));
+        // A projection that went away must catch the operator's eye, not only flip a word.
+        set_named_style(m_backend_line, status.value("ready", false) ? "SidebarMuted.TLabel" : "SidebarDanger.TLabel");
         const bool web = status.value("backend_name", std::string()) == "web";
         m_audience_line->setText(
             qt(audience_line(settings.audience_mode_enabled, web ? status.value("connected_clients", 0LL) : 0LL)));
@@ -202,6 +205,19 @@ void VormelleUI::refresh_all()
     apply_live_lock_widget_state();
 }
 
+void VormelleUI::show_live_lock_refusal()
+{
+    // A refused button otherwise looks as if it did nothing. The refusal stays in the status line until the show
+    // changes again (the refusal itself raised the version once).
+    const ShowController::Refusal refusal = m_controller->last_refusal();
+    if (refusal.count != m_refusals_seen) {
+        m_refusals_seen = refusal.count;
+        m_refusal_version = m_controller->get_state_version();
+    }
+    if (refusal.count > 0 && m_controller->get_state_version() == m_refusal_version)
+        set_live_message(qt(refusal.text), MessageTone::danger);
+}
+
 void VormelleUI::apply_live_lock_widget_state()
 {
     const bool locked = m_controller->is_live_locked();
@@ -211,6 +227,9 @@ void VormelleUI::apply_live_lock_widget_state()
         box->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
     }
     for (const char* name : { "slide.save", "slide.split", "slide.merge_next", "slide.add", "slide.delete_current" })
+        m_buttons.at(name)->setEnabled(!locked);
+    // Live Lock refuses projection settings too: the quick size buttons are greyed like the editing buttons.
+    for (const char* name : { "quick.font_down", "quick.font_up", "quick.slide_size_down", "quick.slide_size_up" })
         m_buttons.at(name)->setEnabled(!locked);
     m_show_frame->setEnabled(!locked);
     m_buttons.at("slide.undo")->setEnabled(!locked && m_controller->can_undo());
@@ -258,7 +277,11 @@ void VormelleUI::offer_autosave_recovery()
     const double modified = autosave_modification_time(file);
     const QString question
         = QString("An autosave from %1 was found.\n\nOpen this recovery now?").arg(qt(local_time_text(modified)));
-    if (!m_dialogs->ask_yes_no(this, "Autosave recovery", question)) {
+    const bool recover = m_dialogs->ask_yes_no(this, "Autosave recovery", question);
+    // Closed by a termination signal meanwhile: the offer stands for the next start.
+    if (m_closed)
+        return;
+    if (!recover) {
         m_settings["ignored_autosave_mtime"] = modified;
         try {
             update_settings(SettingsMap { { "ignored_autosave_mtime", modified } });

@@ -105,7 +105,51 @@ QString console_style_sheet(const Theme& t)
                      "QMenu::item:disabled { color: #6f7a82; }\n")
                  .arg(t.panel, t.fg, t.button_hover);
     sheet += QString("QScrollArea { background: %1; border: none; }\n").arg(t.panel);
+    // Message boxes and file dialogs take the window background above; their own labels, buttons and lists have
+    // no named style and would otherwise keep the toolkit's dark text.
+    sheet += QString("QDialog QLabel { color: %1; background: transparent; }\n"
+                     "QDialog QPushButton { background: %2; color: %1; border: 1px solid %3; padding: 5px 14px; "
+                     "min-width: 64px; }\n"
+                     "QDialog QPushButton:hover { background: %4; }\n"
+                     "QDialog QPushButton:pressed { background: %5; }\n"
+                     "QDialog QPushButton:default, QDialog QPushButton:focus { border: 1px solid %6; }\n"
+                     "QDialog QPushButton:disabled { background: %7; color: %8; }\n"
+                     "QDialog QToolButton { background: %2; color: %1; border: 1px solid %3; }\n"
+                     "QDialog QListView, QDialog QTreeView { background: %9; color: %1; }\n"
+                     "QComboBox QAbstractItemView { background: %9; color: %1; selection-background-color: #415465; "
+                     "selection-color: #ffffff; }\n")
+                 .arg(t.fg, t.button, t.border, t.button_hover, t.button_pressed, t.accent, disabled_background,
+                     disabled_text, t.entry);
     return sheet;
+}
+
+QPalette console_palette(const Theme& t)
+{
+    QPalette palette;
+    const QColor text(t.fg);
+    palette.setColor(QPalette::Window, QColor(t.bg));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(t.entry));
+    palette.setColor(QPalette::AlternateBase, QColor(t.panel));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(t.button));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, QColor("#ffffff"));
+    palette.setColor(QPalette::ToolTipBase, QColor(t.panel2));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(t.muted));
+    palette.setColor(QPalette::Highlight, QColor("#415465"));
+    palette.setColor(QPalette::HighlightedText, QColor("#ffffff"));
+    palette.setColor(QPalette::Link, QColor(t.accent));
+    palette.setColor(QPalette::Light, QColor(t.button_hover));
+    palette.setColor(QPalette::Midlight, QColor(t.button));
+    palette.setColor(QPalette::Mid, QColor(t.border));
+    palette.setColor(QPalette::Dark, QColor(t.panel));
+    palette.setColor(QPalette::Shadow, QColor("#000000"));
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, QColor(disabled_text));
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(disabled_background));
+    return palette;
 }
 
 void set_named_style(QWidget* widget, const char* style_name)

@@ -1,24 +1,41 @@
 #include "ui/run_ui.h"
 
+#include "core/app/termination_signals.h"
 #include "show/show_controller.h"
+#include "show/split_engine_splitter.h"
 #include "ui/qt_dispatcher.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 namespace vormelle {
+
+std::shared_ptr<ShowController> make_console_controller(QObject* task_context)
+{
+    auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context));
+    attach_split_engine(*controller);
+    return controller;
+}
 
 int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action)
 {
     // Tasks that the pipe listener posts run on this thread through the event loop. They are addressed to a context
     // object that goes before the controller does, so a task still queued at the end never meets a dead show.
     auto task_context = std::make_unique<QObject>();
-    auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context.get()));
+    auto controller = make_console_controller(task_context.get());
     int status = 0;
     {
         ui::VormelleUI console(controller, std::move(pipe), std::move(close_action));
         QObject::connect(
             &console, &ui::VormelleUI::console_closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // Logout, shutdown or Ctrl+C: the console closes as it would without questions, on its own thread.
+        TerminationSignals termination;
+        QSocketNotifier notifier(termination.descriptor(), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &console, [&termination, &console] {
+            while (const auto number = termination.take())
+                console.close_on_signal(TerminationSignals::name(*number));
+        });
         console.show();
         status = QApplication::exec();
     }

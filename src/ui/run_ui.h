@@ -3,10 +3,17 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace vormelle {
 namespace ipc {
     class MessagePipe;
 }
+class ShowController;
+
+// The show controller as the console makes it: tasks of other threads run on the console thread through the event
+// loop, addressed to `task_context`, and the split engine cuts the rest of a slide split at the cursor.
+std::shared_ptr<ShowController> make_console_controller(QObject* task_context);
 
 // Builds the show controller, initialises it with `pipe` (may be null: no projection window), shows the operator
 // console and runs the event loop of the QApplication that already exists until the console has closed.

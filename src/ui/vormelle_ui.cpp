@@ -58,6 +58,8 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
         else
             logger()->debug("Fusion style not available");
     }
+    // Every window of the console, dialogs without a parent included, draws light text on the dark colours.
+    QApplication::setPalette(console_palette(m_theme));
     QFont font(m_ui_font_family);
     font.setPointSize(m_ui_font_size);
     setFont(font);

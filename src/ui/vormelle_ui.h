@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -74,6 +75,9 @@ public:
     // ----- Close ------------------------------------------------------------------------------------------------
     // The close sequence; false when the operator kept the window open (cancelled, or the save did not happen).
     bool close_console();
+    // The close without questions, for a termination signal: autosave an unsaved show, keep the settings, stop the
+    // projection process and the web server, then close. Runs on the console thread; once only.
+    void close_on_signal(const char* signal_name);
     // Sash positions of the three split panes as {"main_pane": [x, y], ...}.
     nlohmann::ordered_json pane_layout() const;
     void restore_pane_layout(const nlohmann::json& layout);
@@ -163,6 +167,9 @@ private:
     void fill_upcoming(std::size_t current);
     void apply_text_colors();
     void apply_live_lock_widget_state();
+    // The part of closing that asks nothing: settings, the projection's quit and stop, the web server.
+    void finish_close();
+    void show_live_lock_refusal();
     void maybe_autosave();
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
@@ -194,6 +201,8 @@ private:
     bool m_closed = false;
     int m_refresh_count = 0;
     MessageTone m_status_tone = MessageTone::muted;
+    std::uint64_t m_refusals_seen = 0;
+    std::uint64_t m_refusal_version = 0;
     std::set<QWidget*> m_key_windows;
 
     // Widgets.

@@ -275,7 +275,9 @@ namespace {
 
         void answer(const http::request<http::empty_body>& request)
         {
-            const WebRequest web_request { std::string(request.method_string()), std::string(request.target()), m_key };
+            const auto host = request.find(http::field::host);
+            const WebRequest web_request { std::string(request.method_string()), std::string(request.target()), m_key,
+                host == request.end() ? std::string() : std::string(host->value()) };
             WebResponse response;
             try {
                 response = m_core.handler.handle(web_request);

@@ -104,10 +104,14 @@ namespace {
 
 } // namespace
 
+bool WebSite::serves_host(std::string_view host) const { return host.empty() || is_loopback_host(host); }
+
 WebResponse route_web_request(const WebRequest& request, WebSite& site)
 {
     if (request.method != "GET")
         return plain(501, "text/plain", "Not Implemented");
+    if (site.access_token().empty() && !site.serves_host(request.host))
+        return plain(403, "text/plain", {});
 
     const std::string_view target = request.target;
     const auto question = target.find('?');

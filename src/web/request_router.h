@@ -14,6 +14,7 @@ struct WebRequest {
     std::string method;
     std::string target; // path and query as sent, such as "/TOKEN/audience/watch?lang=fr"
     std::string client_key; // peer address, peer port and connection serial joined by ":"
+    std::string host; // the Host header as sent, empty when there was none
 };
 
 enum class ResponseKind { plain, redirect, event_stream };
@@ -40,9 +41,14 @@ public:
     virtual bool audience_enabled() const = 0;
     virtual audience::AudienceChannels audience_channels() const = 0;
     virtual std::string local_network_warning() const = 0;
+    // Whether a request that named `host` in its Host header is served by a server without token. A page of another
+    // site that made its own name point at this machine (DNS rebinding) must not read the show: only loopback
+    // names are served.
+    virtual bool serves_host(std::string_view host) const;
 };
 
-// Answers one request: GET only, the token prefix checked in constant time, then the route table.
+// Answers one request: GET only; without a token only Host headers the site serves (403 otherwise); the token
+// prefix checked in constant time; then the route table.
 WebResponse route_web_request(const WebRequest& request, WebSite& site);
 
 } // namespace vormelle::web

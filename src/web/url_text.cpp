@@ -4,6 +4,7 @@
 #include "core/text/escaping.h"
 #include "core/text/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <stdexcept>
@@ -32,6 +33,36 @@ namespace {
                 return false;
         }
         return false;
+    }
+
+    // "host:port" or "host:port/path" with no scheme before it: a name or IPv4 address, a colon and digits only.
+    bool is_host_and_port(std::string_view value)
+    {
+        const std::size_t colon = value.find(':');
+        if (colon == 0 || colon == std::string_view::npos || value.substr(0, colon).find('/') != std::string_view::npos)
+            return false;
+        const std::size_t end = std::min(value.find('/', colon), value.size());
+        const std::string_view port = value.substr(colon + 1, end - colon - 1);
+        return !port.empty() && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
+    bool is_loopback_ipv4(std::string_view host)
+    {
+        int parts = 0;
+        std::size_t start = 0;
+        while (start <= host.size()) {
+            const std::size_t dot = std::min(host.find('.', start), host.size());
+            const std::string_view part = host.substr(start, dot - start);
+            if (part.empty() || part.size() > 3
+                || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })
+                || std::stoi(std::string(part)) > 255)
+                return false;
+            if (parts == 0 && part != "127")
+                return false;
+            ++parts;
+            start = dot + 1;
+        }
+        return parts == 4;
     }
 
     class Descriptor {
@@ -140,7 +171,11 @@ std::string normalize_public_base_url(std::string_view value)
     std::string url = text::trim(value);
     if (url.empty())
         return url;
-    if (!has_scheme(url))
+    // Our own server speaks plain HTTP: an address with a port and no scheme is most likely this server or a
+    // plain proxy. A bare name is taken as a site behind HTTPS.
+    if (is_host_and_port(url))
+        url = "http://" + url;
+    else if (!has_scheme(url))
         url = "https://" + url;
     while (!url.empty() && url.back() == '/')
         url.pop_back();
@@ -198,6 +233,27 @@ bool secrets_equal(std::string_view left, std::string_view right)
     if (left.size() != right.size())
         return false;
     return left.empty() || CRYPTO_memcmp(left.data(), right.data(), left.size()) == 0;
+}
+
+} // namespace vormelle::web
+
+namespace vormelle::web {
+
+bool is_loopback_host(std::string_view host)
+{
+    std::string name = text::to_lower(text::trim(host));
+    if (name.starts_with("[")) {
+        const std::size_t close = name.find(']');
+        return close != std::string::npos && name.substr(1, close - 1) == "::1"
+            && (close + 1 == name.size() || name[close + 1] == ':');
+    }
+    if (name == "::1")
+        return true;
+    if (const std::size_t colon = name.find(':'); colon != std::string::npos)
+        name.erase(colon);
+    if (name.ends_with("."))
+        name.pop_back();
+    return name == "localhost" || is_loopback_ipv4(name);
 }
 
 } // namespace vormelle::web

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,27 @@ namespace {
         EXPECT_EQ(lines[16]["output_state"], "panic_black") << "quit ends the run: the last next is not read";
     }
 
+    TEST(ToolRun, SplitAtACharacterCutsTheRestWithTheSplitEngine)
+    {
+        ScratchDir dir;
+        // A stage note is one slide at import however long it is; split after its label, the rest is spoken text
+        // that the split engine cuts into several slides.
+        const std::string rest = "Nous partirons demain matin avant le lever du soleil, quand la ville dort encore. "
+                                 "Alors il faudra tout préparer ce soir, les valises, les billets et les lettres. "
+                                 "Je le sais bien, et je ne dormirai pas de la nuit.";
+        const auto play = dir.write("play.txt", "Bonjour.\n\n# NOTE: " + rest + "\n");
+        const ProgramResult result
+            = run_program("vormelle-tool", { "run", play.string(), "--no-window" }, {}, "goto 2\nsplit x\nsplit 7\n");
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        const auto lines = state_lines(result.standard_output);
+        ASSERT_EQ(lines.size(), 4U) << result.standard_output;
+        ASSERT_EQ(lines[0]["slide_count"], 2) << "the note is imported as one slide";
+        EXPECT_EQ(lines[2]["error"], "split needs one character position");
+        EXPECT_EQ(lines[2]["slide_count"], 2);
+        EXPECT_GE(lines[3]["slide_count"].get<int>(), 4) << "the rest after the cursor becomes several slides";
+        EXPECT_EQ(lines[3]["slide"], 2) << "the first piece stays current";
+    }
+
     TEST(ToolRun, EndOfInputStopsAndAMissingFileIsAnError)
     {
         ScratchDir dir;
@@ -74,6 +96,30 @@ namespace {
         EXPECT_EQ(missing.exit_status, 1);
         EXPECT_NE(missing.standard_error.find("Cannot import"), std::string::npos);
         EXPECT_EQ(missing.standard_output, "");
+    }
+
+    TEST(ToolRun, TerminationSignalsStopTheRunAndItsWebServer)
+    {
+        for (const int number : { SIGTERM, SIGINT }) {
+            const std::string name = number == SIGTERM ? "SIGTERM" : "SIGINT";
+            SCOPED_TRACE(name);
+            ScratchDir dir;
+            const auto play = dir.write("play.txt", kPlay);
+            const int port = free_tcp_port();
+            RunningProgram run("vormelle-tool",
+                { "run", play.string(), "--no-window", "--web", "--port", std::to_string(port) }, dir / "stderr.txt");
+            ASSERT_TRUE(run.read_line()) << "no links line";
+            ASSERT_TRUE(run.read_line()) << "no state line";
+            ASSERT_EQ(http_fetch("http://127.0.0.1:" + std::to_string(port) + "/packet.json").status, 200);
+
+            ASSERT_TRUE(run.send_signal(number));
+            // Standard input stays open: only the signal can end the run here.
+            EXPECT_EQ(run.wait_for_exit(std::chrono::seconds(20)), 0);
+            const std::string log = read_file(dir / "stderr.txt");
+            EXPECT_NE(log.find(name + " received: stopping the run"), std::string::npos) << log;
+            EXPECT_NE(http_fetch("http://127.0.0.1:" + std::to_string(port) + "/packet.json", 1000).status, 200)
+                << "the web server is stopped";
+        }
     }
 
     // The part of a URL after its host and port, put behind the loopback address: a LAN server advertises its

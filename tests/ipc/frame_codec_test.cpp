@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace vormelle::ipc {
 namespace {
 
@@ -73,6 +77,40 @@ namespace {
         EXPECT_EQ(decoder.next(), Message("next"));
         EXPECT_EQ(decoder.dropped_frames(), 1u);
         EXPECT_TRUE(logs.contains("larger than the 16777216 byte limit"));
+    }
+
+    // An oversized message is never dropped in silence, whichever end meets it: one warning with its size.
+    TEST(FrameCodec, OversizedMessagesAreLoggedAsWarningsWithTheirSize)
+    {
+        const std::size_t size = kMaxFrameSize + 10;
+        struct Case {
+            const char* name;
+            std::function<void()> meet;
+            std::string expected;
+        };
+        const std::vector<Case> cases {
+            { "sending",
+                [] {
+                    // The JSON text of a string is its characters and two quotes.
+                    EXPECT_FALSE(encode_frame(Message(std::string(kMaxFrameSize + 8, 'a'))));
+                },
+                "WARNING ipc.pipe: Pipe message of " + std::to_string(size)
+                    + " bytes exceeds the 16777216 byte "
+                      "limit; not sent" },
+            { "receiving",
+                [&] {
+                    FrameDecoder decoder;
+                    decoder.feed(header(static_cast<std::uint32_t>(size)));
+                    EXPECT_EQ(decoder.dropped_frames(), 1u);
+                },
+                "WARNING ipc.pipe: Dropped pipe frame of " + std::to_string(size)
+                    + " bytes: larger than the 16777216 byte limit" },
+        };
+        for (const auto& c : cases) {
+            testing::LogCapture logs;
+            c.meet();
+            EXPECT_EQ(logs.count(c.expected), 1u) << c.name;
+        }
     }
 
     TEST(FrameCodec, AFrameOfExactlyTheLimitIsAccepted)

@@ -10,9 +10,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -79,6 +85,109 @@ namespace {
         return lit;
     }
 
+    // The picture of one window as 8-bit RGB rows, or empty when it cannot be read.
+    struct WindowPicture {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels; // 0xRRGGBB
+        std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    };
+
+    WindowPicture picture_of(const std::string& window)
+    {
+        WindowPicture picture;
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return picture;
+        const auto id = static_cast<Window>(std::stoul(window));
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(display, id, &attributes)) {
+            if (XImage* image = XGetImage(display, id, 0, 0, static_cast<unsigned>(attributes.width),
+                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+                picture.width = attributes.width;
+                picture.height = attributes.height;
+                for (int y = 0; y < picture.height; ++y)
+                    for (int x = 0; x < picture.width; ++x)
+                        picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+                XDestroyImage(image);
+            }
+        }
+        XCloseDisplay(display);
+        return picture;
+    }
+
+    // Written as a PPM file into VORMELLE_TEST_PICTURES when that is set, for a person to look at.
+    void keep_picture(const WindowPicture& picture, const std::string& name)
+    {
+        const char* folder = std::getenv("VORMELLE_TEST_PICTURES");
+        if (folder == nullptr || picture.pixels.empty())
+            return;
+        std::string bytes = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+        for (const std::uint32_t pixel : picture.pixels) {
+            bytes.push_back(static_cast<char>((pixel >> 16) & 0xFF));
+            bytes.push_back(static_cast<char>((pixel >> 8) & 0xFF));
+            bytes.push_back(static_cast<char>(pixel & 0xFF));
+        }
+        std::ofstream(std::string(folder) + "/" + name + ".ppm", std::ios::binary) << bytes;
+    }
+
+    double channel_luminance(std::uint32_t value)
+    {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+
+    double contrast(std::uint32_t a, std::uint32_t b)
+    {
+        const auto luminance = [](std::uint32_t colour) {
+            return 0.2126 * channel_luminance((colour >> 16) & 0xFF) + 0.7152 * channel_luminance((colour >> 8) & 0xFF)
+                + 0.0722 * channel_luminance(colour & 0xFF);
+        };
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // The contrast of the text in a part of a picture given in fractions of its size: the background is the
+    // part's most common colour, the text the colour of at least four pixels that stands out most from it (the
+    // cores of the glyph strokes).
+    double text_contrast(const WindowPicture& picture, double left, double top, double right, double bottom)
+    {
+        std::map<std::uint32_t, int> counts;
+        for (int y = static_cast<int>(top * picture.height); y < static_cast<int>(bottom * picture.height); ++y)
+            for (int x = static_cast<int>(left * picture.width); x < static_cast<int>(right * picture.width); ++x)
+                ++counts[picture.at(x, y)];
+        if (counts.empty())
+            return 0;
+        auto background = counts.begin();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it->second > background->second)
+                background = it;
+        double best = 1.0;
+        for (const auto& [colour, count] : counts)
+            if (count >= 4)
+                best = std::max(best, contrast(colour, background->first));
+        return best;
+    }
+
+    // Asks a window to close, as a window manager's close button does.
+    void request_window_close(const std::string& window)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = static_cast<Window>(std::stoul(window));
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        XFlush(display);
+        XCloseDisplay(display);
+    }
+
     class ConsoleEndToEnd : public ::testing::Test {
     protected:
         void SetUp() override
@@ -104,6 +213,40 @@ namespace {
             }
             return false;
         }
+
+        // Reads the rest of the console's standard output until it ends.
+        void read_remaining_log(testing::RunningProgram& program)
+        {
+            while (const auto line = program.read_line(10s))
+                m_log += *line + "\n";
+        }
+
+        // Starts the console on a recovered autosave of `slides` and answers the recovery questions; the
+        // projection process's id, or empty when a step failed.
+        std::string start_with_recovered_show(
+            std::unique_ptr<testing::RunningProgram>& console, const std::vector<std::string>& slides)
+        {
+            save_project(m_dir / "config" / "vormelle" / "autosave" / "current_autosave.sproj", slides,
+                std::vector<std::string>(slides.size()), nlohmann::ordered_json::object(),
+                ProjectSaveOptions { true, false, false });
+            console = std::make_unique<testing::RunningProgram>(
+                "vormelle", std::vector<std::string> { "--screen", "0" }, m_dir / "stderr.txt");
+            if (!wait_for_log(*console, "Projection process started with PID"))
+                return {};
+            std::smatch pid;
+            if (!std::regex_search(m_log, pid, std::regex("started with PID (\\d+)")))
+                return {};
+            const std::string question = wait_for_window("--name 'Autosave recovery'");
+            if (question.empty() || !xdotool("windowfocus --sync " + question + " key Return"))
+                return {};
+            const std::string loaded = wait_for_window("--name 'Recovery loaded'");
+            if (loaded.empty() || !xdotool("windowfocus --sync " + loaded + " key Return"))
+                return {};
+            return pid[1].str();
+        }
+
+        // The console's main window ("Vormelle 0.1.2-beta", with " *" while unsaved).
+        std::string console_window() { return wait_for_window("--name 'Vormelle [0-9]'"); }
 
         testing::ScratchDir m_dir;
         std::string m_log;
@@ -156,6 +299,169 @@ namespace {
         EXPECT_FALSE(fs::exists(m_dir / "config" / "vormelle" / "settings.json")
             && testing::read_file(m_dir / "config" / "vormelle" / "settings.json").find("projection_screen_index")
                 != std::string::npos);
+    }
+
+    TEST_F(ConsoleEndToEnd, EscapeInTheProjectionWindowLeavesTheConsoleInChargeAndBlackoutLightsNothing)
+    {
+        const std::string long_slide = "Voici une replique tres longue qui remplit le cadre de projection de mots "
+                                       "nombreux afin que son dessin allume bien plus de points que la premiere";
+        std::unique_ptr<testing::RunningProgram> console;
+        const std::string pid = start_with_recovered_show(console, { "Oui.", long_slide, "Fin." });
+        ASSERT_FALSE(pid.empty()) << m_log;
+        const std::string projection = wait_for_window("--pid " + pid);
+        ASSERT_FALSE(projection.empty());
+        const long first_slide = lit_pixels_of_projection(projection);
+        ASSERT_GT(first_slide, 0);
+
+        // One stray Escape during the show: the window stays and still drives the console.
+        ASSERT_TRUE(xdotool("windowfocus --sync " + projection + " key Escape"));
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(xdotool("windowfocus --sync " + projection + " key Right"));
+        constexpr long kLongerTextPixels = 1500;
+        long next_slide = first_slide;
+        for (int attempt = 0; attempt < 20 && next_slide < first_slide + kLongerTextPixels; ++attempt)
+            next_slide = lit_pixels_of_projection(projection);
+        EXPECT_GT(next_slide, first_slide + kLongerTextPixels) << "Right after Escape still moves the show";
+
+        // Blackout from the console: the frame outline (shown by default) is not drawn either.
+        const std::string main_window = console_window();
+        ASSERT_FALSE(main_window.empty());
+        ASSERT_TRUE(xdotool("windowfocus --sync " + main_window + " key b"));
+        long dark = lit_pixels_of_projection(projection);
+        for (int attempt = 0; attempt < 20 && dark != 0; ++attempt)
+            dark = lit_pixels_of_projection(projection);
+        EXPECT_EQ(dark, 0) << "nothing lit during a blackout";
+        ASSERT_TRUE(xdotool("windowfocus --sync " + main_window + " key r"));
+        long resumed = lit_pixels_of_projection(projection);
+        for (int attempt = 0; attempt < 20 && resumed < first_slide + kLongerTextPixels; ++attempt)
+            resumed = lit_pixels_of_projection(projection);
+        EXPECT_GT(resumed, first_slide + kLongerTextPixels) << "resume shows the slide again";
+        console->send_signal(SIGTERM);
+        EXPECT_EQ(console->wait_for_exit(30s), 0);
+        read_remaining_log(*console);
+        EXPECT_EQ(m_log.find("Projection process quit"), std::string::npos) << "Escape never asked to quit\n" << m_log;
+    }
+
+    TEST_F(ConsoleEndToEnd, ATerminationSignalAutosavesTheShowKeepsTheSettingsAndStopsTheProjection)
+    {
+        std::unique_ptr<testing::RunningProgram> console;
+        const std::string pid = start_with_recovered_show(console, { "Un.", "Deux.", "Trois." });
+        ASSERT_FALSE(pid.empty()) << m_log;
+        const std::string main_window = console_window();
+        ASSERT_FALSE(main_window.empty());
+        // An edit the autosave file does not hold yet: the first slide deleted.
+        ASSERT_TRUE(xdotool("windowfocus --sync " + main_window + " key Delete"));
+        const std::string confirm = wait_for_window("--name 'Delete slide'");
+        ASSERT_FALSE(confirm.empty());
+        ASSERT_TRUE(xdotool("windowfocus --sync " + confirm + " key Return"));
+        // The console deletes the slide on the answer; a moment for the event loop to run it.
+        std::this_thread::sleep_for(1s);
+
+        ASSERT_TRUE(console->send_signal(SIGTERM));
+        EXPECT_EQ(console->wait_for_exit(30s), 0);
+        read_remaining_log(*console);
+        EXPECT_NE(m_log.find("SIGTERM received: closing the console"), std::string::npos) << m_log;
+        const auto autosave = load_project(m_dir / "config" / "vormelle" / "autosave" / "current_autosave.sproj");
+        EXPECT_EQ(autosave.originals, (std::vector<std::string> { "Deux.", "Trois." })) << "the last edit is kept";
+        const auto settings = nlohmann::json::parse(
+            testing::read_file(m_dir / "config" / "vormelle" / "settings.json"), nullptr, false);
+        ASSERT_TRUE(settings.is_object());
+        EXPECT_TRUE(settings["runtime_settings"].is_object() && !settings["runtime_settings"].empty());
+        EXPECT_TRUE(settings["control_window_geometry"].is_string()
+            && !settings["control_window_geometry"].get<std::string>().empty());
+        bool projection_gone = false;
+        for (int attempt = 0; attempt < 50 && !projection_gone; ++attempt) {
+            projection_gone = !fs::exists("/proc/" + pid)
+                || testing::read_file("/proc/" + pid + "/stat").find(") Z") != std::string::npos;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(projection_gone) << "the projection process is stopped";
+    }
+
+    TEST_F(ConsoleEndToEnd, StartsAndClosesWithoutAnyUsableApplicationDirectory)
+    {
+        // A plain file where every candidate folder would go, which even root cannot create a folder in.
+        const fs::path blocker = m_dir.write("blocker", "not a folder");
+        m_dir.write("work/.surtitles", "not a folder either");
+        testing::ScopedEnvironment home("HOME", blocker.string());
+        testing::ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
+        const fs::path previous = fs::current_path();
+        fs::current_path(m_dir / "work");
+        testing::RunningProgram console("vormelle", { "--screen", "0" }, m_dir / "stderr.txt");
+        fs::current_path(previous);
+
+        ASSERT_TRUE(wait_for_log(console, "Projection process started with PID")) << m_log;
+        EXPECT_FALSE(console_window().empty()) << "the console opens";
+        // A few ticks (autosave cadence, repaint) run without a directory to write to.
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(console.send_signal(SIGINT));
+        EXPECT_EQ(console.wait_for_exit(30s), 0);
+        read_remaining_log(console);
+        const std::string errors = testing::read_file(m_dir / "stderr.txt");
+        EXPECT_EQ(errors.find("terminate called"), std::string::npos) << errors;
+        std::size_t reported = 0;
+        for (std::size_t at = m_log.find("No usable application directory"); at != std::string::npos;
+             at = m_log.find("No usable application directory", at + 1))
+            ++reported;
+        EXPECT_EQ(reported, 1u) << m_log;
+        EXPECT_NE(m_log.find("Could not save app settings"), std::string::npos) << "saving fails with a log line";
+        EXPECT_NE(m_log.find("SIGINT received: closing the console"), std::string::npos) << m_log;
+    }
+
+    TEST_F(ConsoleEndToEnd, TheConsolesDialogsAreReadable)
+    {
+        // Dark text on the console's near-black background measures about 1.1:1; readable text well above 4.5:1.
+        const auto check = [this](const std::string& title, double left, double top, double right, double bottom) {
+            const std::string window = wait_for_window("--name '" + title + "'");
+            EXPECT_FALSE(window.empty()) << title << "\n" << m_log;
+            if (window.empty())
+                return window;
+            std::this_thread::sleep_for(700ms);
+            const WindowPicture picture = picture_of(window);
+            keep_picture(picture, title);
+            EXPECT_GT(text_contrast(picture, left, top, right, bottom), 4.5) << title;
+            return window;
+        };
+        save_project(m_dir / "config" / "vormelle" / "autosave" / "current_autosave.sproj", { "Un.", "Deux." },
+            std::vector<std::string> { "", "" }, nlohmann::ordered_json::object(),
+            ProjectSaveOptions { true, false, false });
+        const fs::path broken = m_dir.write("broken.docx", "this is not a zip archive");
+        testing::RunningProgram console("vormelle", { "--screen", "0" }, m_dir / "stderr.txt");
+        ASSERT_TRUE(wait_for_log(console, "Projection process started with PID")) << m_log;
+
+        // Message boxes: the text right of the icon, above the buttons.
+        std::string box = check("Autosave recovery", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Return"));
+        box = check("Recovery loaded", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Return"));
+
+        const std::string main_window = console_window();
+        ASSERT_FALSE(main_window.empty());
+        ASSERT_TRUE(xdotool("windowfocus --sync " + main_window + " key Delete"));
+        box = check("Delete slide", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Escape"));
+
+        // File > Import document...: the file dialog's "Look in:" corner, then the import error.
+        ASSERT_TRUE(
+            xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"));
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(xdotool("key Down Down Return"));
+        box = check("Import document", 0.0, 0.0, 0.12, 0.09);
+        ASSERT_FALSE(box.empty());
+        ASSERT_TRUE(xdotool("windowfocus --sync " + box + " type --delay 5 '" + broken.string() + "'"));
+        ASSERT_TRUE(xdotool("key Return"));
+        // The recovered show is unsaved: the import asks first; "n" answers No (the box's mnemonic).
+        box = check("Unsaved changes", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key n"));
+        box = check("Import failed", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Return"));
+
+        // Closing with the recovered show unsaved asks first; Escape keeps the console.
+        request_window_close(main_window);
+        box = check("Unsaved changes", 0.25, 0.05, 0.97, 0.6);
+        ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Escape"));
+        ASSERT_TRUE(console.send_signal(SIGTERM));
+        EXPECT_EQ(console.wait_for_exit(30s), 0);
     }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -94,6 +95,31 @@ namespace {
         }
         XCloseDisplay(display);
         return found;
+    }
+
+    // Pixels of the window that are not black (sampled every second pixel): text, its outline, the frame outline.
+    long lit_pixels(unsigned long window_id)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return -1;
+        XWindowAttributes attributes {};
+        long lit = -1;
+        if (XGetWindowAttributes(display, window_id, &attributes)) {
+            XImage* image = XGetImage(display, window_id, 0, 0, static_cast<unsigned>(attributes.width),
+                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+            if (image != nullptr) {
+                lit = 0;
+                for (int y = 0; y < attributes.height; y += 2)
+                    for (int x = 0; x < attributes.width; x += 2) {
+                        const unsigned long pixel = XGetPixel(image, x, y);
+                        lit += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) > 48 ? 1 : 0;
+                    }
+                XDestroyImage(image);
+            }
+        }
+        XCloseDisplay(display);
+        return lit;
     }
 
     class ProjectionProcess : public ::testing::Test {
@@ -198,16 +224,19 @@ namespace {
         EXPECT_EQ(next_message()["PROJECTION_WARNING"], (Message { { "visible", false }, { "message", "" } }));
     }
 
-    TEST_F(ProjectionProcess, ArrowKeysNavigateAndEscapeQuitsOnlyWithoutLiveLock)
+    TEST_F(ProjectionProcess, ArrowKeysNavigateAndEscapeNeverQuits)
     {
         focus();
         xdotool("key Right");
         EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
         xdotool("key Left");
         EXPECT_EQ(next_message(), Message("PREV_SLIDE"));
+        // Escape, without and with live lock, sends nothing and leaves the window running: the Right after it is
+        // the next message either way.
         xdotool("key Escape");
-        EXPECT_EQ(next_message(), (Message { { "CMD", "QUIT" } }));
         xdotool("key Up");
+        xdotool("key Right");
+        EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
         // The fit warning that follows the lock shows that the projection has taken it before the next keys.
         m_child.pipe->send_all({ Message { { "LIVE_LOCK", true } }, Message { { "MAX_LINES", 1 } },
             Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
@@ -216,6 +245,37 @@ namespace {
         xdotool("key Escape");
         xdotool("key Right");
         EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
+        EXPECT_TRUE(m_child.process->running());
+    }
+
+    TEST_F(ProjectionProcess, BlackoutAndPanicBlackLightNothingNotEvenTheFrame)
+    {
+        xdotool("windowraise " + std::to_string(m_window));
+        // Waits up to 20 s for the drawn window to meet `condition`; the last count.
+        const auto lit_when = [this](const std::function<bool(long)>& condition) {
+            long lit = lit_pixels(m_window);
+            for (int attempt = 0; attempt < 100 && !condition(lit); ++attempt) {
+                std::this_thread::sleep_for(200ms);
+                lit = lit_pixels(m_window);
+            }
+            return lit;
+        };
+        const Message slide { { "type", "projection_state" },
+            { "packet", Message { { "composed_text", "Bonjour" }, { "output_state", "normal" } } } };
+        for (const char* state : { "blackout", "panic_black" }) {
+            // The controller's bursts: a slide with the frame shown (the default), then the dark state.
+            m_child.pipe->send_all({ Message("SHOW_FRAME"), slide, Message("Bonjour") });
+            const long shown = lit_when([](long lit) { return lit > 500; });
+            EXPECT_GT(shown, 500) << "the slide and its frame are drawn";
+            m_child.pipe->send_all({ Message { { "OUTPUT_STATE", state } }, Message("") });
+            EXPECT_EQ(lit_when([](long lit) { return lit == 0; }), 0) << state << ": nothing lit, not even the frame";
+            // A frame message during the dark state still draws nothing.
+            m_child.pipe->send(Message { { "FRAME_RECT", Message::array({ 50, 50, 400, 200 }) } });
+            std::this_thread::sleep_for(300ms);
+            EXPECT_EQ(lit_pixels(m_window), 0) << state;
+            m_child.pipe->send_all({ Message { { "OUTPUT_STATE", "normal" } }, slide, Message("Bonjour") });
+            EXPECT_GT(lit_when([](long lit) { return lit > 500; }), 500) << "back on air after " << state;
+        }
     }
 
     TEST_F(ProjectionProcess, MouseDragAndResizeSendTheClampedFrame)

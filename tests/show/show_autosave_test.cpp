@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vormelle::testing {
 namespace {
@@ -156,6 +162,69 @@ namespace {
         EXPECT_FALSE(should_offer_autosave_recovery(true, autosave, settings)) << "project newer than autosave";
         settings["last_project"] = (dir / "deleted.sproj").string();
         EXPECT_TRUE(should_offer_autosave_recovery(true, autosave, settings));
+    }
+
+} // namespace
+} // namespace vormelle::testing
+
+namespace vormelle::testing {
+namespace {
+
+    class SaveDuringAutosave : public ShowFixture {
+    protected:
+        SaveDuringAutosave() { ensure_app_dirs(); }
+
+        ScratchAppDir app;
+        ScratchDir dir;
+    };
+
+    // The background autosave is held in the middle of its write: its temporary file is a named pipe, which the
+    // write blocks on until the test reads it.
+    TEST_F(SaveDuringAutosave, ADirectSaveWaitsForTheBackgroundWriteAndEndsNewer)
+    {
+        load({ "un", "deux" });
+        show.update_slide("modifié");
+        const fs::path held = fs::path(autosave_path().string() + ".tmp");
+        ASSERT_EQ(::mkfifo(held.c_str(), 0600), 0);
+        const nlohmann::ordered_json settings = { { "autosave_enabled", true } };
+        ASSERT_TRUE(show.run_autosave_cadence(settings, 1000));
+
+        LogCapture log;
+        std::future<fs::path> saving
+            = std::async(std::launch::async, [this] { return show.save_project(dir / "play.sproj"); });
+        const bool saved_during_write = saving.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+
+        // Let the autosave write go through to its end (a named pipe cannot be flushed to disk: it fails there).
+        std::string received;
+        if (const int pipe = ::open(held.c_str(), O_RDONLY | O_CLOEXEC); pipe >= 0) {
+            char buffer[4096];
+            for (ssize_t count; (count = ::read(pipe, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, static_cast<std::size_t>(count));
+            ::close(pipe);
+        }
+        const fs::path project = saving.get();
+        EXPECT_FALSE(saved_during_write) << "the save waited for the autosave being written";
+        EXPECT_NE(received.find("modifié"), std::string::npos) << "the autosave was writing the show";
+        EXPECT_FALSE(show.is_unsaved());
+        const auto lines = log.lines();
+        const auto autosave_end = std::find_if(lines.begin(), lines.end(),
+            [](const std::string& line) { return line.find("Autosave failed") != std::string::npos; });
+        EXPECT_NE(autosave_end, lines.end());
+        EXPECT_FALSE(should_offer_autosave_recovery(true, autosave_path(),
+            nlohmann::ordered_json { { "last_project", project.string() }, { "ignored_autosave_mtime", 0 } }));
+    }
+
+    // An autosave that completes right before a save is older than the project: no recovery is offered for it.
+    TEST_F(SaveDuringAutosave, AnAutosaveFinishedBeforeTheSaveIsNeverOfferedOverIt)
+    {
+        load({ "un", "deux" });
+        show.update_slide("modifié");
+        const nlohmann::ordered_json settings = { { "autosave_enabled", true } };
+        ASSERT_TRUE(show.run_autosave_cadence(settings, 1000));
+        const fs::path project = show.save_project(dir / "play.sproj");
+        ASSERT_TRUE(fs::exists(autosave_path())) << "the save let the autosave finish first";
+        EXPECT_FALSE(should_offer_autosave_recovery(true, autosave_path(),
+            nlohmann::ordered_json { { "last_project", project.string() }, { "ignored_autosave_mtime", 0 } }));
     }
 
 } // namespace

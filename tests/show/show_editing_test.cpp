@@ -318,7 +318,7 @@ namespace {
         LogCapture logs;
         EXPECT_NO_THROW(show.update_slide("B"));
         EXPECT_EQ(show.subtitle(0), "B");
-        EXPECT_TRUE(logs.contains("ERROR show_control: safe_send_current failed: projection pipe is gone"));
+        EXPECT_TRUE(logs.contains("ERROR show_control: send_current failed: projection pipe is gone"));
     }
 
 } // namespace

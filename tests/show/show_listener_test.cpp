@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <thread>
 
 namespace vormelle::testing {
@@ -103,6 +104,38 @@ namespace {
         show.stop_listener();
         show.stop_listener();
     }
+
+    struct ProjectionEnd {
+        const char* name;
+        std::function<void(PipePair&)> end;
+        const char* error;
+    };
+
+    class ListenerEnd : public LiveShowFixture, public ::testing::WithParamInterface<ProjectionEnd> { };
+
+    TEST_P(ListenerEnd, TheBackendStatusShowsTheLostProjectionBeforeAnySend)
+    {
+        start({ "Un", "Deux" });
+        ASSERT_EQ(show.get_output_backend_status()["ready"], true);
+        const auto version = show.get_state_version();
+        GetParam().end(pipes);
+        for (int i = 0; i < 200 && show.listener_running(); ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_FALSE(show.listener_running());
+        const auto status = show.get_output_backend_status();
+        EXPECT_EQ(status["ready"], false);
+        EXPECT_EQ(status["last_error"], GetParam().error);
+        EXPECT_GT(show.get_state_version(), version) << "the console's next tick repaints the backend line";
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Ends, ListenerEnd,
+        ::testing::Values(ProjectionEnd { "quit_message",
+                              [](PipePair& pipes) {
+                                  pipes.peer->send(PipeMessage { { "CMD", "QUIT" } });
+                              },
+                              "Projection process quit" },
+            ProjectionEnd { "process_died", [](PipePair& pipes) { pipes.peer.reset(); }, "Projection process ended" }),
+        [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vormelle::testing

@@ -377,5 +377,26 @@ namespace {
         EXPECT_EQ(packet["output_state"], "normal");
     }
 
+    TEST(SlideContent, DiagnosticsEndWithTheAudienceFilterNote)
+    {
+        ShowController show;
+        for (const std::vector<std::string>& slides :
+            { std::vector<std::string> {}, std::vector<std::string> { "Un" } }) {
+            ShowSnapshot snapshot;
+            snapshot.subtitles.assign(slides);
+            show.restore_state(snapshot);
+            const nlohmann::ordered_json diagnostics = show.projection_packet_for_index()["diagnostics"];
+            ASSERT_TRUE(diagnostics.is_object());
+            std::vector<std::string> keys;
+            for (const auto& [key, value] : diagnostics.items())
+                keys.push_back(key);
+            ASSERT_FALSE(keys.empty());
+            EXPECT_EQ(keys.back(), "audience_filter_note");
+            EXPECT_EQ(diagnostics["audience_filter_note"],
+                "Audience output uses the projection packet for current-slide filtering; stage/comment visibility "
+                "remains governed by Text Filtering / Cue Rules.");
+        }
+    }
+
 } // namespace
 } // namespace vormelle::testing

@@ -22,7 +22,7 @@ namespace {
 
 } // namespace
 
-HttpReply http_fetch(const std::string& url, long timeout_ms)
+HttpReply http_fetch(const std::string& url, long timeout_ms, const std::vector<std::string>& resolve)
 {
     HttpReply reply;
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -35,6 +35,12 @@ HttpReply http_fetch(const std::string& url, long timeout_ms)
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &append_body);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply.body);
+    curl_slist* names = nullptr;
+    for (const auto& entry : resolve)
+        names = curl_slist_append(names, entry.c_str());
+    const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> resolved(names, &curl_slist_free_all);
+    if (names != nullptr)
+        curl_easy_setopt(curl.get(), CURLOPT_RESOLVE, names);
     const CURLcode result = curl_easy_perform(curl.get());
     if (result != CURLE_OK) {
         reply.error = curl_easy_strerror(result);

@@ -116,6 +116,13 @@ std::optional<int> RunningProgram::finish(std::chrono::milliseconds limit)
         ::close(m_input);
         m_input = -1;
     }
+    return wait_for_exit(limit);
+}
+
+bool RunningProgram::send_signal(int number) { return !m_exit_status && ::kill(m_pid, number) == 0; }
+
+std::optional<int> RunningProgram::wait_for_exit(std::chrono::milliseconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!m_exit_status) {
         int status = 0;

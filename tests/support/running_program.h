@@ -27,6 +27,10 @@ public:
     // Closes standard input and waits for the exit status (128 + signal when killed); nothing when it still runs
     // after `limit`.
     std::optional<int> finish(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Sends a signal (SIGTERM, SIGINT) to the program; false when it has already ended.
+    bool send_signal(int number);
+    // Waits for the exit status with standard input left open; nothing when it still runs after `limit`.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 private:
     pid_t m_pid = -1;

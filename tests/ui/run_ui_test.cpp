@@ -1,14 +1,19 @@
 #include "ui/run_ui.h"
 
+#include "core/app/app_paths.h"
+#include "core/project/project_io.h"
 #include "core/app/settings.h"
 #include "ipc/message_pipe.h"
 #include "qt_application.h"
+#include "show/show_controller.h"
 #include "support/scratch_dir.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace vormelle {
 namespace {
@@ -48,6 +53,41 @@ namespace {
              received = projection_end->receive_for(std::chrono::milliseconds(500)))
             quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
         EXPECT_TRUE(quit);
+    }
+
+    TEST(RunUi, ATerminationSignalClosesTheConsoleWithoutQuestionsAndKeepsTheUnsavedShow)
+    {
+        for (const int number : { SIGTERM, SIGINT }) {
+            testing::ScratchAppDir app_dir;
+            testing::qt_application();
+            auto [console_end, projection_end] = ipc::make_message_pipe_pair();
+            int close_actions = 0;
+            QTimer::singleShot(300, [&] {
+                ui::VormelleUI* console = open_console();
+                if (console == nullptr) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                // An unsaved show: closing by hand would ask; a signal cannot be answered.
+                console->controller().insert_slide_after("Réplique non enregistrée");
+                ::raise(number);
+            });
+            const int status
+                = run_ui(std::shared_ptr<ipc::MessagePipe>(std::move(console_end)), [&] { ++close_actions; });
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(close_actions, 1) << "the projection process is stopped";
+            EXPECT_EQ(open_console(), nullptr);
+            const LoadedProject autosave = load_project(autosave_path());
+            EXPECT_EQ(autosave.originals, (std::vector<std::string> { "Réplique non enregistrée" }));
+            EXPECT_TRUE(load_settings()["runtime_settings"].is_object());
+            EXPECT_FALSE(load_settings()["control_window_geometry"].get<std::string>().empty());
+            bool quit = false;
+            for (auto received = projection_end->receive_for(std::chrono::milliseconds(500));
+                 received.status == ipc::ReceiveStatus::message;
+                 received = projection_end->receive_for(std::chrono::milliseconds(500)))
+                quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
+            EXPECT_TRUE(quit);
+        }
     }
 
 } // namespace

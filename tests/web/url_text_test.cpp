@@ -15,8 +15,10 @@ namespace {
             { "", "" },
             { "   ", "" },
             { "show.example.org", "https://show.example.org" },
-            { "192.168.1.20:8080", "https://192.168.1.20:8080" },
-            { "localhost:8080", "localhost:8080" }, // a host followed by a port reads as a scheme
+            // A host with a port and no scheme is a plain HTTP server such as ours.
+            { "192.168.1.20:8080", "http://192.168.1.20:8080" },
+            { "localhost:8080", "http://localhost:8080" },
+            { "show.example.org:8443/surtitles/", "http://show.example.org:8443/surtitles" },
             { " http://x.example/// ", "http://x.example" },
             { "HTTPS://X.example/path/", "HTTPS://X.example/path" },
             { "a+b.c-d:rest", "a+b.c-d:rest" },

@@ -4,6 +4,7 @@
 #include "core/app/logging.h"
 #include "core/project/atomic_file.h"
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
     std::recursive_mutex update_mutex;
+    std::atomic<bool> unusable_directory_reported { false };
 
     constexpr auto logger = module_log<"core.settings">;
 
@@ -54,7 +56,16 @@ SettingsMap merge_over_defaults(const SettingsMap& overlay)
 
 SettingsMap load_settings()
 {
-    const fs::path path = ensure_app_dirs().settings_path;
+    fs::path path;
+    try {
+        path = ensure_app_dirs().settings_path;
+    } catch (const std::exception& failure) {
+        // Without an application directory the show still runs on the defaults; the console asks for the settings
+        // many times, and one line says it all.
+        if (!unusable_directory_reported.exchange(true))
+            logger()->error("No usable application directory; running with default settings: {}", failure.what());
+        return default_settings();
+    }
     std::error_code error;
     if (!fs::exists(path, error))
         return default_settings();

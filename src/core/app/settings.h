@@ -15,7 +15,8 @@ const SettingsMap& default_settings();
 SettingsMap merge_over_defaults(const SettingsMap& overlay);
 
 // Defaults overlaid with the settings file. A missing file gives the defaults; an unreadable or corrupt one gives
-// the defaults and one error line in the log. Never throws for a bad file.
+// the defaults and one error line in the log. No usable application directory gives the defaults too, logged once
+// per process. Never throws.
 SettingsMap load_settings();
 
 // Writes the defaults overlaid with `settings` through a ".tmp" file beside "settings.json" that is flushed to disk

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -50,15 +51,62 @@ namespace {
         bool m_committed = false;
     };
 
+    // The file a chain of symbolic links ends at (the path itself when it is no link). A dangling link gives the
+    // path it points to, so the first save creates the file there.
+    fs::path resolve_links(const fs::path& path)
+    {
+        // The system's own limit on a chain of links; a longer one (or a loop) is an error, as opening it would be.
+        constexpr int kMaximumLinks = 40;
+        fs::path current = path;
+        for (int hops = 0; hops < kMaximumLinks; ++hops) {
+            std::error_code error;
+            if (!fs::is_symlink(fs::symlink_status(current, error)))
+                return current;
+            const fs::path link = fs::read_symlink(current, error);
+            if (error)
+                throw std::system_error(error, "cannot read the link " + current.string());
+            current = link.is_absolute() ? link : current.parent_path() / link;
+        }
+        errno = ELOOP;
+        fail("cannot resolve", path);
+    }
+
+    // Gives the new file the owner (where the system permits it) and the permissions of the file it replaces.
+    void take_over_ownership_and_mode(int descriptor, const struct stat& old_file, const fs::path& path)
+    {
+        // Only root may give a file away; a plain user's save keeps its own ownership, as any editor's does.
+        if (::fchown(descriptor, old_file.st_uid, old_file.st_gid) != 0 && errno != EPERM)
+            fail("cannot set the owner of", path);
+        if (::fchmod(descriptor, old_file.st_mode & 07777) != 0)
+            fail("cannot set the permissions of", path);
+    }
+
 } // namespace
 
-void write_file_atomically(const fs::path& target, std::string_view content, const fs::path& temporary)
+void write_file_atomically(const fs::path& requested_target, std::string_view content, const fs::path& temporary)
 {
-    const fs::path temp = temporary.empty() ? fs::path(target.string() + ".tmp") : temporary;
-    const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Through a link the save goes to the real file, and the link stays a link.
+    const fs::path target = resolve_links(requested_target);
+    fs::path temp;
+    if (temporary.empty())
+        temp = fs::path(target.string() + ".tmp");
+    else if (target == requested_target)
+        temp = temporary;
+    else
+        // Beside the real file: a rename cannot cross file systems.
+        temp = target.parent_path() / temporary.filename();
+
+    struct stat old_file { };
+    const bool replacing = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
+    // Private until it has the old file's permissions, so no one reads the new text through looser ones meanwhile;
+    // a new file gets the usual permissions less the user's umask.
+    const mode_t creation_mode = replacing ? 0600 : 0666;
+    const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, creation_mode);
     if (descriptor < 0)
         fail("cannot create", temp);
     PendingFile file(descriptor, temp);
+    if (replacing)
+        take_over_ownership_and_mode(file.descriptor(), old_file, temp);
     const char* data = content.data();
     std::size_t remaining = content.size();
     while (remaining > 0) {

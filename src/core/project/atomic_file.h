@@ -8,6 +8,10 @@ namespace vormelle {
 // Writes `content` to `temporary` (by default the target's name with ".tmp" appended), flushes it to disk and
 // renames it over `target` in one step, so a crash or power cut never leaves a torn file. Throws
 // std::system_error on failure and removes the temporary file.
+//
+// A target that is a symbolic link is followed to the file it names: that file is replaced (the temporary file is
+// made beside it) and the link stays. A replaced file's permissions and, where the system permits, its owner carry
+// over to the new one; a new file gets 0666 less the umask.
 void write_file_atomically(
     const std::filesystem::path& target, std::string_view content, const std::filesystem::path& temporary = {});
 

@@ -301,6 +301,15 @@ namespace {
             return accepted_if(apply_stage_text_fx(state, *found));
         if (const auto found = message.find("FRAME_CORNERS"); found != message.end())
             return accepted_if(apply_frame_corners(state, *found));
+        if (const auto found = message.find("OUTPUT_STATE"); found != message.end()) {
+            if (!found->is_string()) {
+                log()->debug("Invalid output state dropped: {}", describe(*found));
+                return {};
+            }
+            const auto& value = found->get_ref<const std::string&>();
+            state.dark = value == "blackout" || value == "panic_black";
+            return accepted_if(true);
+        }
         if (const auto found = message.find("LIVE_LOCK"); found != message.end()) {
             state.live_lock = message_truth(*found);
             return MessageOutcome { true, false, true };
@@ -346,6 +355,7 @@ bool apply_projection_packet(DisplayState& state, const PipeMessage& packet)
     }
     const bool dark = message_truth(packet.value("blackout", PipeMessage()))
         || message_truth(packet.value("panic_black", PipeMessage()));
+    state.dark = dark;
     const auto composed = packet.find("composed_text");
     state.text = (dark || composed == packet.end() || !composed->is_string()) ? "" : composed->get<std::string>();
     const auto role = packet.find("text_role");

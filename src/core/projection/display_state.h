@@ -54,6 +54,9 @@ struct DisplayState {
     bool show_frame = true;
     std::optional<FrameCorners> frame_corners;
     bool live_lock = false;
+    // The output is blacked out or in panic black: nothing but the background is drawn, not even the frame
+    // outline, so the audience sees no lit shape. Set by the output-state message and by packets.
+    bool dark = false;
 
     bool operator==(const DisplayState&) const = default;
 };

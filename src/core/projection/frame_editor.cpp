@@ -9,7 +9,8 @@ bool FrameEditor::press(MouseButton button, Point pointer, const DisplayState& s
     const layout::Rect& frame = state.frame;
     const bool inside = pointer.x >= frame.x && pointer.x < frame.x + frame.width && pointer.y >= frame.y
         && pointer.y < frame.y + frame.height;
-    if (!state.show_frame || state.live_lock || !inside)
+    // An outline that is not drawn (hidden, or the output blacked out) cannot be grabbed.
+    if (!state.show_frame || state.dark || state.live_lock || !inside)
         return false;
     if (button == MouseButton::left) {
         m_dragging = true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 namespace vormelle {
@@ -118,6 +119,48 @@ namespace {
         fs::create_directories(app.base_dir() / "settings.json" / "inside");
         EXPECT_ANY_THROW(save_settings(default_settings()));
         EXPECT_FALSE(fs::exists(app.base_dir() / "settings.tmp"));
+    }
+
+    // Every candidate application directory blocked by a plain file where a folder must go (root ignores
+    // permissions, a file in the way stops it too): home, configuration folder and working directory.
+    class NoApplicationDirectory : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            m_previous_directory = fs::current_path();
+            m_blocker = m_scratch.write("blocker", "not a folder");
+            m_scratch.write("work/.surtitles", "not a folder either");
+            fs::current_path(m_scratch / "work");
+            m_home.emplace("HOME", m_blocker.string());
+            m_config.emplace("XDG_CONFIG_HOME", m_blocker.string());
+        }
+        void TearDown() override
+        {
+            fs::current_path(m_previous_directory);
+            m_config.reset();
+            m_home.reset();
+            // The paths of the other tests are resolved afresh.
+            ensure_app_dirs();
+        }
+
+        testing::ScratchDir m_scratch;
+        fs::path m_blocker;
+
+    private:
+        fs::path m_previous_directory;
+        std::optional<testing::ScopedEnvironment> m_home;
+        std::optional<testing::ScopedEnvironment> m_config;
+    };
+
+    TEST_F(NoApplicationDirectory, LoadingGivesTheDefaultsLoggedAtMostOnceAndSavingFailsToTheCaller)
+    {
+        ASSERT_ANY_THROW(ensure_app_dirs()) << "the fixture must leave no usable directory";
+        LogCapture log;
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_EQ(load_settings(), default_settings());
+        EXPECT_LE(log.count("No usable application directory; running with default settings"), 1u);
+        EXPECT_EQ(log.count("Could not load settings"), 0u);
+        EXPECT_ANY_THROW(update_settings({ { "last_project", "/shows/a.sproj" } }));
     }
 
     TEST(Settings, ConcurrentUpdatesOfDifferentKeysLoseNothing)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace vormelle::projection {
 namespace {
@@ -111,7 +112,10 @@ namespace {
                 [](DisplayState& s) { s.frame_corners = FrameCorners { Point { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }; } },
             MessageCase { "corners_three_points", Json { { "FRAME_CORNERS", Json::parse("[[0,0],[10,0],[10,10]]") } }, false, kUnchanged },
             MessageCase { "first_row_wins", Json { { "MAX_LINES", 2 }, { "FONT_SIZE", 60 } }, true, [](DisplayState& s) { s.font_size = 60; } },
-            MessageCase { "output_state_no_action", Json { { "OUTPUT_STATE", "paused" } }, false, kUnchanged },
+            MessageCase { "output_state_paused_stays_lit", Json { { "OUTPUT_STATE", "paused" } }, true, kUnchanged },
+            MessageCase { "output_state_blackout_is_dark", Json { { "OUTPUT_STATE", "blackout" } }, true, [](DisplayState& s) { s.dark = true; } },
+            MessageCase { "output_state_panic_black_is_dark", Json { { "OUTPUT_STATE", "panic_black" } }, true, [](DisplayState& s) { s.dark = true; } },
+            MessageCase { "output_state_not_text", Json { { "OUTPUT_STATE", 3 } }, false, kUnchanged },
             MessageCase { "unknown_map", Json { { "HELLO", 1 } }, false, kUnchanged },
             MessageCase { "number", 12, false, kUnchanged },
             MessageCase { "ignored_structured", Json { { "type", "jump" } }, false, kUnchanged },
@@ -180,6 +184,29 @@ namespace {
         DisplayState state = fresh();
         apply_projection_packet(state, Json { { "composed_text", "Bonjour" }, { "paused", true } });
         EXPECT_EQ(state.text, "Bonjour");
+    }
+
+    TEST(DisplayState, DarknessFollowsTheOutputStateMessagesAndThePackets)
+    {
+        struct Step {
+            Json message;
+            bool dark;
+        };
+        const auto packet = [](const char* flag) {
+            Json body { { "composed_text", "Bonjour" } };
+            if (flag != nullptr)
+                body[flag] = true;
+            return Json { { "type", "projection_state" }, { "packet", body } };
+        };
+        const std::vector<Step> steps { { Json { { "OUTPUT_STATE", "blackout" } }, true },
+            { Json { { "OUTPUT_STATE", "normal" } }, false }, { packet("panic_black"), true },
+            { Json { { "OUTPUT_STATE", "paused" } }, false }, { packet("blackout"), true }, { packet(nullptr), false },
+            { Json { { "OUTPUT_STATE", "panic_black" } }, true }, { packet("paused"), false } };
+        DisplayState state = fresh();
+        for (const auto& step : steps) {
+            apply_pipe_message(state, step.message, kHd);
+            EXPECT_EQ(state.dark, step.dark) << step.message.dump();
+        }
     }
 
     TEST(DisplayState, ABadHorizontalScaleKeepsBothScales)

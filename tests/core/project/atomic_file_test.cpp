@@ -1,0 +1,122 @@
+// Saving through a symbolic link writes the real file and keeps the link; a replaced file keeps its permissions.
+#include "core/project/atomic_file.h"
+
+#include "core/project/project_io.h"
+#include "support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vormelle {
+namespace {
+    namespace fs = std::filesystem;
+    using testing::read_file;
+    using testing::ScratchDir;
+
+    mode_t mode_of(const fs::path& path)
+    {
+        struct stat status { };
+        EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    }
+
+    struct LinkCase {
+        const char* name;
+        // Makes the link at `link` to the real file `real` (which may not exist yet).
+        void (*make)(const fs::path& link, const fs::path& real);
+        bool real_exists;
+    };
+
+    class SaveThroughLink : public ::testing::TestWithParam<LinkCase> { };
+
+    TEST_P(SaveThroughLink, WritesTheRealFileAndKeepsTheLink)
+    {
+        ScratchDir dir;
+        const fs::path real = dir / "real" / "Play.sproj";
+        const fs::path link = dir / "shows" / "Play.sproj";
+        fs::create_directories(real.parent_path());
+        fs::create_directories(link.parent_path());
+        if (GetParam().real_exists)
+            dir.write("real/Play.sproj", "old show");
+        GetParam().make(link, real);
+
+        write_file_atomically(link, "new show");
+
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link is still a link";
+        EXPECT_EQ(read_file(real), "new show") << "the real file receives the save";
+        EXPECT_EQ(read_file(link), "new show");
+        EXPECT_FALSE(fs::exists(dir / "shows" / "Play.sproj.tmp"));
+        EXPECT_FALSE(fs::exists(dir / "real" / "Play.sproj.tmp"));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Links, SaveThroughLink,
+        ::testing::Values(
+            LinkCase {
+                "absolute", [](const fs::path& link, const fs::path& real) { fs::create_symlink(real, link); }, true },
+            LinkCase { "relative",
+                [](const fs::path& link, const fs::path&) { fs::create_symlink("../real/Play.sproj", link); }, true },
+            LinkCase { "chain_of_two",
+                [](const fs::path& link, const fs::path& real) {
+                    fs::create_symlink(real, link.parent_path() / "middle.sproj");
+                    fs::create_symlink("middle.sproj", link);
+                },
+                true },
+            LinkCase { "dangling", [](const fs::path& link, const fs::path& real) { fs::create_symlink(real, link); },
+                false }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST(AtomicFile, AGivenTemporaryNameIsUsedBesideTheRealFile)
+    {
+        ScratchDir dir;
+        const fs::path real = dir.write("real/settings.json", "{}");
+        fs::create_directories(dir / "config");
+        fs::create_symlink(real, dir / "config" / "settings.json");
+        write_file_atomically(dir / "config" / "settings.json", "{\"a\": 1}", dir / "config" / "settings.tmp");
+        EXPECT_EQ(read_file(real), "{\"a\": 1}");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "config" / "settings.json")));
+        EXPECT_FALSE(fs::exists(dir / "real" / "settings.tmp"));
+    }
+
+    TEST(AtomicFile, AReplacedFileKeepsItsPermissions)
+    {
+        ScratchDir dir;
+        for (const mode_t mode : { mode_t { 0600 }, mode_t { 0640 }, mode_t { 0444 }, mode_t { 0664 } }) {
+            const fs::path file = dir.write("private.sproj", "old");
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            write_file_atomically(file, "new");
+            EXPECT_EQ(read_file(file), "new");
+            EXPECT_EQ(mode_of(file), mode) << std::oct << mode;
+            fs::remove(file);
+        }
+    }
+
+    TEST(AtomicFile, APrivateProjectStaysPrivateThroughASaveWithBackup)
+    {
+        ScratchDir dir;
+        const fs::path project = dir / "real" / "Play.sproj";
+        save_project(project, { "Un.", "Deux." }, std::vector<std::string> { "", "" }, nlohmann::ordered_json::object(),
+            ProjectSaveOptions { true, false, false });
+        ASSERT_EQ(::chmod(project.c_str(), 0600), 0);
+        fs::create_symlink(project, dir / "Play.sproj");
+
+        save_project(dir / "Play.sproj", { "Un.", "Deux.", "Trois." }, std::vector<std::string> { "", "", "" },
+            nlohmann::ordered_json::object(), ProjectSaveOptions { true, true, false });
+
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "Play.sproj")));
+        EXPECT_EQ(mode_of(project), 0600u);
+        EXPECT_NE(read_file(project).find("Trois."), std::string::npos);
+        EXPECT_EQ(load_project(dir / "Play.sproj").originals.size(), 3u);
+    }
+
+    TEST(AtomicFile, ANewFileFollowsTheUmask)
+    {
+        ScratchDir dir;
+        const mode_t previous = ::umask(027);
+        write_file_atomically(dir / "new.sproj", "text");
+        ::umask(previous);
+        EXPECT_EQ(mode_of(dir / "new.sproj"), 0640u);
+    }
+
+} // namespace
+} // namespace vormelle

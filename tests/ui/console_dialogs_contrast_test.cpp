@@ -1,0 +1,200 @@
+// The console's real message boxes and file dialogs, opened by its own commands over the console window: every
+// label and button text stands out from the background behind it by more than 4.5:1. With VORMELLE_TEST_PICTURES
+// set to a folder, each dialog's picture is written there for a person to look at.
+#include "console_fixture.h"
+#include "core/project/project_io.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace vormelle::testing {
+namespace {
+
+    namespace fs = std::filesystem;
+
+    double channel_luminance(int value)
+    {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+
+    double luminance(QRgb colour)
+    {
+        return 0.2126 * channel_luminance(qRed(colour)) + 0.7152 * channel_luminance(qGreen(colour))
+            + 0.0722 * channel_luminance(qBlue(colour));
+    }
+
+    double contrast(QRgb a, QRgb b)
+    {
+        const double la = luminance(a);
+        const double lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // The contrast of the text in one part of a picture: the background is the part's most common colour, the text
+    // the colour of at least `minimum_pixels` pixels that stands out most from it (the cores of the glyph strokes;
+    // anti-aliased edges only blend the two).
+    double text_contrast(const QImage& picture, const QRect& part, int minimum_pixels = 4)
+    {
+        std::map<QRgb, int> counts;
+        const QRect inside = part.intersected(picture.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+        if (counts.empty())
+            return 0;
+        QRgb background = counts.begin()->first;
+        for (const auto& [colour, count] : counts)
+            if (count > counts[background])
+                background = colour;
+        double best = 1.0;
+        for (const auto& [colour, count] : counts)
+            if (count >= minimum_pixels)
+                best = std::max(best, contrast(colour, background));
+        return best;
+    }
+
+    // One dialog the console will open: what to do with it once it has been looked at.
+    struct Expected {
+        QString title;
+        std::function<void(QWidget*)> answer;
+    };
+
+    class ConsoleDialogsContrast : public ConsoleFixture {
+    protected:
+        // Opens the console with the real dialogs.
+        void open_real_console()
+        {
+            console = std::make_unique<ui::VormelleUI>(
+                controller, nullptr, [] {}, nullptr);
+            console->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(console.get()));
+        }
+
+        // Runs `command`; each dialog it opens is checked, pictured and answered in the order of `expected`.
+        void run_with_dialogs(const std::function<void()>& command, std::deque<Expected> expected)
+        {
+            QTimer watcher;
+            watcher.setInterval(30);
+            QWidget* last = nullptr;
+            QObject::connect(&watcher, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || dialog == last || !dialog->isVisible() || expected.empty())
+                    return;
+                last = dialog;
+                Expected step = std::move(expected.front());
+                expected.pop_front();
+                // Let the dialog lay itself out and paint before it is pictured.
+                QTimer::singleShot(150, dialog, [this, dialog, step] {
+                    check_dialog(dialog, step.title);
+                    step.answer(dialog);
+                });
+            });
+            watcher.start();
+            command();
+            watcher.stop();
+            EXPECT_TRUE(expected.empty()) << "a dialog did not open: " << expected.front().title.toStdString();
+            EXPECT_FALSE(checked.empty());
+        }
+
+        void check_dialog(QWidget* dialog, const QString& title)
+        {
+            EXPECT_EQ(dialog->windowTitle(), title);
+            const QImage picture = dialog->grab().toImage();
+            if (const char* folder = std::getenv("VORMELLE_TEST_PICTURES"))
+                picture.save(QString("%1/dialog_%2.png").arg(folder, title).replace(' ', '_'));
+            int texts = 0;
+            for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+                QString text;
+                if (const auto* label = qobject_cast<QLabel*>(widget))
+                    text = label->text();
+                else if (const auto* button = qobject_cast<QPushButton*>(widget))
+                    text = button->text();
+                if (text.trimmed().isEmpty() || !widget->isVisible() || !widget->isEnabled())
+                    continue;
+                // Inside the widget's border, so only its text and its background are measured.
+                const QRect part = QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()).adjusted(3, 3, -3, -3);
+                const double ratio = text_contrast(picture, part);
+                EXPECT_GT(ratio, 4.5) << title.toStdString() << ": \"" << text.toStdString() << "\"";
+                // Without the mnemonic marks ("File &name:").
+                checked.push_back(title.toStdString() + ": " + QString(text).remove('&').toStdString());
+                ++texts;
+            }
+            EXPECT_GT(texts, 0) << title.toStdString() << " shows some text";
+        }
+
+        static std::function<void(QWidget*)> press(QMessageBox::StandardButton which)
+        {
+            return [which](QWidget* dialog) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                ASSERT_NE(box, nullptr);
+                ASSERT_NE(box->button(which), nullptr);
+                box->button(which)->click();
+            };
+        }
+
+        static std::function<void(QWidget*)> choose_file(const fs::path& path)
+        {
+            return [path](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_NE(files, nullptr);
+                files->selectFile(QString::fromStdString(path.string()));
+                static_cast<QDialog*>(files)->accept();
+            };
+        }
+
+        std::vector<std::string> checked;
+    };
+
+    TEST_F(ConsoleDialogsContrast, EveryKindOfConsoleDialogIsReadable)
+    {
+        open_real_console();
+        load({ "Un", "Deux", "Trois" });
+
+        // The delete confirmation.
+        run_with_dialogs([this] { console->delete_slide(); }, { { "Delete slide", press(QMessageBox::No) } });
+        EXPECT_EQ(controller->slide_count(), 3u);
+
+        // The file dialog, then an import error.
+        const fs::path broken = app_dir.root().write("broken.docx", "this is not a zip archive");
+        run_with_dialogs([this] { console->import_document(); },
+            { { "Import document", choose_file(broken) }, { "Import failed", press(QMessageBox::Ok) } });
+
+        // The unsaved-changes question (cancelled: the console stays).
+        controller->update_slide("Modifié");
+        run_with_dialogs(
+            [this] { EXPECT_FALSE(console->close_console()); }, { { "Unsaved changes", press(QMessageBox::Cancel) } });
+
+        // The recovery offer and its information box.
+        save_project(app_dir.base_dir() / "autosave" / "current_autosave.sproj", { "Sauvé", "Encore" },
+            std::vector<std::string> { "", "" }, nlohmann::ordered_json::object(),
+            ProjectSaveOptions { true, false, false });
+        controller->new_project();
+        run_with_dialogs([this] { console->offer_autosave_recovery(); },
+            { { "Autosave recovery", press(QMessageBox::Yes) }, { "Recovery loaded", press(QMessageBox::Ok) } });
+        EXPECT_EQ(controller->slide_count(), 2u);
+
+        for (const char* label : { "Look in:", "File name:", "Files of type:" }) {
+            EXPECT_NE(std::find_if(checked.begin(), checked.end(),
+                          [&](const std::string& text) { return text == std::string("Import document: ") + label; }),
+                checked.end())
+                << label << " was measured";
+        }
+    }
+
+} // namespace
+} // namespace vormelle::testing
