@@ -24,6 +24,13 @@ namespace {
     };
     constexpr std::array<std::string_view, 3> kBlackTags { "NOIR", "BLACK", "BLACKOUT" };
     constexpr std::array<std::string_view, 6> kNeverNames { "no", "yes", "thief", "whore", "ribbon", "velvet" };
+    // Single words that editions print alone on a line as stage directions or section ends: never a speaker
+    // heading, however often they stand alone (compared lower-cased, first word of the line).
+    constexpr std::array<std::string_view, 18> kDirectionWords { "exit", "exeunt", "enter", "aside", "curtain",
+        "finis", "pause", "silence", "rideau", "fin", "sort", "sortent", "entre", "entrent", "ab", "abgang",
+        "vorhang", "ende" };
+    // The label that files a line set in italics among the stage directions.
+    constexpr std::string_view kStageDirectionLabel = "DIDASCALIE";
     // A pending speaker does not take a line that opens a new stretch of the play.
     constexpr std::array<std::string_view, 4> kLinesWithoutSpeaker { "entry ", "transition ", "scene ", "act " };
 
@@ -136,13 +143,34 @@ namespace {
         return result;
     }
 
+    bool is_emphasis_marker(char32_t code_point) { return code_point == U'*' || code_point == U'_'; }
+
+    // The end of the run of emphasis markers that starts at `start` (== `start` when there is none).
+    std::size_t marker_run_end(std::u32string_view text, std::size_t start)
+    {
+        std::size_t end = start;
+        while (end < text.size() && is_emphasis_marker(text[end]))
+            ++end;
+        return end;
+    }
+
     std::u32string space_after_marks(std::u32string_view text)
     {
         std::u32string result;
         result.reserve(text.size() + text.size() / 8);
         for (std::size_t index = 0; index < text.size(); ++index) {
             result.push_back(text[index]);
-            if (is_spacing_mark(text[index]) && index + 1 < text.size() && !is_space(text[index + 1])) {
+            if (!is_spacing_mark(text[index]))
+                continue;
+            // Emphasis that closes right after the mark ("**MARIE:** Bonjour", "*Il sort.*") stays on it: a space
+            // between them would leave the markers standing alone, where no rule can tell them from a typed star.
+            // A run followed by a word character opens emphasis and gets its space before it, like any text.
+            const std::size_t run_end = marker_run_end(text, index + 1);
+            if (run_end > index + 1 && (run_end == text.size() || text[run_end] == kEllipsis || !text::is_word_char(text[run_end]))) {
+                result.append(text.substr(index + 1, run_end - index - 1));
+                index = run_end - 1;
+            }
+            if (index + 1 < text.size() && !is_space(text[index + 1])) {
                 // The character after the mark is taken along, so "?!" becomes "? !" and not "? ! ".
                 result.push_back(U' ');
                 result.push_back(text[++index]);
@@ -166,6 +194,56 @@ namespace {
         if (first == std::string_view::npos)
             return {};
         return std::string(text.substr(first, text.find_last_not_of(" \n") - first + 1));
+    }
+
+    // ---- Emphasis ------------------------------------------------------------------------------------------
+
+    // Removes every run of stars that touches a character other than white space on either side: emphasis that
+    // starts or ends inside a word ("ren*d*ait", "**Bonj**our") or has lost its partner. A run with white space or
+    // the line's edge on both sides, or one between two digits, is a typed character and stays.
+    std::string remove_touching_stars(std::string_view line)
+    {
+        const std::u32string decoded = text::decode(line);
+        std::u32string kept;
+        kept.reserve(decoded.size());
+        for (std::size_t index = 0; index < decoded.size();) {
+            if (decoded[index] != U'*') {
+                kept.push_back(decoded[index++]);
+                continue;
+            }
+            std::size_t end = index;
+            while (end < decoded.size() && decoded[end] == U'*')
+                ++end;
+            const bool text_before = index > 0 && !text::is_space(decoded[index - 1]);
+            const bool text_after = end < decoded.size() && !text::is_space(decoded[end]);
+            const bool between_digits = text_before && text_after && text::is_digit(decoded[index - 1])
+                && text::is_digit(decoded[end]);
+            if (!(text_before || text_after) || between_digits)
+                kept.append(decoded, index, end - index);
+            index = end;
+        }
+        return text::encode(kept);
+    }
+
+    // The line is wrapped whole in one italic marker ("*text*", "_text_") or in the bold-italic one
+    // ("***text***"), as the document readers write a line whose every run is italic. A line with italic runs and
+    // plain ones between them ("*Enter* Romeo *slowly*") is not.
+    bool is_wholly_italic(std::string_view raw_line)
+    {
+        const std::string line = text::trim(raw_line);
+        if (line.size() > 6 && line.starts_with("***") && line.ends_with("***")) {
+            const std::string_view inner = std::string_view(line).substr(3, line.size() - 6);
+            return inner.find('*') == std::string_view::npos && !text::trim(inner).empty();
+        }
+        for (const char marker : { '*', '_' }) {
+            if (line.size() < 3 || line.front() != marker || line.back() != marker)
+                continue;
+            const std::string_view inner = std::string_view(line).substr(1, line.size() - 2);
+            if (inner.find(marker) != std::string_view::npos || text::trim(inner) != inner)
+                continue;
+            return true;
+        }
+        return false;
     }
 
     // ---- Line recognisers -----------------------------------------------------------------------------------
@@ -266,6 +344,51 @@ namespace {
         if (contains(kNeverNames, text::to_lower(name)))
             return std::nullopt;
         return name;
+    }
+
+    // A line that holds nothing but a name as published plays print a speaker heading: one to four words, each
+    // beginning with a capital ("Rosalinde", "CLAUDIUS", "Zweiter Bote"), optionally followed by "." or ":". The
+    // name is returned without that mark. Stop words, never-a-name words, direction words and Roman numerals
+    // ("II.") are not names.
+    std::optional<std::string> heading_name_candidate(std::string_view line)
+    {
+        static const UnicodeRegex pattern("^(\\p{Lu}[\\p{L}'\\-]*(?:\\s+\\p{Lu}[\\p{L}'\\-]*){0,3})[.:]?\\z");
+        static const UnicodeRegex roman_numeral("^[IVXLCDM]+\\z");
+        const auto match = pattern.search(line);
+        if (!match)
+            return std::nullopt;
+        const std::string name = collapse_white_space(match->group(line, 1));
+        const std::vector<std::string> words = text::split_whitespace(name);
+        std::size_t letters = 0;
+        for (const auto& word : words) {
+            letters += text::length(word);
+            if (contains(kSpeakerStopWords, text::to_upper(word)))
+                return std::nullopt;
+        }
+        if (letters < 2 || roman_numeral.found_in(name) || contains(kNeverNames, text::to_lower(name))
+            || contains(kDirectionWords, text::to_lower(words.front())))
+            return std::nullopt;
+        return name;
+    }
+
+    // Names (upper-cased) that stand alone as a heading on at least two of the lines; lines that are stage
+    // directions by their italics do not count.
+    std::set<std::string> repeated_heading_names(
+        const std::vector<std::string>& lines, const std::vector<bool>& italic_directions)
+    {
+        std::map<std::string, std::size_t> lines_per_name;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            if (italic_directions[index])
+                continue;
+            if (const auto name = heading_name_candidate(lines[index]))
+                ++lines_per_name[text::to_upper(*name)];
+        }
+        std::set<std::string> names;
+        for (const auto& [name, count] : lines_per_name) {
+            if (count >= 2)
+                names.insert(name);
+        }
+        return names;
     }
 
     // Names found at least twice in `text` as whole words (not touching a word character on either side,
@@ -373,7 +496,12 @@ namespace {
     // followed it, it is still written out where it stood, so no line of the script is lost.
     class ScriptWalker {
     public:
-        void walk(const std::string& line);
+        explicit ScriptWalker(std::set<std::string> heading_names)
+            : m_heading_names(std::move(heading_names))
+        {
+        }
+        // `italic_direction`: the line was set wholly in italics and such lines are stage directions.
+        void walk(const std::string& line, bool italic_direction);
         void finish();
         std::vector<std::string>& output() { return m_output; }
         std::set<std::string>& terms() { return m_terms; }
@@ -391,13 +519,22 @@ namespace {
             m_tag.reset();
         }
 
+        std::optional<std::string> repeated_heading(const std::string& line) const
+        {
+            const auto name = heading_name_candidate(line);
+            if (!name || !m_heading_names.contains(text::to_upper(*name)))
+                return std::nullopt;
+            return title_name(*name);
+        }
+
+        std::set<std::string> m_heading_names;
         std::vector<std::string> m_output;
         std::set<std::string> m_terms;
         std::optional<std::string> m_speaker;
         std::optional<PendingTag> m_tag;
     };
 
-    void ScriptWalker::walk(const std::string& raw_line)
+    void ScriptWalker::walk(const std::string& raw_line, bool italic_direction)
     {
         const std::string line = text::trim(raw_line);
         if (line.empty()) {
@@ -406,9 +543,19 @@ namespace {
             return;
         }
         if (auto tag = parse_structured_tag(line)) {
+            const bool black = contains(kBlackTags, text::to_upper(tag->label));
+            // "[To PORTIA] I hold the world" under a speaker heading is that speaker's line with a direction
+            // before it: the direction goes out as a cue of its own and the words stay spoken.
+            if (m_speaker && !black && !tag->body.empty() && takes_pending_speaker(tag->body)) {
+                clear_tag();
+                m_output.push_back(comment_slide(tag->label, ""));
+                m_output.push_back(*m_speaker + ": " + tag->body);
+                m_speaker.reset();
+                return;
+            }
             m_speaker.reset();
             clear_tag();
-            if (contains(kBlackTags, text::to_upper(tag->label)))
+            if (black)
                 m_output.emplace_back("#BLACK");
             else if (!tag->body.empty())
                 m_output.push_back(comment_slide(tag->label, tag->body));
@@ -443,6 +590,21 @@ namespace {
             m_speaker = title_name(line);
             m_terms.insert(*m_speaker);
             clear_tag();
+            return;
+        }
+        // A heading right under another one is taken as that speaker's words ("DORINE." then "Non."): a speech is
+        // never empty, and a one-word reply must not vanish as a heading.
+        if (!italic_direction && !m_speaker) {
+            if (auto heading = repeated_heading(line)) {
+                m_speaker = std::move(heading);
+                m_terms.insert(*m_speaker);
+                clear_tag();
+                return;
+            }
+        }
+        // A direction set in italics keeps the speaker waiting for the words it stands among.
+        if (italic_direction && !m_tag) {
+            m_output.push_back(comment_slide(kStageDirectionLabel, line));
             return;
         }
         if (m_speaker && takes_pending_speaker(line)) {
@@ -522,7 +684,7 @@ std::string strip_rich_markup(std::string_view line)
     }
     result = opening.replace_all(result, "");
     result = closing.replace_all(result, "");
-    return text::trim(result);
+    return text::trim(remove_touching_stars(result));
 }
 
 std::string title_name(std::string_view text)
@@ -544,18 +706,22 @@ std::string title_name(std::string_view text)
     return text::join(words, " ");
 }
 
-PreparedScript prepare_theatre_script_text(std::string_view text)
+PreparedScript prepare_theatre_script_text(std::string_view text, ItalicLines italic_lines)
 {
     const std::string clean = text::sanitize_utf8(text);
     std::vector<std::string> lines = cut_lines(clean);
-    for (auto& line : lines)
-        line = strip_rich_markup(line);
+    std::vector<bool> italic_directions(lines.size(), false);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        italic_directions[index]
+            = italic_lines == ItalicLines::stage_directions && is_wholly_italic(lines[index]);
+        lines[index] = strip_rich_markup(lines[index]);
+    }
     const std::string full_text = text::join(lines, "\n");
 
-    ScriptWalker walker;
+    ScriptWalker walker(repeated_heading_names(lines, italic_directions));
     walker.terms() = standalone_name_terms(lines, full_text);
-    for (const auto& line : lines)
-        walker.walk(line);
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        walker.walk(lines[index], italic_directions[index]);
     walker.finish();
     return PreparedScript { text::join(walker.output(), "\n"), sorted_terms(walker.terms()) };
 }
