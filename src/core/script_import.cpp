@@ -1,5 +1,6 @@
 #include "core/script_import.h"
 
+#include "core/slide_model.h"
 #include "core/text.h"
 #include "core/unicode_regex.h"
 
@@ -346,13 +347,13 @@ namespace {
         return name;
     }
 
-    // A line that holds nothing but a name as published plays print a speaker heading: one to four words, each
+    // A line that holds nothing but a name as published plays print a speaker heading: one to three words, each
     // beginning with a capital ("Rosalinde", "CLAUDIUS", "Zweiter Bote"), optionally followed by "." or ":". The
     // name is returned without that mark. Stop words, never-a-name words, direction words and Roman numerals
     // ("II.") are not names.
     std::optional<std::string> heading_name_candidate(std::string_view line)
     {
-        static const UnicodeRegex pattern("^(\\p{Lu}[\\p{L}'\\-]*(?:\\s+\\p{Lu}[\\p{L}'\\-]*){0,3})[.:]?\\z");
+        static const UnicodeRegex pattern("^(\\p{Lu}[\\p{L}'\\-]*(?:\\s+\\p{Lu}[\\p{L}'\\-]*){0,2})[.:]?\\z");
         static const UnicodeRegex roman_numeral("^[IVXLCDM]+\\z");
         const auto match = pattern.search(line);
         if (!match)
@@ -470,6 +471,16 @@ namespace {
         return clean_body.empty() ? "# " + clean : "# " + clean + ": " + clean_body;
     }
 
+    // A bracketed label an edition prints before a speech ("To PORTIA", "Aside", "kneeling"), as opposed to an
+    // operator's cue label: those are written in capitals ("SON", "LX 4", "NOTE") or are a sound, stage-direction
+    // or black label, and keep their body as the cue's text.
+    bool is_direction_before_speech(std::string_view label)
+    {
+        const std::u32string decoded = text::decode(label);
+        const bool has_lower_case = std::any_of(decoded.begin(), decoded.end(), text::is_lower);
+        return has_lower_case && classify_slide_text("# " + std::string(label)) == SlideType::comment;
+    }
+
     bool takes_pending_speaker(std::string_view line)
     {
         const std::string lower = text::to_lower(line);
@@ -546,7 +557,8 @@ namespace {
             const bool black = contains(kBlackTags, text::to_upper(tag->label));
             // "[To PORTIA] I hold the world" under a speaker heading is that speaker's line with a direction
             // before it: the direction goes out as a cue of its own and the words stay spoken.
-            if (m_speaker && !black && !tag->body.empty() && takes_pending_speaker(tag->body)) {
+            if (m_speaker && !black && !tag->body.empty() && is_direction_before_speech(tag->label)
+                && takes_pending_speaker(tag->body)) {
                 clear_tag();
                 m_output.push_back(comment_slide(tag->label, ""));
                 m_output.push_back(*m_speaker + ": " + tag->body);
@@ -668,8 +680,10 @@ std::string normalize_import_text(std::string_view raw)
 std::string strip_rich_markup(std::string_view line)
 {
     static constexpr std::array<std::string_view, 5> markers { "***", "**", "__", "*", "_" };
-    static const UnicodeRegex opening("(?<!\\w)(?:\\*\\*\\*|\\*\\*|__|\\*|_)(?=\\S)");
-    static const UnicodeRegex closing("(?<=\\S)(?:\\*\\*\\*|\\*\\*|__|\\*|_)(?!\\w)");
+    // Underscores only at the edges of words, so "snake_case" keeps its own; stars go by the touching rule, one
+    // whole run at a time.
+    static const UnicodeRegex opening("(?<!\\w)(?:__|_)(?=\\S)");
+    static const UnicodeRegex closing("(?<=\\S)(?:__|_)(?!\\w)");
     std::string result = text::trim(line);
     for (int pass = 0; pass < 3; ++pass) {
         bool removed = false;
