@@ -27,9 +27,8 @@ namespace {
     constexpr std::array<std::string_view, 6> kNeverNames { "no", "yes", "thief", "whore", "ribbon", "velvet" };
     // Single words that editions print alone on a line as stage directions or section ends: never a speaker
     // heading, however often they stand alone (compared lower-cased, first word of the line).
-    constexpr std::array<std::string_view, 18> kDirectionWords { "exit", "exeunt", "enter", "aside", "curtain",
-        "finis", "pause", "silence", "rideau", "fin", "sort", "sortent", "entre", "entrent", "ab", "abgang",
-        "vorhang", "ende" };
+    constexpr std::array<std::string_view, 18> kDirectionWords { "exit", "exeunt", "enter", "aside", "curtain", "finis",
+        "pause", "silence", "rideau", "fin", "sort", "sortent", "entre", "entrent", "ab", "abgang", "vorhang", "ende" };
     // The label that files a line set in italics among the stage directions.
     constexpr std::string_view kStageDirectionLabel = "DIDASCALIE";
     // A pending speaker does not take a line that opens a new stretch of the play.
@@ -167,7 +166,8 @@ namespace {
             // between them would leave the markers standing alone, where no rule can tell them from a typed star.
             // A run followed by a word character opens emphasis and gets its space before it, like any text.
             const std::size_t run_end = marker_run_end(text, index + 1);
-            if (run_end > index + 1 && (run_end == text.size() || text[run_end] == kEllipsis || !text::is_word_char(text[run_end]))) {
+            if (run_end > index + 1
+                && (run_end == text.size() || text[run_end] == kEllipsis || !text::is_word_char(text[run_end]))) {
                 result.append(text.substr(index + 1, run_end - index - 1));
                 index = run_end - 1;
             }
@@ -217,8 +217,8 @@ namespace {
                 ++end;
             const bool text_before = index > 0 && !text::is_space(decoded[index - 1]);
             const bool text_after = end < decoded.size() && !text::is_space(decoded[end]);
-            const bool between_digits = text_before && text_after && text::is_digit(decoded[index - 1])
-                && text::is_digit(decoded[end]);
+            const bool between_digits
+                = text_before && text_after && text::is_digit(decoded[index - 1]) && text::is_digit(decoded[end]);
             if (!(text_before || text_after) || between_digits)
                 kept.append(decoded, index, end - index);
             index = end;
@@ -726,8 +726,7 @@ PreparedScript prepare_theatre_script_text(std::string_view text, ItalicLines it
     std::vector<std::string> lines = cut_lines(clean);
     std::vector<bool> italic_directions(lines.size(), false);
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        italic_directions[index]
-            = italic_lines == ItalicLines::stage_directions && is_wholly_italic(lines[index]);
+        italic_directions[index] = italic_lines == ItalicLines::stage_directions && is_wholly_italic(lines[index]);
         lines[index] = strip_rich_markup(lines[index]);
     }
     const std::string full_text = text::join(lines, "\n");

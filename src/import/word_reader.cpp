@@ -89,16 +89,15 @@ namespace {
                 return;
             const auto id = attribute(element, kWordNamespace, "styleId");
             if (id && !id->empty())
-                declared[*id] = Declared { child_value(element, "basedOn").value_or(std::string()),
-                    run_properties(element) };
+                declared[*id]
+                    = Declared { child_value(element, "basedOn").value_or(std::string()), run_properties(element) };
         });
         StyleMap styles;
         for (const auto& [id, style] : declared) {
             EmphasisChange change = style.change;
             const Declared* current = &style;
-            for (int depth = 0; depth < kMaxStyleDepth && (!change.italic || !change.bold)
-                 && !current->based_on.empty();
-                 ++depth) {
+            for (int depth = 0;
+                 depth < kMaxStyleDepth && (!change.italic || !change.bold) && !current->based_on.empty(); ++depth) {
                 const auto parent = declared.find(current->based_on);
                 if (parent == declared.end())
                     break;

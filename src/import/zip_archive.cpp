@@ -86,7 +86,8 @@ std::optional<std::string> ZipArchive::read_member(const std::string& name) cons
     // member is caught while reading. One over the limit needs no reading at all.
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
+    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE) != 0) {
         if (stat.size > m_largest_member)
             throw too_large();
         content.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(stat.size, kLargestReservation)));

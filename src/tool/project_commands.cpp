@@ -45,9 +45,9 @@ namespace {
             show.update_settings([&](ShowSettings& s) { s.max_length = *options.chars; }, SettingsChange::project);
         require_readable_as_document(options.document);
         const SplitSettings settings = current_split_settings(show.settings());
-        const PreparedScript prepared = prepare_theatre_script_text(
-            normalize_import_text(read_text_document(options.document)),
-            settings.italic_lines_are_stage_directions ? ItalicLines::stage_directions : ItalicLines::text);
+        const PreparedScript prepared
+            = prepare_theatre_script_text(normalize_import_text(read_text_document(options.document)),
+                settings.italic_lines_are_stage_directions ? ItalicLines::stage_directions : ItalicLines::text);
         const std::vector<std::string> slides
             = smart_split(prepared.text, show.settings().max_length, show.settings().split_max_lines, settings);
         ShowSnapshot snapshot;

@@ -58,8 +58,8 @@ namespace {
         command->add_flag(
             "--no-preserve-dialogue", options->no_preserve_dialogue, "Cut speaker lines like any other text");
         command->callback([options] {
-            const auto slides
-                = smart_split(read_prepared_text(options->file), options->chars, options->lines, settings_from(*options));
+            const auto slides = smart_split(
+                read_prepared_text(options->file), options->chars, options->lines, settings_from(*options));
             std::cout << nlohmann::json(slides).dump(2) << std::endl;
         });
     }

@@ -84,8 +84,8 @@ bool looks_binary(std::string_view bytes)
 std::string read_prepared_text(const std::string& path)
 {
     if (path != "-") {
-        const auto kind = document_import::document_kind_for_extension(
-            document_import::extension_of(std::filesystem::path(path)));
+        const auto kind
+            = document_import::document_kind_for_extension(document_import::extension_of(std::filesystem::path(path)));
         if (kind && *kind != DocumentKind::plain_text)
             refuse_document(path, kind_name(*kind));
     }
@@ -110,8 +110,9 @@ void require_readable_as_document(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (looks_binary(bytes))
-        throw ToolError(path + " holds binary data, not text: give a script document (.txt, .md, .odt, .fodt, "
-                               ".docx, .rtf, .html).");
+        throw ToolError(path
+            + " holds binary data, not text: give a script document (.txt, .md, .odt, .fodt, "
+              ".docx, .rtf, .html).");
 }
 
 } // namespace vormelle::tool

@@ -198,8 +198,8 @@ namespace {
             // A bracketed direction opening a speech under a heading.
             ImportedLinesCase { "direction_under_heading", "ANTONIO\n[To PORTIA] I hold the world but as the world",
                 "# To PORTIA\nAntonio: I hold the world but as the world", { "Antonio" } },
-            ImportedLinesCase { "direction_under_label", "ANTONIO:\n[Aside] Not I.", "# Aside\nAntonio: Not I.",
-                { "Antonio" } },
+            ImportedLinesCase {
+                "direction_under_label", "ANTONIO:\n[Aside] Not I.", "# Aside\nAntonio: Not I.", { "Antonio" } },
             ImportedLinesCase { "cue_with_body_without_heading", "[SON] Thunder", "# SON: Thunder", {} },
             ImportedLinesCase { "bracket_alone", "[Exit]", "# Exit", {} },
             ImportedLinesCase { "sound_cue_under_heading_stays_a_cue", "MARIE\n[Son lointain] Orage\nBonjour.",
@@ -241,11 +241,11 @@ namespace {
                 "# DIDASCALIE: Enter two servants, armed", {} },
             ImportedLinesCase { "italic_direction_keeps_the_speaker", "ROMEO\n*He draws*\nHave at thee!",
                 "# DIDASCALIE: He draws\nRomeo: Have at thee!", { "Romeo" } },
-            ImportedLinesCase { "italic_run_inside_a_line", "ROMEO: *Soft*, what light!", "Romeo: Soft, what light!",
-                { "Romeo" } },
+            ImportedLinesCase {
+                "italic_run_inside_a_line", "ROMEO: *Soft*, what light!", "Romeo: Soft, what light!", { "Romeo" } },
             ImportedLinesCase { "italic_runs_around_plain_text", "*Enter* Romeo *slowly*", "Enter Romeo slowly", {} },
-            ImportedLinesCase { "italic_speaker_line_stays_spoken", "*MARIE: Bonjour.*", "Marie: Bonjour.",
-                { "Marie" } },
+            ImportedLinesCase {
+                "italic_speaker_line_stays_spoken", "*MARIE: Bonjour.*", "Marie: Bonjour.", { "Marie" } },
             ImportedLinesCase { "italic_line_under_a_tag", "[SON]\n*Thunder*", "# SON: Thunder", {} },
             ImportedLinesCase { "italic_lines_as_text", "*Exit*\n*Exit*", "Exit\nExit", {}, ItalicLines::text },
             ImportedLinesCase { "italic_name_heading_when_italics_are_text", "*Rosalinde*\nOui.\n*Rosalinde*\nNon.",
