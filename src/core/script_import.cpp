@@ -541,7 +541,29 @@ namespace {
         std::set<std::string> m_heading_names;
         std::vector<std::string> m_output;
         std::set<std::string> m_terms;
+        // Called where a pending speaker goes without taking a line. A heading recognised only because its name
+        // stands alone twice may have been a line of the play after all ("Merci." under a speaker prefix): it
+        // goes out as it was written rather than vanish.
+        void drop_speaker()
+        {
+            if (m_speaker && !m_guessed_heading_line.empty())
+                m_output.push_back(m_guessed_heading_line);
+            m_speaker.reset();
+            m_guessed_heading_line.clear();
+        }
+
+        void speak(std::string_view words)
+        {
+            m_output.push_back(*m_speaker + ": " + std::string(words));
+            if (!m_guessed_heading_line.empty())
+                m_terms.insert(*m_speaker);
+            m_speaker.reset();
+            m_guessed_heading_line.clear();
+        }
+
         std::optional<std::string> m_speaker;
+        // The line a guessed heading was read from while it is the pending speaker; empty otherwise.
+        std::string m_guessed_heading_line;
         std::optional<PendingTag> m_tag;
     };
 
@@ -561,11 +583,10 @@ namespace {
                 && takes_pending_speaker(tag->body)) {
                 clear_tag();
                 m_output.push_back(comment_slide(tag->label, ""));
-                m_output.push_back(*m_speaker + ": " + tag->body);
-                m_speaker.reset();
+                speak(tag->body);
                 return;
             }
-            m_speaker.reset();
+            drop_speaker();
             clear_tag();
             if (black)
                 m_output.emplace_back("#BLACK");
@@ -576,7 +597,7 @@ namespace {
             return;
         }
         if (is_meta_line(line)) {
-            m_speaker.reset();
+            drop_speaker();
             clear_tag();
             static const UnicodeRegex hyphens_only("^-+\\z");
             if (hyphens_only.found_in(line))
@@ -590,15 +611,15 @@ namespace {
         if (auto speaker = split_speaker_prefix(line)) {
             m_terms.insert(speaker->name);
             clear_tag();
-            if (!speaker->body.empty()) {
+            drop_speaker();
+            if (!speaker->body.empty())
                 m_output.push_back(speaker->name + ": " + speaker->body);
-                m_speaker.reset();
-            } else {
+            else
                 m_speaker = speaker->name;
-            }
             return;
         }
         if (looks_like_speaker_cue(line)) {
+            drop_speaker();
             m_speaker = title_name(line);
             m_terms.insert(*m_speaker);
             clear_tag();
@@ -609,7 +630,7 @@ namespace {
         if (!italic_direction && !m_speaker) {
             if (auto heading = repeated_heading(line)) {
                 m_speaker = std::move(heading);
-                m_terms.insert(*m_speaker);
+                m_guessed_heading_line = line;
                 clear_tag();
                 return;
             }
@@ -620,8 +641,7 @@ namespace {
             return;
         }
         if (m_speaker && takes_pending_speaker(line)) {
-            m_output.push_back(*m_speaker + ": " + line);
-            m_speaker.reset();
+            speak(line);
         } else if (m_tag) {
             m_output.push_back(comment_slide(m_tag->label, line));
             m_tag->produced_cue = true;
@@ -633,9 +653,9 @@ namespace {
     void ScriptWalker::finish()
     {
         clear_tag();
-        if (m_speaker)
+        if (m_speaker && m_guessed_heading_line.empty())
             m_output.push_back(*m_speaker);
-        m_speaker.reset();
+        drop_speaker();
     }
 
     std::vector<std::string> sorted_terms(const std::set<std::string>& terms)

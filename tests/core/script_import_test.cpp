@@ -150,8 +150,8 @@ namespace {
         ::testing::Values(
             PrepareCase { "name_and_word", "Hamlet.\nTo be, says Hamlet", "Hamlet.\nTo be, says Hamlet", { "Hamlet" } },
             // Alone on two lines the name is a speaker heading: it takes the next line, and the last one, with no
-            // words after it, stays as the bare name.
-            PrepareCase { "name_on_two_lines", "Horatio.\nx\nHoratio.", "Horatio: x\nHoratio", { "Horatio" } },
+            // words after it, stays as it was written.
+            PrepareCase { "name_on_two_lines", "Horatio.\nx\nHoratio.", "Horatio: x\nHoratio.", { "Horatio" } },
             PrepareCase { "never_a_name", "Velvet.\nVelvet.", "Velvet.\nVelvet.", {} },
             PrepareCase { "name_once", "Horatio.\nAnother line", "Horatio.\nAnother line", {} },
             PrepareCase { "inside_a_word_does_not_count", "Hamlet.\nHamletine", "Hamlet.\nHamletine", {} },
@@ -218,6 +218,10 @@ namespace {
                 { "ZWEITER BOTE", "Zweiter Bote", "CLAUDIUS", "Claudius" } },
             ImportedLinesCase { "title_case_with_colon", "Marie:\nBonjour.\nMarie:\nAu revoir.",
                 "Marie: Bonjour.\nMarie: Au revoir.", { "Marie" } },
+            ImportedLinesCase { "unused_heading_is_kept_as_written",
+                "MARIE: Tu viens?\nMerci.\nJEAN: Oui.\nMARIE: Encore?\nMerci.\n[SON] Pluie",
+                "Marie: Tu viens?\nMerci.\nJean: Oui.\nMarie: Encore?\nMerci.\n# SON: Pluie",
+                { "Marie", "Merci", "Jean" } },
             ImportedLinesCase { "heading_once_is_text", "Rosalinde\nLaissez-moi donc parler.",
                 "Rosalinde\nLaissez-moi donc parler.", {} },
             ImportedLinesCase { "reply_under_a_heading_is_words",
