@@ -1,5 +1,6 @@
-// OpenDocument text (zipped .odt/.ott/.sxw or flat .fodt XML): paragraphs and headings, emphasis from the automatic
-// styles of the content part.
+// OpenDocument text (zipped .odt/.ott/.sxw or flat .fodt XML): paragraphs and headings as a reader sees them on
+// screen, with every tracked change accepted and no comments; emphasis from the named and automatic styles, parents
+// followed.
 
 #include "core/project/project_error.h"
 #include "import/document_readers.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace vormelle::document_import {
 
 namespace {
 
+    constexpr std::string_view kOfficeNamespace = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
     constexpr std::string_view kTextNamespace = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
     constexpr std::string_view kStyleNamespace = "urn:oasis:names:tc:opendocument:xmlns:style:1.0";
     constexpr std::string_view kFoNamespace = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0";
@@ -35,6 +38,24 @@ namespace {
 
     using StyleMap = std::unordered_map<std::string, Emphasis>;
 
+    // Parent chains longer than this are cut: real documents nest a few levels, a forged one may loop.
+    constexpr int kMaxStyleDepth = 32;
+
+    // A style as declared: each flag only when its own text properties set it, so a child can turn off what its
+    // parent turns on.
+    struct DeclaredStyle {
+        std::string parent;
+        std::optional<bool> italic;
+        std::optional<bool> bold;
+    };
+
+    // The parts that hold the document: content.xml and, in a package, styles.xml with the named styles (a flat
+    // document holds both in one XML).
+    struct DocumentParts {
+        std::string content;
+        std::optional<std::string> styles;
+    };
+
     bool looks_like_flat_open_document(std::string_view bytes)
     {
         const std::size_t first = bytes.find_first_not_of(" \t\n\r\v\f");
@@ -43,38 +64,62 @@ namespace {
         return bytes.substr(0, 4096).find("office:document") != std::string_view::npos;
     }
 
-    std::string content_xml(std::string_view bytes)
+    DocumentParts document_parts(std::string_view bytes)
     {
         try {
             const ZipArchive archive(bytes);
             auto content = archive.read_member("content.xml");
             if (!content)
                 throw ProjectError(std::string(kIncompleteArchiveMessage));
-            return std::move(*content);
+            return DocumentParts { std::move(*content), archive.read_member("styles.xml") };
         } catch (const NotAnArchiveError&) {
             if (!looks_like_flat_open_document(bytes))
                 throw ProjectError(std::string(kNotOpenDocumentMessage));
-            return std::string(bytes);
+            return DocumentParts { std::string(bytes), std::nullopt };
         }
     }
 
-    // Only the exact values "italic" and "bold" count; parent styles are not followed.
-    StyleMap read_styles(xmlNode* root)
+    // Every style:style with a name, wherever it stands; a later declaration of a name replaces an earlier one,
+    // so the content's automatic styles win over the styles part. Only the exact values "italic" and "bold" turn
+    // a flag on; any other value of the attribute turns it off.
+    void declare_styles(xmlNode* root, std::unordered_map<std::string, DeclaredStyle>& declared)
     {
-        StyleMap styles;
-        for_each_element(root, [&styles](xmlNode* element) {
+        for_each_element(root, [&declared](xmlNode* element) {
             if (!is_element_named(element, kStyleNamespace, "style"))
                 return;
             const auto name = attribute(element, kStyleNamespace, "name");
             if (!name || name->empty())
                 return;
-            Emphasis emphasis;
+            DeclaredStyle style;
+            style.parent = attribute(element, kStyleNamespace, "parent-style-name").value_or(std::string());
             if (const xmlNode* properties = first_child_named(element, kStyleNamespace, "text-properties")) {
-                emphasis.italic = attribute(properties, kFoNamespace, "font-style") == "italic";
-                emphasis.bold = attribute(properties, kFoNamespace, "font-weight") == "bold";
+                if (const auto italic = attribute(properties, kFoNamespace, "font-style"))
+                    style.italic = *italic == "italic";
+                if (const auto bold = attribute(properties, kFoNamespace, "font-weight"))
+                    style.bold = *bold == "bold";
             }
-            styles[*name] = emphasis;
+            declared[*name] = std::move(style);
         });
+    }
+
+    // Each style's emphasis: its own flags, else the nearest parent's that sets them.
+    StyleMap resolve_styles(const std::unordered_map<std::string, DeclaredStyle>& declared)
+    {
+        StyleMap styles;
+        for (const auto& [name, style] : declared) {
+            std::optional<bool> italic = style.italic;
+            std::optional<bool> bold = style.bold;
+            const DeclaredStyle* current = &style;
+            for (int depth = 0; depth < kMaxStyleDepth && (!italic || !bold) && !current->parent.empty(); ++depth) {
+                const auto parent = declared.find(current->parent);
+                if (parent == declared.end())
+                    break;
+                current = &parent->second;
+                italic = italic ? italic : current->italic;
+                bold = bold ? bold : current->bold;
+            }
+            styles[name] = Emphasis { italic.value_or(false), bold.value_or(false) };
+        }
         return styles;
     }
 
@@ -103,8 +148,24 @@ namespace {
         return std::clamp(count, 1L, kMaxSpacesPerElement);
     }
 
-    // Every child is walked, whatever it is (links, notes, frames, nested paragraphs); spans can switch emphasis
-    // on but never off. The XML parser's depth limit bounds the recursion.
+    // Kept for the change history or the reviewers, never shown as the document's text: deleted text of tracked
+    // changes and comments (with their author and date).
+    bool is_hidden_from_reader(const xmlNode* element)
+    {
+        return is_element_named(element, kTextNamespace, "tracked-changes")
+            || is_element_named(element, kOfficeNamespace, "annotation")
+            || is_element_named(element, kOfficeNamespace, "annotation-end");
+    }
+
+    bool is_paragraph(const xmlNode* element)
+    {
+        const std::string_view name = local_name(element);
+        return name == "p" || name == "h";
+    }
+
+    // Every child is walked, whatever it is (links, notes, frames), except what a reader does not see and the
+    // paragraphs nested inside (a note body, a frame's text box): those give lines of their own, after this one.
+    // Spans can switch emphasis on but never off. The XML parser's depth limit bounds the recursion.
     void walk(const xmlNode* element, Emphasis emphasis, const StyleMap& styles, ChunkList& chunks)
     {
         for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
@@ -112,6 +173,8 @@ namespace {
                 chunks.append(node_text(child), emphasis);
                 continue;
             }
+            if (is_hidden_from_reader(child) || is_paragraph(child))
+                continue;
             Emphasis child_emphasis = emphasis;
             const std::string_view name = local_name(child);
             if (name == "span") {
@@ -129,27 +192,38 @@ namespace {
         }
     }
 
+    XmlDocument parse_part(const std::string& xml, const std::string& part_name)
+    {
+        try {
+            return XmlDocument(xml, part_name);
+        } catch (const XmlParseError&) {
+            throw ProjectError(std::string(kUnreadableXmlMessage));
+        }
+    }
+
 } // namespace
 
 std::string read_odt(std::string_view bytes)
 {
-    const std::string xml = content_xml(bytes);
-    std::optional<XmlDocument> document;
-    try {
-        document.emplace(xml, "content.xml");
-    } catch (const XmlParseError&) {
-        throw ProjectError(std::string(kUnreadableXmlMessage));
-    }
-    const StyleMap styles = read_styles(document->root());
+    const DocumentParts parts = document_parts(bytes);
+    const XmlDocument document = parse_part(parts.content, "content.xml");
+    std::unordered_map<std::string, DeclaredStyle> declared;
+    if (parts.styles)
+        declare_styles(parse_part(*parts.styles, "styles.xml").root(), declared);
+    declare_styles(document.root(), declared);
+    const StyleMap styles = resolve_styles(declared);
+
     std::vector<std::string> lines;
-    for_each_element(document->root(), [&](xmlNode* element) {
-        const std::string_view name = local_name(element);
-        if (name != "p" && name != "h")
-            return;
-        ChunkList chunks;
-        walk(element, style_emphasis(styles, element), styles, chunks);
-        for (std::string& line : paragraph_lines(chunks.chunks()))
-            lines.push_back(std::move(line));
+    for_each_element_where(document.root(), [&](xmlNode* element) {
+        if (is_hidden_from_reader(element))
+            return false;
+        if (is_paragraph(element)) {
+            ChunkList chunks;
+            walk(element, style_emphasis(styles, element), styles, chunks);
+            for (std::string& line : paragraph_lines(chunks.chunks()))
+                lines.push_back(std::move(line));
+        }
+        return true;
     });
     return compact_output(lines);
 }

@@ -45,14 +45,14 @@ xmlNode* first_child_named(const xmlNode* node, std::string_view namespace_uri, 
 // The value of a namespaced attribute, when present; entity references in it are left out.
 std::optional<std::string> attribute(const xmlNode* node, std::string_view namespace_uri, std::string_view name);
 
-// Calls `visit` on every element of the tree under `root` (itself included) in document order, without recursion.
-template <typename Visit> void for_each_element(xmlNode* root, Visit visit)
+// Calls `visit` on the elements of the tree under `root` (itself included) in document order, without recursion.
+// `visit` returns whether to go on into the element's children: false leaves its whole subtree out.
+template <typename Visit> void for_each_element_where(xmlNode* root, Visit visit)
 {
     xmlNode* node = root;
     while (node != nullptr) {
-        if (is_element(node))
-            visit(node);
-        if (node->children != nullptr && is_element(node)) {
+        const bool descend = is_element(node) && visit(node);
+        if (descend && node->children != nullptr) {
             node = node->children;
             continue;
         }
@@ -62,6 +62,15 @@ template <typename Visit> void for_each_element(xmlNode* root, Visit visit)
             break;
         node = node->next;
     }
+}
+
+// Calls `visit` on every element of the tree under `root` (itself included) in document order, without recursion.
+template <typename Visit> void for_each_element(xmlNode* root, Visit visit)
+{
+    for_each_element_where(root, [&visit](xmlNode* element) {
+        visit(element);
+        return true;
+    });
 }
 
 } // namespace vormelle::document_import

@@ -24,6 +24,15 @@ namespace {
         throw NotAnArchiveError("The file is not a readable ZIP archive: " + reason + ".");
     }
 
+    // "64 MiB", or the byte count for a limit under one mebibyte.
+    std::string size_in_mebibytes(std::size_t bytes)
+    {
+        constexpr std::size_t mebibyte = 1024 * 1024;
+        if (bytes < mebibyte)
+            return std::to_string(bytes) + " bytes";
+        return std::to_string(bytes / mebibyte) + " MiB";
+    }
+
     constexpr zip_uint64_t kLargestReservation = 16 * 1024 * 1024;
 
     struct ZipFileCloser {
@@ -32,7 +41,8 @@ namespace {
 
 } // namespace
 
-ZipArchive::ZipArchive(std::string_view bytes)
+ZipArchive::ZipArchive(std::string_view bytes, std::size_t largest_member)
+    : m_largest_member(largest_member)
 {
     // libzip takes an empty file for an empty archive; an empty document is no archive at all.
     if (bytes.empty())
@@ -66,12 +76,22 @@ std::optional<std::string> ZipArchive::read_member(const std::string& name) cons
         zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0));
     if (!file)
         throw ProjectError("Cannot read \"" + name + "\" in the archive: " + zip_strerror(m_archive) + ".");
+    const auto too_large = [&] {
+        return ProjectError("The document's part \"" + name + "\" unpacks to more than "
+            + size_in_mebibytes(m_largest_member)
+            + ", far more than any script: the file is damaged or is not a script document.");
+    };
     std::string content;
-    // The declared size is only a hint: a forged one must not reserve gigabytes.
+    // The declared size is only a hint: a forged one must not reserve gigabytes, and one that understates the
+    // member is caught while reading. One over the limit needs no reading at all.
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0)
+    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE) != 0) {
+        if (stat.size > m_largest_member)
+            throw too_large();
         content.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(stat.size, kLargestReservation)));
+    }
     std::array<char, 64 * 1024> buffer {};
     while (true) {
         const zip_int64_t count = zip_fread(file.get(), buffer.data(), buffer.size());
@@ -79,6 +99,8 @@ std::optional<std::string> ZipArchive::read_member(const std::string& name) cons
             throw ProjectError("Cannot read \"" + name + "\" in the archive: " + zip_file_strerror(file.get()) + ".");
         if (count == 0)
             break;
+        if (static_cast<std::size_t>(count) > m_largest_member - content.size())
+            throw too_large();
         content.append(buffer.data(), static_cast<std::size_t>(count));
     }
     return content;

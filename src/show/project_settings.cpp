@@ -138,6 +138,7 @@ namespace {
         settings.split_profile = bounded.profile;
         settings.split_merge_orphans = bounded.merge_orphans;
         settings.split_preserve_dialogue = bounded.preserve_dialogue_lines;
+        settings.split_italic_directions = bounded.italic_lines_are_stage_directions;
     }
 
     void read_frame_rect(const GroupReader& group, ShowSettings& settings)
@@ -165,6 +166,7 @@ SplitSettings current_split_settings(const ShowSettings& settings)
     overrides.soft_min_chars_per_slide = settings.split_soft_min_chars;
     overrides.merge_orphans = settings.split_merge_orphans;
     overrides.preserve_dialogue_lines = settings.split_preserve_dialogue;
+    overrides.italic_lines_are_stage_directions = settings.split_italic_directions;
     return SplitSettings::for_profile(settings.split_profile, settings.max_length, settings.split_max_lines)
         .with_overrides(overrides);
 }

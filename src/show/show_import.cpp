@@ -51,6 +51,7 @@ SplitSettings ShowController::get_split_settings() const
             .soft_min_chars_per_slide = m_settings.split_soft_min_chars,
             .preserve_dialogue_lines = m_settings.split_preserve_dialogue,
             .merge_orphans = m_settings.split_merge_orphans,
+            .italic_lines_are_stage_directions = m_settings.split_italic_directions,
         });
 }
 
@@ -76,6 +77,7 @@ SplitSettings ShowController::apply_split_settings(const std::optional<SplitSett
     m_settings.split_soft_min_chars = bounded.soft_min_chars_per_slide;
     m_settings.split_merge_orphans = bounded.merge_orphans;
     m_settings.split_preserve_dialogue = bounded.preserve_dialogue_lines;
+    m_settings.split_italic_directions = bounded.italic_lines_are_stage_directions;
     if (kind == SettingsChange::project)
         mark_unsaved();
     else
@@ -116,7 +118,8 @@ void ShowController::import_and_extract(
     save_state();
     // Bounded like every stored characters-per-line value, so a caller's 0 cannot make one-letter slides.
     m_settings.max_length = std::clamp(max_length, show_ranges::max_length.minimum, show_ranges::max_length.maximum);
-    PreparedScript prepared = prepare_theatre_script_text(normalize_import_text(raw));
+    PreparedScript prepared = prepare_theatre_script_text(normalize_import_text(raw),
+        m_settings.split_italic_directions ? ItalicLines::stage_directions : ItalicLines::text);
     std::vector<std::string> slides
         = smart_split(prepared.text, m_settings.max_length, m_settings.split_max_lines, get_split_settings());
     m_project.original_text = std::move(prepared.text);

@@ -99,6 +99,7 @@ struct ShowSettings {
     int split_soft_min_chars = 14;
     bool split_merge_orphans = true;
     bool split_preserve_dialogue = true;
+    bool split_italic_directions = true;
 
     // Translation.
     std::string selected_language = "fr";

@@ -3,6 +3,7 @@
 #include "core/script/script_import.h"
 #include "import/document_import.h"
 #include "tool/tool_command.h"
+#include "tool/tool_input.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,6 +28,7 @@ namespace {
         command->add_flag("--terms", options->terms,
             "Print the protected terms (character names) instead, one a line, longest first");
         command->callback([options] {
+            require_readable_as_document(options->file);
             const PreparedScript prepared
                 = prepare_theatre_script_text(normalize_import_text(read_text_document(options->file)));
             if (options->terms) {

@@ -9,6 +9,7 @@
 #include "show/show_controller.h"
 #include "show/split_engine_splitter.h"
 #include "tool/tool_command.h"
+#include "tool/tool_input.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -44,10 +45,13 @@ namespace {
         attach_split_engine(show);
         if (options.chars)
             show.update_settings([&](ShowSettings& s) { s.max_length = *options.chars; }, SettingsChange::project);
+        require_readable_as_document(options.document);
+        const SplitSettings settings = current_split_settings(show.settings());
         const PreparedScript prepared
-            = prepare_theatre_script_text(normalize_import_text(read_text_document(options.document)));
-        const std::vector<std::string> slides = smart_split(prepared.text, show.settings().max_length,
-            show.settings().split_max_lines, current_split_settings(show.settings()));
+            = prepare_theatre_script_text(normalize_import_text(read_text_document(options.document)),
+                settings.italic_lines_are_stage_directions ? ItalicLines::stage_directions : ItalicLines::text);
+        const std::vector<std::string> slides
+            = smart_split(prepared.text, show.settings().max_length, show.settings().split_max_lines, settings);
         ShowSnapshot snapshot;
         snapshot.subtitles.assign(slides);
         show.restore_state(snapshot);

@@ -2,6 +2,7 @@
 
 #include "import/document_import.h"
 #include "tool/tool_command.h"
+#include "tool/tool_input.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@ namespace {
         auto file = std::make_shared<std::string>();
         command->add_option("FILE", *file, "The document to read")->required();
         command->callback([file] {
+            require_readable_as_document(*file);
             const std::string text = read_text_document(*file);
             std::cout << text;
             if (text.empty() || text.back() != '\n')

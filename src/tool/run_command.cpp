@@ -1,7 +1,8 @@
 // "vormelle-tool run FILE [--screen N] [--no-window] [--web [--host H] [--port P] [--lan] [--public-url U]]": runs a
 // show without the console, driven one command a line from standard input (a rehearsal from a script, a second
-// machine, tests). Each command prints one JSON state line. With --web the web server runs beside the window (or
-// alone), Audience Mode on; its links are printed first, the only place a LAN access token is ever written.
+// machine, tests). FILE is a project, opened as the console opens it, or a script document, imported. Each command
+// prints one JSON state line. With --web the web server runs beside the window (or alone), Audience Mode on; its
+// links are printed first, the only place a LAN access token is ever written.
 
 #include "core/app/dispatcher.h"
 #include "core/app/logging.h"
@@ -10,6 +11,7 @@
 #include "show/split_engine_splitter.h"
 #include "tool/run_session.h"
 #include "tool/tool_command.h"
+#include "tool/tool_input.h"
 
 #include <CLI/CLI.hpp>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -37,6 +39,10 @@ namespace {
         int port = 8080;
         bool lan = false;
         std::string public_url;
+        // Which web options the command line gave: the others keep the opened project's values.
+        bool host_given = false;
+        bool port_given = false;
+        bool public_url_given = false;
     };
 
     // Standard input read in pieces so that the projection window's keys are handled while no command comes.
@@ -113,10 +119,17 @@ namespace {
         int m_fd;
     };
 
-    // Starts the audience web server beside the window; the failure's text when it could not.
+    // Starts the audience web server beside the window at the show's own address, changed where the command line
+    // says so; the failure's text when it could not.
     std::optional<std::string> start_web(ShowController& show, const RunOptions& options)
     {
-        show.set_web_server_settings(options.host, options.port, options.lan, options.public_url);
+        const nlohmann::ordered_json stored = show.get_web_server_settings();
+        const std::string host = options.host_given ? options.host : stored.value("host", options.host);
+        const int port = options.port_given ? options.port : stored.value("port", options.port);
+        const bool lan = options.lan || stored.value("lan", false);
+        const std::string public_url
+            = options.public_url_given ? options.public_url : stored.value("public_base_url", options.public_url);
+        show.set_web_server_settings(host, port, lan, public_url);
         if (show.start_audience_web_server())
             return std::nullopt;
         const auto web = show.output_manager().web_backend();
@@ -145,10 +158,19 @@ namespace {
         auto dispatcher = std::make_shared<ManualDispatcher>();
         auto show = std::make_unique<ShowController>(dispatcher);
         attach_split_engine(*show);
-        try {
-            import_script(*show, options.file);
-        } catch (const std::exception& error) {
-            throw ToolError("Cannot import " + options.file + ": " + error.what());
+        if (is_project_file(options.file)) {
+            try {
+                show->load_project(options.file);
+            } catch (const std::exception& error) {
+                throw ToolError("Cannot open " + options.file + ": " + error.what());
+            }
+        } else {
+            require_readable_as_document(options.file);
+            try {
+                import_script(*show, options.file);
+            } catch (const std::exception& error) {
+                throw ToolError("Cannot import " + options.file + ": " + error.what());
+            }
         }
 
         ProjectionChild child;
@@ -195,32 +217,42 @@ namespace {
     void setup_run(CLI::App& tool)
     {
         auto* command = tool.add_subcommand("run",
-            "Run a show without the console: import FILE (a script document), open the projection window on a "
-            "display, then read commands from standard input, one a line: next, prev, first, last, goto N, "
-            "split N (split the current slide at character N, the rest cut by the split engine), blackout, panic, "
-            "pause, resume, send, lock, unlock, quit. After each one a JSON line gives the state. "
+            "Run a show without the console: open FILE (a project in any of its formats, recognised by its content "
+            "whatever its name, with its slides, translations, style and web settings) or import it (a script "
+            "document), open the projection window on a display, then read commands from standard input, one a "
+            "line: next, prev, first, last, goto N, split N (split the current slide at character N, the rest cut "
+            "by the split engine), blackout, panic, pause, resume, send, lock, unlock, quit. After each one a JSON "
+            "line gives the state. "
             "The end of input or quit closes the projection window.");
         auto options = std::make_shared<RunOptions>();
-        command->add_option("FILE", options->file, "The script document to run")->required();
+        command->add_option("FILE", options->file, "The project or script document to run")->required();
         command->add_option("--screen", options->screen, "Projection display index")->capture_default_str();
         command->add_flag("--no-window", options->no_window, "Run without the projection window");
         auto* web = command->add_flag("--web", options->web,
             "Also serve the browser projection and audience pages (Audience Mode on); a first JSON line gives "
             "projection_url and audience_url");
-        command
-            ->add_option("--host", options->host,
-                "Web server address to bind (ignored with --lan); any address but the loopback puts the access "
-                "token in every URL, as --lan does")
-            ->capture_default_str()
-            ->needs(web);
-        command->add_option("--port", options->port, "Web server port")
-            ->check(CLI::Range(1, 65535))
-            ->capture_default_str()
-            ->needs(web);
+        auto* host = command
+                         ->add_option("--host", options->host,
+                             "Web server address to bind (ignored with --lan; default: the project's, else this); any "
+                             "address but the loopback puts the access token in every URL, as --lan does")
+                         ->capture_default_str()
+                         ->needs(web);
+        auto* port = command->add_option("--port", options->port, "Web server port (default: the project's, else this)")
+                         ->check(CLI::Range(1, 65535))
+                         ->capture_default_str()
+                         ->needs(web);
         command->add_flag("--lan", options->lan, "Serve all interfaces and put an access token in every URL")
             ->needs(web);
-        command->add_option("--public-url", options->public_url, "Public base address for audience links")->needs(web);
-        command->callback([options] { run_show(*options); });
+        auto* public_url = command
+                               ->add_option("--public-url", options->public_url,
+                                   "Public base address for audience links (default: the project's)")
+                               ->needs(web);
+        command->callback([options, host, port, public_url] {
+            options->host_given = host->count() > 0;
+            options->port_given = port->count() > 0;
+            options->public_url_given = public_url->count() > 0;
+            run_show(*options);
+        });
     }
 
     const CommandRegistrar registrar(setup_run);

@@ -1,6 +1,10 @@
 #include "tool/run_session.h"
 
+#include "core/project/project_io.h"
 #include "core/text/text.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <charconv>
 #include <exception>
@@ -10,6 +14,36 @@
 #include <optional>
 
 namespace vormelle::tool {
+
+namespace {
+
+    bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+} // namespace
+
+bool is_project_file(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return false;
+    if (project_format::is_json_path(file))
+        return true;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text::is_valid_utf8(text))
+        return false;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    const auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object())
+        return true;
+    const std::string head = text::slice(text::normalize_newlines(text), 0, 512);
+    return contains(head, kFlatPairHeader) || contains(head, kFlatPairOlderHeader)
+        || (contains(head, kOriginalSectionMark) && contains(head, kTranslationSectionMark))
+        || (contains(head, kOriginalTag) && contains(head, kTranslationTag));
+}
 
 void import_script(ShowController& show, const std::filesystem::path& file)
 {

@@ -10,6 +10,13 @@
 
 namespace vormelle::tool {
 
+// Whether `file` is a project rather than a script, told as the console's project reader tells the formats apart,
+// whatever the file's name: a JSON project by its ".sproj" or ".json" extension or by its text being one JSON
+// object; the translator's flat pair text by its header or its two section marks, and the grouped surtitle text by
+// its "ORIG:" and "TRANS:" tags, in the first 512 characters. Anything else (a document, a plain script, a file
+// that is missing or not UTF-8 text) is a script, so the import gives its own message.
+bool is_project_file(const std::filesystem::path& file);
+
 // Imports a script document exactly as the console's import does, then leaves the show as freshly opened: first
 // slide current, nothing unsaved. Reader failures reach the caller with nothing changed.
 void import_script(ShowController& show, const std::filesystem::path& file);

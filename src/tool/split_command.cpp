@@ -43,8 +43,9 @@ namespace {
     void setup_split(CLI::App& tool)
     {
         auto* command = tool.add_subcommand("split",
-            "Split a prepared script (a file, or - for standard input) into slides and print them as a JSON array "
-            "of strings. Errors go to standard error and the exit status is 1.");
+            "Split a prepared script (a text file, or - for standard input) into slides and print them as a JSON "
+            "array of strings. A document or binary data is refused. Errors go to standard error and the exit "
+            "status is 1.");
         auto options = std::make_shared<SplitOptions>();
         command->add_option("FILE", options->file, "The prepared script, or - for standard input")->required();
         command->add_option("--profile", options->profile, "theatre_dialogue, balanced or dense_compact")
@@ -57,8 +58,8 @@ namespace {
         command->add_flag(
             "--no-preserve-dialogue", options->no_preserve_dialogue, "Cut speaker lines like any other text");
         command->callback([options] {
-            const auto slides
-                = smart_split(read_input_bytes(options->file), options->chars, options->lines, settings_from(*options));
+            const auto slides = smart_split(
+                read_prepared_text(options->file), options->chars, options->lines, settings_from(*options));
             std::cout << nlohmann::json(slides).dump(2) << std::endl;
         });
     }

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +212,74 @@ namespace {
                 EXPECT_NE(errors.find("/<token>/projection"), std::string::npos);
             }
         }
+    }
+
+    std::filesystem::path project_fixture(const std::string& name)
+    {
+        return std::filesystem::path(VORMELLE_TEST_FIXTURES) / "projects" / name;
+    }
+
+    // A project opens as the console opens it, whatever its name, with its translations, style and projection
+    // mode; --web serves it to the projection page.
+    TEST(ToolRun, OpensAndServesATranslatedProject)
+    {
+        for (const char* name : { "translated-show.sproj", "translated-show-saved-as.txt" }) {
+            SCOPED_TRACE(name);
+            ScratchDir dir;
+            const std::filesystem::path project = dir / name;
+            std::filesystem::copy_file(project_fixture(name), project);
+            const int port = free_tcp_port();
+            RunningProgram run("vormelle-tool",
+                { "run", project.string(), "--no-window", "--web", "--port", std::to_string(port) },
+                dir / "stderr.txt");
+            const auto links = run.read_line();
+            ASSERT_TRUE(links) << "no links line";
+            const std::string base = "http://127.0.0.1:" + std::to_string(port);
+            EXPECT_EQ(nlohmann::json::parse(*links).at("projection_url"), base + "/projection");
+            const auto initial = run.read_line();
+            ASSERT_TRUE(initial);
+            const nlohmann::json state = nlohmann::json::parse(*initial);
+            EXPECT_EQ(state["slide_count"], 3);
+            EXPECT_EQ(state["projected_text"], "Rosalinde: Laissez-moi donc parler.");
+
+            nlohmann::json packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["slide_number"], 1);
+            EXPECT_EQ(packet["projection_mode"], "original_translation");
+            EXPECT_EQ(packet["composed_text"], "Rosalinde: Laissez-moi donc parler.\n\nRosalind: Let me speak, then.");
+            EXPECT_EQ(packet["font"]["effective_size"], 61) << packet["font"].dump();
+            EXPECT_EQ(packet["style"]["fg"], "#ffe600") << packet["style"].dump();
+            run.write_line("goto 3");
+            ASSERT_TRUE(run.read_line());
+            packet = fetch_json(base + "/packet.json");
+            EXPECT_EQ(packet["composed_text"], "Orlando: Adieu, Rosalinde.\n\nOrlando: Farewell, Rosalind.");
+            EXPECT_EQ(run.finish(), 0);
+            std::ifstream errors_file(dir / "stderr.txt");
+            const std::string errors((std::istreambuf_iterator<char>(errors_file)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(errors.find("Unsupported import format"), std::string::npos) << errors;
+        }
+    }
+
+    TEST(ToolRun, OpensAGroupedProjectAndRefusesABrokenOne)
+    {
+        const ProgramResult grouped = run_program(
+            "vormelle-tool", { "run", project_fixture("grouped-show.txt").string(), "--no-window" }, {}, "next\n");
+        ASSERT_EQ(grouped.exit_status, 0) << grouped.standard_error;
+        const auto lines = state_lines(grouped.standard_output);
+        ASSERT_EQ(lines.size(), 2U);
+        EXPECT_EQ(lines[0]["slide_count"], 2) << "two slides, not the tags imported as a script";
+        EXPECT_EQ(lines[1]["projected_text"], "Orlando: Adieu, Rosalinde.");
+
+        ScratchDir dir;
+        const auto broken = dir.write("broken.sproj", "{\"originals\": [");
+        const ProgramResult refused = run_program("vormelle-tool", { "run", broken.string(), "--no-window" }, {}, "");
+        EXPECT_EQ(refused.exit_status, 1);
+        EXPECT_EQ(refused.standard_output, "");
+        EXPECT_NE(refused.standard_error.find("Cannot open " + broken.string()), std::string::npos)
+            << refused.standard_error;
+        const auto binary = dir.write("noise.txt", std::string("\x7f\x00\x01\x02", 4));
+        const ProgramResult noise = run_program("vormelle-tool", { "run", binary.string(), "--no-window" }, {}, "");
+        EXPECT_EQ(noise.exit_status, 1);
+        EXPECT_NE(noise.standard_error.find("holds binary data, not text"), std::string::npos) << noise.standard_error;
     }
 
     TEST(ToolRun, WebOptionsNeedTheWebSwitchAndAFreePort)

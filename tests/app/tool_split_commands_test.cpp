@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vormelle {
 namespace {
     using testing::run_program;
@@ -110,6 +112,39 @@ namespace {
         EXPECT_EQ(usage.exit_status, 1);
         EXPECT_NE(usage.standard_error.find("--chars"), std::string::npos);
         EXPECT_EQ(run_program("vormelle-tool", { "prepare" }).exit_status, 1) << "FILE is required";
+    }
+
+    // Raw bytes never become slides: a document is named for what it is, binary data refused, both with status 1.
+    TEST_F(ToolSplitCommands, SplitRefusesDocumentsAndBinaryData)
+    {
+        const std::filesystem::path fixtures = std::filesystem::path(VORMELLE_TEST_FIXTURES) / "import";
+        struct Refusal {
+            std::vector<std::string> arguments;
+            std::string input;
+            std::string message;
+        };
+        const std::string binary("PK\x03\x04\x14\x00\x00\x00", 8);
+        const std::vector<Refusal> refusals {
+            { { "split", (fixtures / "play.docx").string() }, "", "is a Word document, not a prepared script" },
+            { { "split", (fixtures / "play.odt").string() }, "", "is an OpenDocument text, not a prepared script" },
+            { { "split", (fixtures / "play.rtf").string() }, "", "is an RTF document, not a prepared script" },
+            { { "split", m_dir.write("renamed.txt", binary).string() }, "", "holds binary data, not text" },
+            { { "split", "-" }, std::string("text\0more", 9), "The standard input holds binary data, not text" },
+            { { "split", "-" }, "{\\rtf1 {\\b MARIE:} Bonjour.}", "The standard input is an RTF document" },
+            { { "prepare", m_dir.write("image.txt", binary).string() }, "", "holds binary data, not text" },
+            { { "read", m_dir.write("script", binary).string() }, "", "holds binary data, not text" },
+        };
+        for (const Refusal& refusal : refusals) {
+            const auto result = run_program("vormelle-tool", refusal.arguments, {}, refusal.input);
+            EXPECT_EQ(result.exit_status, 1) << refusal.arguments[1];
+            EXPECT_EQ(result.standard_output, "") << refusal.arguments[1];
+            EXPECT_NE(result.standard_error.find(refusal.message), std::string::npos) << result.standard_error;
+        }
+        const auto latin1
+            = run_program("vormelle-tool", { "split", m_dir.write("latin1.txt", "Caf\xe9 cr\xe8me.").string() });
+        EXPECT_EQ(latin1.exit_status, 0) << latin1.standard_error;
+        EXPECT_EQ(nlohmann::json::parse(latin1.standard_output), nlohmann::json::array({ "Caf\u00e9 cr\u00e8me." }))
+            << "a text in another code page is decoded as the import decodes plain text";
     }
 
 } // namespace

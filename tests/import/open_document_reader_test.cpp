@@ -23,6 +23,9 @@ namespace {
           "fo:font-weight=\"normal\"/></style:style>"
           "<style:style style:name=\"Heavy\"><style:text-properties fo:font-weight=\"700\"/></style:style>"
           "<style:style style:name=\"Child\" style:parent-style-name=\"I\"/>"
+          "<style:style style:name=\"ChildOff\" style:parent-style-name=\"Child\"><style:text-properties "
+          "fo:font-style=\"normal\"/></style:style>"
+          "<style:style style:name=\"Loop\" style:parent-style-name=\"Loop\"/>"
           "</office:automatic-styles>";
 
     std::string content(const std::string& body)
@@ -52,7 +55,9 @@ namespace {
             { "a span cannot switch emphasis off",
                 "<text:p text:style-name=\"I\">a <text:span text:style-name=\"N\">b</text:span></text:p>", "*a b*" },
             { "numeric weight is not bold", "<text:p text:style-name=\"Heavy\">x</text:p>", "x" },
-            { "parent styles are not followed", "<text:p text:style-name=\"Child\">x</text:p>", "x" },
+            { "parent styles are followed", "<text:p text:style-name=\"Child\">x</text:p>", "*x*" },
+            { "a style's own value wins over its parent's", "<text:p text:style-name=\"ChildOff\">x</text:p>", "x" },
+            { "a style that is its own parent", "<text:p text:style-name=\"Loop\">x</text:p>", "x" },
             { "unknown style", "<text:p text:style-name=\"Nope\">x</text:p>", "x" },
             { "three empty paragraphs make one blank line",
                 "<text:p>a</text:p><text:p/><text:p/><text:p/><text:p>b</text:p>", "a\n\nb" },
@@ -67,24 +72,52 @@ namespace {
             { "paragraphs of any namespace", "<other:p>foreign</other:p>", "foreign" },
             { "links and other elements are walked",
                 "<text:p>See <text:a>the <other:x>site</other:x></text:a>.</text:p>", "See the site." },
-            { "a nested paragraph counts twice",
+            { "a nested paragraph is read once, after its own",
                 "<text:p>A<text:note><text:note-body><text:p>N</text:p></text:note-body></text:note> B</text:p>",
-                "AN B\nN" },
+                "A B\nN" },
+            { "a frame's paragraphs are read once",
+                "<text:p>Anchor<draw:frame xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\">"
+                "<draw:text-box><text:p>Boxed</text:p><text:h>Title</text:h></draw:text-box></draw:frame></text:p>",
+                "Anchor\nBoxed\nTitle" },
+            // Deleted text kept for the change history and reviewers' comments are not what a reader sees.
+            { "tracked changes are not read",
+                "<text:tracked-changes><text:changed-region text:id=\"c1\"><text:deletion><office:change-info>"
+                "<dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Ed</dc:creator></office:change-info>"
+                "<text:p>Deleted verse</text:p></text:deletion></text:changed-region></text:tracked-changes>"
+                "<text:p>Kept<text:change text:change-id=\"c1\"/> verse</text:p>",
+                "Kept verse" },
+            { "tracked changes nested in a paragraph",
+                "<text:p>a<text:span><text:tracked-changes><text:p>gone</text:p></text:tracked-changes></text:span>"
+                "b</text:p>",
+                "ab" },
+            { "a comment inside a span",
+                "<text:p>Laissez-moi <text:span text:style-name=\"I\">parler<office:annotation office:name=\"n\">"
+                "<dc:creator xmlns:dc=\"http://purl.org/dc/elements/1.1/\">Ed</dc:creator><text:p>Cut?</text:p>"
+                "</office:annotation></text:span>.<office:annotation-end office:name=\"n\"/></text:p>",
+                "Laissez-moi *parler*." },
             { "CDATA is text", "<text:p><![CDATA[a < b]]></text:p>", "a < b" },
         };
         for (const OdtCase& test : cases)
             EXPECT_EQ(read_odt(odt(test.body)), test.expected) << test.name;
     }
 
-    TEST(OpenDocumentReader, OnlyContentXmlIsRead)
+    // A package keeps its named styles in styles.xml; the content's automatic styles build on them and win over a
+    // named style of the same name.
+    TEST(OpenDocumentReader, NamedStylesOfTheStylesPartAreRead)
     {
         const std::string styles_part = "<office:document-styles " + kNamespaces
-            + "><office:styles><style:style style:name=\"S\">"
-              "<style:text-properties "
-              "fo:font-style=\"italic\"/></style:style></office:styles></office:document-styles>";
-        const std::string archive = testing::make_zip(
-            { { "content.xml", content("<text:p text:style-name=\"S\">x</text:p>") }, { "styles.xml", styles_part } });
-        EXPECT_EQ(read_odt(archive), "x");
+            + "><office:styles><style:style style:name=\"S\"><style:text-properties fo:font-weight=\"bold\"/>"
+              "</style:style><style:style style:name=\"I\"><style:text-properties fo:font-weight=\"bold\"/>"
+              "</style:style></office:styles></office:document-styles>";
+        const std::string archive = testing::make_zip({ { "content.xml",
+                                                            content("<text:p><text:span text:style-name=\"S\">Rosalinde"
+                                                                    "</text:span></text:p><text:p "
+                                                                    "text:style-name=\"I\">x</text:p>") },
+            { "styles.xml", styles_part } });
+        EXPECT_EQ(read_odt(archive), "**Rosalinde**\n*x*");
+        const std::string broken
+            = testing::make_zip({ { "content.xml", content("<text:p>x</text:p>") }, { "styles.xml", "<office:" } });
+        EXPECT_THROW(read_odt(broken), ProjectError);
     }
 
     // Ten levels of ten references each: a billion copies if the parser expanded them.

@@ -14,6 +14,10 @@ namespace {
           "<w:style w:styleId=\"Bold\"><w:rPr><w:b w:val=\"true\"/></w:rPr></w:style>"
           "<w:style w:styleId=\"Off\"><w:rPr><w:i w:val=\"0\"/></w:rPr></w:style>"
           "<w:style w:styleId=\"Based\"><w:basedOn w:val=\"Italic\"/></w:style>"
+          "<w:style w:styleId=\"BasedOff\"><w:basedOn w:val=\"Based\"/><w:rPr><w:i w:val=\"0\"/></w:rPr></w:style>"
+          "<w:style w:styleId=\"Loop\"><w:basedOn w:val=\"Loop\"/></w:style>"
+          "<w:style w:type=\"character\" w:styleId=\"Speaker\"><w:rPr><w:b/></w:rPr></w:style>"
+          "<w:style w:type=\"character\" w:styleId=\"Plain\"><w:rPr><w:i w:val=\"0\"/></w:rPr></w:style>"
           "</w:styles>";
 
     std::string docx(const std::string& body, bool with_styles = true)
@@ -58,7 +62,14 @@ namespace {
                 "**a b**" },
             { "mixed runs", paragraph(run("Hello ") + run("world", "<w:i/>")), "Hello *world*" },
             { "style off, run on", paragraph(run("x", "<w:i/>") + run(" y"), "Off"), "*x* y" },
-            { "based-on styles are not followed", paragraph(run("x"), "Based"), "x" },
+            { "based-on styles are followed", paragraph(run("x"), "Based"), "*x*" },
+            { "a style's own flag wins over its base", paragraph(run("x"), "BasedOff"), "x" },
+            { "a style based on itself", paragraph(run("x"), "Loop"), "x" },
+            { "a character style", paragraph(run("Rosalinde", "<w:rStyle w:val=\"Speaker\"/>")), "**Rosalinde**" },
+            { "a run's own flag wins over its character style",
+                paragraph(run("a", "<w:rStyle w:val=\"Speaker\"/><w:b w:val=\"0\"/>")), "a" },
+            { "a character style switches the paragraph's italic off",
+                paragraph(run("a") + run(" b", "<w:rStyle w:val=\"Plain\"/>"), "Italic"), "*a* b" },
             { "unknown style", paragraph(run("x"), "Missing"), "x" },
             { "breaks and tabs",
                 paragraph("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br w:type=\"page\"/><w:t>c</w:t>"
@@ -70,12 +81,33 @@ namespace {
                 "a *b*" },
             { "hyperlink runs start from the paragraph's flags",
                 paragraph("<w:hyperlink>" + run("a") + "</w:hyperlink>", "Italic"), "*a*" },
-            { "tracked changes, fields and controls are skipped",
+            // The document as shown: insertions, moves, fields' results, content controls and smart tags are read;
+            // deletions, moves away, field codes and comment anchors are not.
+            { "tracked changes accepted, shown containers read",
                 paragraph(run("a") + "<w:ins>" + run("INS")
                     + "</w:ins><w:del><w:r><w:delText>DEL</w:delText></w:r></w:del>" + "<w:fldSimple>" + run("FIELD")
                     + "</w:fldSimple><w:sdt><w:sdtContent>" + run("SDT") + "</w:sdtContent></w:sdt><w:smartTag>"
-                    + run("TAG") + "</w:smartTag>" + run("b")),
-                "ab" },
+                    + run("TAG") + "</w:smartTag>" + "<w:moveFrom>" + run("AWAY") + "</w:moveFrom><w:moveTo>"
+                    + run("MOVED") + "</w:moveTo>" + run("b")),
+                "aINSFIELDSDTTAGMOVEDb" },
+            { "an inserted word between commas",
+                paragraph(run("Mais, ") + "<w:ins w:id=\"1\" w:author=\"Ed\">" + run("attendez") + "</w:ins>"
+                    + run(", \u00e9coutez-moi.")),
+                "Mais, attendez, \u00e9coutez-moi." },
+            { "an empty insertion", paragraph(run("a") + "<w:ins/>" + "<w:ins w:id=\"2\"></w:ins>" + run("b")), "ab" },
+            { "a deletion inside an insertion",
+                paragraph("<w:ins>" + run("kept ") + "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:ins>"),
+                "kept" },
+            { "comment anchors and references add nothing",
+                paragraph("<w:commentRangeStart w:id=\"0\"/>" + run("Laissez-moi parler.")
+                    + "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>"),
+                "Laissez-moi parler." },
+            { "a paragraph whose mark is deleted joins the next",
+                "<w:p><w:pPr><w:rPr><w:del w:id=\"3\"/></w:rPr></w:pPr>" + run("Un ")
+                    + "<w:del><w:r><w:delText>vers</w:delText></w:r></w:del></w:p>" + paragraph(run("suite.")),
+                "Un suite." },
+            { "a deleted last paragraph mark", "<w:p><w:pPr><w:rPr><w:del/></w:rPr></w:pPr>" + run("end") + "</w:p>",
+                "end" },
             { "paragraphs in table cells",
                 "<w:tbl><w:tr><w:tc>" + paragraph(run("A")) + "</w:tc><w:tc>" + paragraph(run("B"))
                     + "</w:tc></w:tr></w:tbl>",

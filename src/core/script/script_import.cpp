@@ -1,5 +1,6 @@
 #include "core/script/script_import.h"
 
+#include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "core/text/unicode_regex.h"
 
@@ -24,6 +25,12 @@ namespace {
     };
     constexpr std::array<std::string_view, 3> kBlackTags { "NOIR", "BLACK", "BLACKOUT" };
     constexpr std::array<std::string_view, 6> kNeverNames { "no", "yes", "thief", "whore", "ribbon", "velvet" };
+    // Single words that editions print alone on a line as stage directions or section ends: never a speaker
+    // heading, however often they stand alone (compared lower-cased, first word of the line).
+    constexpr std::array<std::string_view, 18> kDirectionWords { "exit", "exeunt", "enter", "aside", "curtain", "finis",
+        "pause", "silence", "rideau", "fin", "sort", "sortent", "entre", "entrent", "ab", "abgang", "vorhang", "ende" };
+    // The label that files a line set in italics among the stage directions.
+    constexpr std::string_view kStageDirectionLabel = "DIDASCALIE";
     // A pending speaker does not take a line that opens a new stretch of the play.
     constexpr std::array<std::string_view, 4> kLinesWithoutSpeaker { "entry ", "transition ", "scene ", "act " };
 
@@ -136,13 +143,35 @@ namespace {
         return result;
     }
 
+    bool is_emphasis_marker(char32_t code_point) { return code_point == U'*' || code_point == U'_'; }
+
+    // The end of the run of emphasis markers that starts at `start` (== `start` when there is none).
+    std::size_t marker_run_end(std::u32string_view text, std::size_t start)
+    {
+        std::size_t end = start;
+        while (end < text.size() && is_emphasis_marker(text[end]))
+            ++end;
+        return end;
+    }
+
     std::u32string space_after_marks(std::u32string_view text)
     {
         std::u32string result;
         result.reserve(text.size() + text.size() / 8);
         for (std::size_t index = 0; index < text.size(); ++index) {
             result.push_back(text[index]);
-            if (is_spacing_mark(text[index]) && index + 1 < text.size() && !is_space(text[index + 1])) {
+            if (!is_spacing_mark(text[index]))
+                continue;
+            // Emphasis that closes right after the mark ("**MARIE:** Bonjour", "*Il sort.*") stays on it: a space
+            // between them would leave the markers standing alone, where no rule can tell them from a typed star.
+            // A run followed by a word character opens emphasis and gets its space before it, like any text.
+            const std::size_t run_end = marker_run_end(text, index + 1);
+            if (run_end > index + 1
+                && (run_end == text.size() || text[run_end] == kEllipsis || !text::is_word_char(text[run_end]))) {
+                result.append(text.substr(index + 1, run_end - index - 1));
+                index = run_end - 1;
+            }
+            if (index + 1 < text.size() && !is_space(text[index + 1])) {
                 // The character after the mark is taken along, so "?!" becomes "? !" and not "? ! ".
                 result.push_back(U' ');
                 result.push_back(text[++index]);
@@ -166,6 +195,56 @@ namespace {
         if (first == std::string_view::npos)
             return {};
         return std::string(text.substr(first, text.find_last_not_of(" \n") - first + 1));
+    }
+
+    // ---- Emphasis ------------------------------------------------------------------------------------------
+
+    // Removes every run of stars that touches a character other than white space on either side: emphasis that
+    // starts or ends inside a word ("ren*d*ait", "**Bonj**our") or has lost its partner. A run with white space or
+    // the line's edge on both sides, or one between two digits, is a typed character and stays.
+    std::string remove_touching_stars(std::string_view line)
+    {
+        const std::u32string decoded = text::decode(line);
+        std::u32string kept;
+        kept.reserve(decoded.size());
+        for (std::size_t index = 0; index < decoded.size();) {
+            if (decoded[index] != U'*') {
+                kept.push_back(decoded[index++]);
+                continue;
+            }
+            std::size_t end = index;
+            while (end < decoded.size() && decoded[end] == U'*')
+                ++end;
+            const bool text_before = index > 0 && !text::is_space(decoded[index - 1]);
+            const bool text_after = end < decoded.size() && !text::is_space(decoded[end]);
+            const bool between_digits
+                = text_before && text_after && text::is_digit(decoded[index - 1]) && text::is_digit(decoded[end]);
+            if (!(text_before || text_after) || between_digits)
+                kept.append(decoded, index, end - index);
+            index = end;
+        }
+        return text::encode(kept);
+    }
+
+    // The line is wrapped whole in one italic marker ("*text*", "_text_") or in the bold-italic one
+    // ("***text***"), as the document readers write a line whose every run is italic. A line with italic runs and
+    // plain ones between them ("*Enter* Romeo *slowly*") is not.
+    bool is_wholly_italic(std::string_view raw_line)
+    {
+        const std::string line = text::trim(raw_line);
+        if (line.size() > 6 && line.starts_with("***") && line.ends_with("***")) {
+            const std::string_view inner = std::string_view(line).substr(3, line.size() - 6);
+            return inner.find('*') == std::string_view::npos && !text::trim(inner).empty();
+        }
+        for (const char marker : { '*', '_' }) {
+            if (line.size() < 3 || line.front() != marker || line.back() != marker)
+                continue;
+            const std::string_view inner = std::string_view(line).substr(1, line.size() - 2);
+            if (inner.find(marker) != std::string_view::npos || text::trim(inner) != inner)
+                continue;
+            return true;
+        }
+        return false;
     }
 
     // ---- Line recognisers -----------------------------------------------------------------------------------
@@ -268,6 +347,51 @@ namespace {
         return name;
     }
 
+    // A line that holds nothing but a name as published plays print a speaker heading: one to three words, each
+    // beginning with a capital ("Rosalinde", "CLAUDIUS", "Zweiter Bote"), optionally followed by "." or ":". The
+    // name is returned without that mark. Stop words, never-a-name words, direction words and Roman numerals
+    // ("II.") are not names.
+    std::optional<std::string> heading_name_candidate(std::string_view line)
+    {
+        static const UnicodeRegex pattern("^(\\p{Lu}[\\p{L}'\\-]*(?:\\s+\\p{Lu}[\\p{L}'\\-]*){0,2})[.:]?\\z");
+        static const UnicodeRegex roman_numeral("^[IVXLCDM]+\\z");
+        const auto match = pattern.search(line);
+        if (!match)
+            return std::nullopt;
+        const std::string name = collapse_white_space(match->group(line, 1));
+        const std::vector<std::string> words = text::split_whitespace(name);
+        std::size_t letters = 0;
+        for (const auto& word : words) {
+            letters += text::length(word);
+            if (contains(kSpeakerStopWords, text::to_upper(word)))
+                return std::nullopt;
+        }
+        if (letters < 2 || roman_numeral.found_in(name) || contains(kNeverNames, text::to_lower(name))
+            || contains(kDirectionWords, text::to_lower(words.front())))
+            return std::nullopt;
+        return name;
+    }
+
+    // Names (upper-cased) that stand alone as a heading on at least two of the lines; lines that are stage
+    // directions by their italics do not count.
+    std::set<std::string> repeated_heading_names(
+        const std::vector<std::string>& lines, const std::vector<bool>& italic_directions)
+    {
+        std::map<std::string, std::size_t> lines_per_name;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            if (italic_directions[index])
+                continue;
+            if (const auto name = heading_name_candidate(lines[index]))
+                ++lines_per_name[text::to_upper(*name)];
+        }
+        std::set<std::string> names;
+        for (const auto& [name, count] : lines_per_name) {
+            if (count >= 2)
+                names.insert(name);
+        }
+        return names;
+    }
+
     // Names found at least twice in `text` as whole words (not touching a word character on either side,
     // occurrences counted without overlap). A name begins with a letter, so it can only occur where a run of
     // word characters begins, and that run must be the name's own first run: indexing the names by their
@@ -347,6 +471,16 @@ namespace {
         return clean_body.empty() ? "# " + clean : "# " + clean + ": " + clean_body;
     }
 
+    // A bracketed label an edition prints before a speech ("To PORTIA", "Aside", "kneeling"), as opposed to an
+    // operator's cue label: those are written in capitals ("SON", "LX 4", "NOTE") or are a sound, stage-direction
+    // or black label, and keep their body as the cue's text.
+    bool is_direction_before_speech(std::string_view label)
+    {
+        const std::u32string decoded = text::decode(label);
+        const bool has_lower_case = std::any_of(decoded.begin(), decoded.end(), text::is_lower);
+        return has_lower_case && classify_slide_text("# " + std::string(label)) == SlideType::comment;
+    }
+
     bool takes_pending_speaker(std::string_view line)
     {
         const std::string lower = text::to_lower(line);
@@ -373,7 +507,12 @@ namespace {
     // followed it, it is still written out where it stood, so no line of the script is lost.
     class ScriptWalker {
     public:
-        void walk(const std::string& line);
+        explicit ScriptWalker(std::set<std::string> heading_names)
+            : m_heading_names(std::move(heading_names))
+        {
+        }
+        // `italic_direction`: the line was set wholly in italics and such lines are stage directions.
+        void walk(const std::string& line, bool italic_direction);
         void finish();
         std::vector<std::string>& output() { return m_output; }
         std::set<std::string>& terms() { return m_terms; }
@@ -391,13 +530,44 @@ namespace {
             m_tag.reset();
         }
 
+        std::optional<std::string> repeated_heading(const std::string& line) const
+        {
+            const auto name = heading_name_candidate(line);
+            if (!name || !m_heading_names.contains(text::to_upper(*name)))
+                return std::nullopt;
+            return title_name(*name);
+        }
+
+        std::set<std::string> m_heading_names;
         std::vector<std::string> m_output;
         std::set<std::string> m_terms;
+        // Called where a pending speaker goes without taking a line. A heading recognised only because its name
+        // stands alone twice may have been a line of the play after all ("Merci." under a speaker prefix): it
+        // goes out as it was written rather than vanish.
+        void drop_speaker()
+        {
+            if (m_speaker && !m_guessed_heading_line.empty())
+                m_output.push_back(m_guessed_heading_line);
+            m_speaker.reset();
+            m_guessed_heading_line.clear();
+        }
+
+        void speak(std::string_view words)
+        {
+            m_output.push_back(*m_speaker + ": " + std::string(words));
+            if (!m_guessed_heading_line.empty())
+                m_terms.insert(*m_speaker);
+            m_speaker.reset();
+            m_guessed_heading_line.clear();
+        }
+
         std::optional<std::string> m_speaker;
+        // The line a guessed heading was read from while it is the pending speaker; empty otherwise.
+        std::string m_guessed_heading_line;
         std::optional<PendingTag> m_tag;
     };
 
-    void ScriptWalker::walk(const std::string& raw_line)
+    void ScriptWalker::walk(const std::string& raw_line, bool italic_direction)
     {
         const std::string line = text::trim(raw_line);
         if (line.empty()) {
@@ -406,9 +576,19 @@ namespace {
             return;
         }
         if (auto tag = parse_structured_tag(line)) {
-            m_speaker.reset();
+            const bool black = contains(kBlackTags, text::to_upper(tag->label));
+            // "[To PORTIA] I hold the world" under a speaker heading is that speaker's line with a direction
+            // before it: the direction goes out as a cue of its own and the words stay spoken.
+            if (m_speaker && !black && !tag->body.empty() && is_direction_before_speech(tag->label)
+                && takes_pending_speaker(tag->body)) {
+                clear_tag();
+                m_output.push_back(comment_slide(tag->label, ""));
+                speak(tag->body);
+                return;
+            }
+            drop_speaker();
             clear_tag();
-            if (contains(kBlackTags, text::to_upper(tag->label)))
+            if (black)
                 m_output.emplace_back("#BLACK");
             else if (!tag->body.empty())
                 m_output.push_back(comment_slide(tag->label, tag->body));
@@ -417,7 +597,7 @@ namespace {
             return;
         }
         if (is_meta_line(line)) {
-            m_speaker.reset();
+            drop_speaker();
             clear_tag();
             static const UnicodeRegex hyphens_only("^-+\\z");
             if (hyphens_only.found_in(line))
@@ -431,23 +611,37 @@ namespace {
         if (auto speaker = split_speaker_prefix(line)) {
             m_terms.insert(speaker->name);
             clear_tag();
-            if (!speaker->body.empty()) {
+            drop_speaker();
+            if (!speaker->body.empty())
                 m_output.push_back(speaker->name + ": " + speaker->body);
-                m_speaker.reset();
-            } else {
+            else
                 m_speaker = speaker->name;
-            }
             return;
         }
         if (looks_like_speaker_cue(line)) {
+            drop_speaker();
             m_speaker = title_name(line);
             m_terms.insert(*m_speaker);
             clear_tag();
             return;
         }
+        // A heading right under another one is taken as that speaker's words ("DORINE." then "Non."): a speech is
+        // never empty, and a one-word reply must not vanish as a heading.
+        if (!italic_direction && !m_speaker) {
+            if (auto heading = repeated_heading(line)) {
+                m_speaker = std::move(heading);
+                m_guessed_heading_line = line;
+                clear_tag();
+                return;
+            }
+        }
+        // A direction set in italics keeps the speaker waiting for the words it stands among.
+        if (italic_direction && !m_tag) {
+            m_output.push_back(comment_slide(kStageDirectionLabel, line));
+            return;
+        }
         if (m_speaker && takes_pending_speaker(line)) {
-            m_output.push_back(*m_speaker + ": " + line);
-            m_speaker.reset();
+            speak(line);
         } else if (m_tag) {
             m_output.push_back(comment_slide(m_tag->label, line));
             m_tag->produced_cue = true;
@@ -459,9 +653,9 @@ namespace {
     void ScriptWalker::finish()
     {
         clear_tag();
-        if (m_speaker)
+        if (m_speaker && m_guessed_heading_line.empty())
             m_output.push_back(*m_speaker);
-        m_speaker.reset();
+        drop_speaker();
     }
 
     std::vector<std::string> sorted_terms(const std::set<std::string>& terms)
@@ -506,8 +700,10 @@ std::string normalize_import_text(std::string_view raw)
 std::string strip_rich_markup(std::string_view line)
 {
     static constexpr std::array<std::string_view, 5> markers { "***", "**", "__", "*", "_" };
-    static const UnicodeRegex opening("(?<!\\w)(?:\\*\\*\\*|\\*\\*|__|\\*|_)(?=\\S)");
-    static const UnicodeRegex closing("(?<=\\S)(?:\\*\\*\\*|\\*\\*|__|\\*|_)(?!\\w)");
+    // Underscores only at the edges of words, so "snake_case" keeps its own; stars go by the touching rule, one
+    // whole run at a time.
+    static const UnicodeRegex opening("(?<!\\w)(?:__|_)(?=\\S)");
+    static const UnicodeRegex closing("(?<=\\S)(?:__|_)(?!\\w)");
     std::string result = text::trim(line);
     for (int pass = 0; pass < 3; ++pass) {
         bool removed = false;
@@ -522,7 +718,7 @@ std::string strip_rich_markup(std::string_view line)
     }
     result = opening.replace_all(result, "");
     result = closing.replace_all(result, "");
-    return text::trim(result);
+    return text::trim(remove_touching_stars(result));
 }
 
 std::string title_name(std::string_view text)
@@ -544,18 +740,21 @@ std::string title_name(std::string_view text)
     return text::join(words, " ");
 }
 
-PreparedScript prepare_theatre_script_text(std::string_view text)
+PreparedScript prepare_theatre_script_text(std::string_view text, ItalicLines italic_lines)
 {
     const std::string clean = text::sanitize_utf8(text);
     std::vector<std::string> lines = cut_lines(clean);
-    for (auto& line : lines)
-        line = strip_rich_markup(line);
+    std::vector<bool> italic_directions(lines.size(), false);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        italic_directions[index] = italic_lines == ItalicLines::stage_directions && is_wholly_italic(lines[index]);
+        lines[index] = strip_rich_markup(lines[index]);
+    }
     const std::string full_text = text::join(lines, "\n");
 
-    ScriptWalker walker;
+    ScriptWalker walker(repeated_heading_names(lines, italic_directions));
     walker.terms() = standalone_name_terms(lines, full_text);
-    for (const auto& line : lines)
-        walker.walk(line);
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        walker.walk(lines[index], italic_directions[index]);
     walker.finish();
     return PreparedScript { text::join(walker.output(), "\n"), sorted_terms(walker.terms()) };
 }

@@ -21,11 +21,20 @@ struct PreparedScript {
 // spacing around ? ! : ; , . — ellipses are left as they are and written "...".
 std::string normalize_import_text(std::string_view raw);
 
-// Recognises speakers, bracketed cues, production notes and separators, and collects the character names.
-PreparedScript prepare_theatre_script_text(std::string_view text);
+// What a line set wholly in italics stands for. Most editions set their stage directions that way; a script that
+// uses italics for something else (songs, quotations) keeps them as text.
+enum class ItalicLines { stage_directions, text };
 
-// The line trimmed, without the emphasis markers (*, **, ***, _, __) that wrap it or words inside it; a bullet
-// "* item" keeps its star.
+// Recognises speakers, bracketed cues, production notes and separators, and collects the character names.
+// With `ItalicLines::stage_directions`, a line wrapped whole in italic markers becomes a stage-direction cue
+// "# DIDASCALIE: text"; an italic run inside a line stays part of it.
+PreparedScript prepare_theatre_script_text(
+    std::string_view text, ItalicLines italic_lines = ItalicLines::stage_directions);
+
+// The line trimmed, without the emphasis markers (*, **, ***, _, __) that wrap it or words inside it. Every run of
+// stars that touches text on either side is a marker, wherever it falls in a word, so no reader's star survives;
+// a star with white space (or the line's edge) on both sides, as in a bullet "* item" or "2 * 3", and a star
+// between two digits ("2*3") are typed characters and stay.
 std::string strip_rich_markup(std::string_view line);
 
 // Words rejoined with single spaces, each hyphen-separated part capitalised: "JEAN-PIERRE DE LA TOUR" gives

@@ -139,6 +139,8 @@ SplitSettings SplitSettings::with_overrides(const SplitSettingsOverrides& fields
     copy.orphan_min_words = fields.orphan_min_words.value_or(copy.orphan_min_words);
     copy.orphan_min_chars = fields.orphan_min_chars.value_or(copy.orphan_min_chars);
     copy.profile = fields.profile.value_or(copy.profile);
+    copy.italic_lines_are_stage_directions
+        = fields.italic_lines_are_stage_directions.value_or(copy.italic_lines_are_stage_directions);
     return copy;
 }
 
@@ -158,6 +160,7 @@ nlohmann::ordered_json SplitSettings::to_dict() const
     map["merge_orphans"] = merge_orphans;
     map["orphan_min_words"] = orphan_min_words;
     map["orphan_min_chars"] = orphan_min_chars;
+    map["italic_lines_are_stage_directions"] = italic_lines_are_stage_directions;
     return map;
 }
 
@@ -183,6 +186,8 @@ SplitSettings SplitSettings::from_dict(const nlohmann::json& data, int fallback_
     settings.split_before_max = as_bool(field(data, "split_before_max"), settings.split_before_max);
     settings.punctuation_priority = as_bool(field(data, "punctuation_priority"), settings.punctuation_priority);
     settings.merge_orphans = as_bool(field(data, "merge_orphans"), settings.merge_orphans);
+    settings.italic_lines_are_stage_directions
+        = as_bool(field(data, "italic_lines_are_stage_directions"), settings.italic_lines_are_stage_directions);
     return settings;
 }
 

@@ -37,6 +37,7 @@ struct SplitSettingsOverrides {
     std::optional<int> orphan_min_words = std::nullopt;
     std::optional<int> orphan_min_chars = std::nullopt;
     std::optional<std::string> profile = std::nullopt;
+    std::optional<bool> italic_lines_are_stage_directions = std::nullopt;
 };
 
 // Every parameter of the split engine. A value record: hold it as a const value and build a new one to change
@@ -58,6 +59,8 @@ struct SplitSettings {
     int orphan_min_words = 3;
     int orphan_min_chars = 12;
     std::string profile = std::string(kDefaultSplitProfile);
+    // An import setting kept with the split ones: a line set wholly in italics is prepared as a stage direction.
+    bool italic_lines_are_stage_directions = true;
 
     // max(1, characters per line × max(1, lines)), capped at the largest int.
     int max_total_chars() const;

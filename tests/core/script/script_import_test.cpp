@@ -37,6 +37,13 @@ namespace {
             TextCase { "Quoi ...?", "Quoi ...?" }, TextCase { "....", "...." }, TextCase { "  \n texte \n  ", "texte" },
             TextCase { "", "" }, TextCase { "Un\n\n\nDeux", "Un\n\n\nDeux" }));
 
+    // Emphasis that closes on a punctuation mark stays on it; emphasis that opens after one gets its space.
+    INSTANTIATE_TEST_SUITE_P(EmphasisAfterMarks, NormalizeImportText,
+        ::testing::Values(TextCase { "**MARIE:** Bonjour.", "**MARIE:** Bonjour." },
+            TextCase { "**MARIE:**Bonjour.", "**MARIE: **Bonjour." }, TextCase { "*Il sort.*", "*Il sort.*" },
+            TextCase { "*Quoi?*!", "*Quoi?* !" }, TextCase { "Il dit:*non*", "Il dit: *non*" },
+            TextCase { "*Fin...*", "*Fin...*" }));
+
     class StripRichMarkup : public ::testing::TestWithParam<TextCase> { };
 
     TEST_P(StripRichMarkup, RemovesEmphasis) { EXPECT_EQ(strip_rich_markup(GetParam().input), GetParam().expected); }
@@ -46,7 +53,10 @@ namespace {
             TextCase { "* item", "* item" }, TextCase { "***bold***", "bold" }, TextCase { "_x_", "x" },
             TextCase { "__init__", "init" }, TextCase { "snake_case", "snake_case" },
             TextCase { "  *emphasis* inside ", "emphasis inside" }, TextCase { "** **MARIE** **", "MARIE" },
-            TextCase { "*__word__*", "word" }, TextCase { "a * b", "a * b" }, TextCase { "2*3", "2*3" }));
+            TextCase { "*__word__*", "word" }, TextCase { "a * b", "a * b" }, TextCase { "2*3", "2*3" },
+            TextCase { "ren*d*ait", "rendait" }, TextCase { "**Bonj**our", "Bonjour" },
+            TextCase { "Il sort.*", "Il sort." }, TextCase { "MARIE: ** Bonjour", "MARIE: ** Bonjour" },
+            TextCase { "**", "**" }, TextCase { "a*", "a" }));
 
     TEST(TitleName, CapitalisesEveryHyphenatedPart)
     {
@@ -139,7 +149,9 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(StandaloneNames, PrepareTheatreScript,
         ::testing::Values(
             PrepareCase { "name_and_word", "Hamlet.\nTo be, says Hamlet", "Hamlet.\nTo be, says Hamlet", { "Hamlet" } },
-            PrepareCase { "name_on_two_lines", "Horatio.\nx\nHoratio.", "Horatio.\nx\nHoratio.", { "Horatio" } },
+            // Alone on two lines the name is a speaker heading: it takes the next line, and the last one, with no
+            // words after it, stays as it was written.
+            PrepareCase { "name_on_two_lines", "Horatio.\nx\nHoratio.", "Horatio: x\nHoratio.", { "Horatio" } },
             PrepareCase { "never_a_name", "Velvet.\nVelvet.", "Velvet.\nVelvet.", {} },
             PrepareCase { "name_once", "Horatio.\nAnother line", "Horatio.\nAnother line", {} },
             PrepareCase { "inside_a_word_does_not_count", "Hamlet.\nHamletine", "Hamlet.\nHamletine", {} },
@@ -150,6 +162,98 @@ namespace {
             PrepareCase {
                 "apostrophe_name", "D'Artagnan.\nSays D'Artagnan", "D'Artagnan.\nSays D'Artagnan", { "D'Artagnan" } },
             PrepareCase { "four_words_is_no_name", "Aa Bb Cc Dd.\nAa Bb Cc Dd", "Aa Bb Cc Dd.\nAa Bb Cc Dd", {} }));
+
+    // Lines as the document readers give them from real plays, normalised and prepared as the import does.
+    struct ImportedLinesCase {
+        const char* name;
+        const char* input;
+        const char* expected;
+        std::vector<std::string> terms;
+        ItalicLines italic_lines = ItalicLines::stage_directions;
+    };
+
+    std::ostream& operator<<(std::ostream& out, const ImportedLinesCase& entry) { return out << entry.name; }
+
+    class PrepareImportedLines : public ::testing::TestWithParam<ImportedLinesCase> { };
+
+    TEST_P(PrepareImportedLines, ProjectsOnlyTheWords)
+    {
+        const PreparedScript prepared
+            = prepare_theatre_script_text(normalize_import_text(GetParam().input), GetParam().italic_lines);
+        EXPECT_EQ(prepared.text, GetParam().expected);
+        EXPECT_EQ(prepared.protected_terms, GetParam().terms);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(RealScripts, PrepareImportedLines,
+        ::testing::Values(
+            // Emphasis around a speaker label, colon included or not, label alone or with the words.
+            ImportedLinesCase { "bold_label_with_colon", "**MARIE:** Bonjour.", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase { "italic_label_with_colon", "*MARIE:* Bonjour.", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase {
+                "bold_italic_label_with_colon", "***MARIE:*** Bonjour.", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase { "bold_label_colon_outside", "**MARIE**: Bonjour.", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase { "label_and_words_bold", "**MARIE: Bonjour.**", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase { "bold_label_without_space", "**MARIE:**Bonjour.", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase { "bold_label_alone", "**MARIE:**\nBonjour.", "Marie: Bonjour.", { "Marie" } },
+            // A bracketed direction opening a speech under a heading.
+            ImportedLinesCase { "direction_under_heading", "ANTONIO\n[To PORTIA] I hold the world but as the world",
+                "# To PORTIA\nAntonio: I hold the world but as the world", { "Antonio" } },
+            ImportedLinesCase {
+                "direction_under_label", "ANTONIO:\n[Aside] Not I.", "# Aside\nAntonio: Not I.", { "Antonio" } },
+            ImportedLinesCase { "cue_with_body_without_heading", "[SON] Thunder", "# SON: Thunder", {} },
+            ImportedLinesCase { "bracket_alone", "[Exit]", "# Exit", {} },
+            ImportedLinesCase { "sound_cue_under_heading_stays_a_cue", "MARIE\n[Son lointain] Orage\nBonjour.",
+                "# Son lointain: Orage\nBonjour.", { "Marie" } },
+            ImportedLinesCase { "capital_label_under_heading_stays_a_cue", "MARIE\n[LX 4] fade\nBonjour.",
+                "# LX 4: fade\nBonjour.", { "Marie" } },
+            // Speaker headings as published plays print them.
+            ImportedLinesCase { "bold_title_case_heading",
+                "**Rosalinde**\nLaissez-moi donc parler.\n**Orlando**\nEt vous le savez bien?\n**Rosalinde**\nOui."
+                "\n**Orlando**\nBien.",
+                "Rosalinde: Laissez-moi donc parler.\nOrlando: Et vous le savez bien?\nRosalinde: Oui.\nOrlando: Bien.",
+                { "Rosalinde", "Orlando" } },
+            ImportedLinesCase { "capitals_with_full_stop",
+                "ZWEITER BOTE.\nHerr, der Feind!\nCLAUDIUS.\nWo?\nZWEITER BOTE.\nAm Tor.\nCLAUDIUS.\nGeht.",
+                "Zweiter Bote: Herr, der Feind!\nClaudius: Wo?\nZweiter Bote: Am Tor.\nClaudius: Geht.",
+                { "ZWEITER BOTE", "Zweiter Bote", "CLAUDIUS", "Claudius" } },
+            ImportedLinesCase { "title_case_with_colon", "Marie:\nBonjour.\nMarie:\nAu revoir.",
+                "Marie: Bonjour.\nMarie: Au revoir.", { "Marie" } },
+            ImportedLinesCase { "unused_heading_is_kept_as_written",
+                "MARIE: Tu viens?\nMerci.\nJEAN: Oui.\nMARIE: Encore?\nMerci.\n[SON] Pluie",
+                "Marie: Tu viens?\nMerci.\nJean: Oui.\nMarie: Encore?\nMerci.\n# SON: Pluie",
+                { "Marie", "Merci", "Jean" } },
+            ImportedLinesCase { "heading_once_is_text", "Rosalinde\nLaissez-moi donc parler.",
+                "Rosalinde\nLaissez-moi donc parler.", {} },
+            ImportedLinesCase { "reply_under_a_heading_is_words",
+                "DORINE.\nNon.\nORGON.\nNon.\nDORINE.\nSi.\nORGON.\nBon.",
+                "Dorine: Non.\nOrgon: Non.\nDorine: Si.\nOrgon: Bon.",
+                { "DORINE", "Dorine", "ORGON", "Orgon", "Non" } },
+            ImportedLinesCase {
+                "never_a_name_is_no_heading", "Yes.\nIt is.\nYes.\nIt was.", "Yes.\nIt is.\nYes.\nIt was.", {} },
+            ImportedLinesCase { "direction_word_is_no_heading", "Exit.\nA storm.\nExit.\nRain.",
+                "Exit.\nA storm.\nExit.\nRain.", { "Exit" } },
+            ImportedLinesCase {
+                "roman_numeral_is_no_heading", "II.\nDawn.\nII.\nDusk.", "II.\nDawn.\nII.\nDusk.", { "II" } },
+            // No marker a reader wrote reaches a slide; typed stars stay.
+            ImportedLinesCase { "italic_letter_inside_a_word", "Il me ren*d*ait fou.", "Il me rendait fou.", {} },
+            ImportedLinesCase { "bold_run_ending_mid_word", "**Bonj**our, toi.", "Bonjour, toi.", {} },
+            ImportedLinesCase { "italic_after_full_stop", "Elle entre. *Il sort.*", "Elle entre. Il sort.", {} },
+            ImportedLinesCase { "run_with_blank_inside_markers", "Hello* world *again", "Hello world again", {} },
+            ImportedLinesCase { "typed_stars_stay", "2*3 and 4 * 5", "2*3 and 4 * 5", {} },
+            // Lines set wholly in italics are stage directions; italics inside a line are not.
+            ImportedLinesCase { "italic_line_is_a_direction", "*Enter two servants, armed*",
+                "# DIDASCALIE: Enter two servants, armed", {} },
+            ImportedLinesCase { "italic_direction_keeps_the_speaker", "ROMEO\n*He draws*\nHave at thee!",
+                "# DIDASCALIE: He draws\nRomeo: Have at thee!", { "Romeo" } },
+            ImportedLinesCase {
+                "italic_run_inside_a_line", "ROMEO: *Soft*, what light!", "Romeo: Soft, what light!", { "Romeo" } },
+            ImportedLinesCase { "italic_runs_around_plain_text", "*Enter* Romeo *slowly*", "Enter Romeo slowly", {} },
+            ImportedLinesCase {
+                "italic_speaker_line_stays_spoken", "*MARIE: Bonjour.*", "Marie: Bonjour.", { "Marie" } },
+            ImportedLinesCase { "italic_line_under_a_tag", "[SON]\n*Thunder*", "# SON: Thunder", {} },
+            ImportedLinesCase { "italic_lines_as_text", "*Exit*\n*Exit*", "Exit\nExit", {}, ItalicLines::text },
+            ImportedLinesCase { "italic_name_heading_when_italics_are_text", "*Rosalinde*\nOui.\n*Rosalinde*\nNon.",
+                "Rosalinde: Oui.\nRosalinde: Non.", { "Rosalinde" }, ItalicLines::text }));
 
     TEST(PrepareTheatreScriptInput, IllFormedUtf8IsReadAsReplacementCharacters)
     {

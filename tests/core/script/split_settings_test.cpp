@@ -101,7 +101,8 @@ namespace {
             "profile": "theatre_dialogue", "max_chars_per_line": 40, "max_lines": 2, "max_total_chars": 80,
             "target_chars_per_slide": 54, "soft_min_chars_per_slide": 14, "allow_short_dialogue_slides": true,
             "preserve_dialogue_lines": true, "split_before_max": true, "punctuation_priority": true,
-            "merge_orphans": true, "orphan_min_words": 3, "orphan_min_chars": 12})");
+            "merge_orphans": true, "orphan_min_words": 3, "orphan_min_chars": 12,
+            "italic_lines_are_stage_directions": true})");
         EXPECT_EQ(SplitSettings {}.to_dict().dump(), expected.dump()) << "keys in their fixed order";
     }
 
@@ -122,7 +123,8 @@ namespace {
                                                .soft_min_chars_per_slide = 9,
                                                .preserve_dialogue_lines = false,
                                                .orphan_min_words = 2,
-                                               .orphan_min_chars = 8 });
+                                               .orphan_min_chars = 8,
+                                               .italic_lines_are_stage_directions = false });
         const auto reread = SplitSettings::from_dict(nlohmann::json::parse(original.to_dict().dump()));
         EXPECT_EQ(reread, original);
     }
@@ -133,7 +135,7 @@ namespace {
             "profile": "", "max_chars_per_line": "36", "max_lines": 3.9, "max_total_chars": 5,
             "target_chars_per_slide": null, "soft_min_chars_per_slide": "", "orphan_min_words": "many",
             "orphan_min_chars": 0, "merge_orphans": "off", "split_before_max": 0, "punctuation_priority": "maybe",
-            "preserve_dialogue_lines": null})"));
+            "preserve_dialogue_lines": null, "italic_lines_are_stage_directions": "no"})"));
         EXPECT_EQ(settings.profile, "theatre_dialogue");
         EXPECT_EQ(settings.max_chars_per_line, 36);
         EXPECT_EQ(settings.max_lines, 3);
@@ -146,6 +148,9 @@ namespace {
         EXPECT_FALSE(settings.split_before_max);
         EXPECT_TRUE(settings.punctuation_priority);
         EXPECT_TRUE(settings.preserve_dialogue_lines);
+        EXPECT_FALSE(settings.italic_lines_are_stage_directions);
+        EXPECT_TRUE(SplitSettings::from_dict(nlohmann::json::object()).italic_lines_are_stage_directions)
+            << "a project saved before the setting existed keeps italic lines as directions";
 
         for (const char* not_a_map : { "null", "[1, 2]", "\"text\"", "7" }) {
             const auto fallback = SplitSettings::from_dict(nlohmann::json::parse(not_a_map), 30);
