@@ -240,7 +240,8 @@ namespace {
             ASSERT_TRUE(initial);
             const nlohmann::json state = nlohmann::json::parse(*initial);
             EXPECT_EQ(state["slide_count"], 3);
-            EXPECT_EQ(state["projected_text"], "Rosalinde: Laissez-moi donc parler.");
+            EXPECT_EQ(state["projected_text"], "Rosalinde: Laissez-moi donc parler.\n\nRosalind: Let me speak, then.")
+                << "the project's mode shows its translation beside the original";
 
             nlohmann::json packet = fetch_json(base + "/packet.json");
             EXPECT_EQ(packet["slide_number"], 1);
