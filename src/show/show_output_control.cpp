@@ -42,6 +42,8 @@ void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
                     set_projection_frame_rect(frame, { .send = false, .persist = true, .mark_project = false });
                 },
             .fit_warning = [this](const nlohmann::json& warning) { set_projection_warning(warning); },
+            // On the listener's thread: only the version, which any thread may raise, so the console repaints.
+            .projection_lost = [this](const char*) { bump_state(); },
         });
     send_projection_style();
     safe_send_current();

@@ -4,6 +4,7 @@
 #include "core/project/project_io.h"
 #include "support/running_program.h"
 #include "support/scratch_dir.h"
+#include "support/shell_command.h"
 
 #include <gtest/gtest.h>
 // After gtest: Xlib defines None.
@@ -27,18 +28,8 @@ namespace {
 
     using namespace std::chrono_literals;
     namespace fs = std::filesystem;
-
-    std::string command_output(const std::string& command)
-    {
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            std::array<char, 256> buffer {};
-            while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
-                output += buffer.data();
-            ::pclose(pipe);
-        }
-        return output;
-    }
+    using testing::command_output;
+    using testing::xdotool;
 
     // The first visible window that `xdotool search` finds with these criteria within a minute, or empty. Searched
     // again and again rather than with --sync: a window closing during a search makes that search fail.
@@ -52,11 +43,6 @@ namespace {
             std::this_thread::sleep_for(200ms);
         }
         return {};
-    }
-
-    bool xdotool(const std::string& arguments)
-    {
-        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     // How many pixels of the screen are lit (text), after the projection window has been put on top.

@@ -3,6 +3,7 @@
 
 #include "ipc/child_process.h"
 #include "support/run_program.h"
+#include "support/shell_command.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,9 @@ namespace {
     using namespace std::chrono_literals;
     using Message = ipc::Message;
 
-    std::string command_output(const std::string& command)
-    {
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            std::array<char, 256> buffer {};
-            while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe))
-                output += buffer.data();
-            ::pclose(pipe);
-        }
-        return output;
-    }
+    using testing::command_output;
 
-    void xdotool(const std::string& arguments)
-    {
-        ASSERT_EQ(std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()), 0) << arguments;
-    }
+    void xdotool(const std::string& arguments) { ASSERT_TRUE(testing::xdotool(arguments)) << arguments; }
 
     // Asks the window to close, as a window manager's close button does.
     void request_window_close(unsigned long window_id)

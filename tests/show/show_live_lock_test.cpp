@@ -87,7 +87,7 @@ namespace {
         EXPECT_EQ(show.history().redo_count(), redo_count);
         EXPECT_FALSE(show.is_unsaved());
         EXPECT_EQ(output->sends, 0);
-        EXPECT_NE(show.get_state_version(), version) << "a refusal bumps once so the console shows it";
+        EXPECT_NE(show.get_state_version(), version) << "a refusal changes the version so the console shows it";
         EXPECT_EQ(show.get_live_lock_message(), message);
         EXPECT_EQ(show.live_mode().last_blocked_action, operation.action_name);
         EXPECT_EQ(logs.count("WARNING show_control: " + operation.action_name + " blocked: " + message), 1U)

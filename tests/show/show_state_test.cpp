@@ -252,11 +252,11 @@ namespace {
         EXPECT_EQ(show.get_projection_warning(), warning);
         show.set_projection_warning({ { "visible", false } });
         EXPECT_FALSE(show.get_projection_warning());
-        EXPECT_NE(show.get_state_version(), version);
+        EXPECT_TRUE(version.changed());
         show.set_projection_warning("not a map");
         show.set_projection_warning({ { "visible", 1 } });
         EXPECT_FALSE(show.get_projection_warning());
-        EXPECT_NE(show.get_state_version(), version);
+        EXPECT_FALSE(version.changed()) << "no warning was shown, so clearing again changes nothing";
     }
 
     TEST_F(ShowState, SettingsAreClampedAndKeepTheirInvariants)

@@ -488,21 +488,6 @@ namespace {
             [&](std::string_view word) { return lower.starts_with(word); });
     }
 
-    std::vector<std::string> cut_lines(std::string_view text)
-    {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t end = text.find('\n', start);
-            lines.emplace_back(
-                text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-        }
-        return lines;
-    }
-
     // The line-by-line rewrite. A bracketed cue without a body waits for the lines it applies to; when nothing
     // followed it, it is still written out where it stood, so no line of the script is lost.
     class ScriptWalker {
@@ -743,7 +728,7 @@ std::string title_name(std::string_view text)
 PreparedScript prepare_theatre_script_text(std::string_view text, ItalicLines italic_lines)
 {
     const std::string clean = text::sanitize_utf8(text);
-    std::vector<std::string> lines = cut_lines(clean);
+    std::vector<std::string> lines = text::split_lines(clean);
     std::vector<bool> italic_directions(lines.size(), false);
     for (std::size_t index = 0; index < lines.size(); ++index) {
         italic_directions[index] = italic_lines == ItalicLines::stage_directions && is_wholly_italic(lines[index]);
