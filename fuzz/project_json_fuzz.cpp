@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the project reader. Whatever it read must save as a JSON project that reads back as the
-// same show, and saving that again must write the same file: an open-save cycle never changes a show.
+// Feeds arbitrary bytes to the project reader. Whatever it read must save as a JSON project that reads back with
+// the same slides and translations, and a project read from such a save must not change when it is saved and read
+// again: an open-save cycle never changes a show.
 
 #include "core/project/project_error.h"
 #include "core/project/project_io.h"
@@ -11,6 +12,9 @@
 
 namespace {
 
+namespace format = vormelle::project_format;
+constexpr const char* saved_at = "2025-01-01T00:00:00Z";
+
 // Translations shorter than the slide list mean empty texts for the remaining slides.
 std::vector<std::string> padded(std::vector<std::string> translations, std::size_t count)
 {
@@ -19,12 +23,30 @@ std::vector<std::string> padded(std::vector<std::string> translations, std::size
     return translations;
 }
 
+vormelle::LoadedProject save_and_read(const vormelle::LoadedProject& project)
+{
+    const std::string saved
+        = format::format_json_project(project.originals, project.translations, project.cache, saved_at);
+    try {
+        return format::parse_json_project(saved);
+    } catch (const vormelle::ProjectError&) {
+        __builtin_trap();
+    }
+}
+
+// The cache as a value: reading records what the file carried in its own key, so key order may move.
+nlohmann::json unordered(const nlohmann::ordered_json& cache) { return nlohmann::json::parse(cache.dump()); }
+
+bool same_slides(const vormelle::LoadedProject& left, const vormelle::LoadedProject& right)
+{
+    const std::size_t count = left.originals.size();
+    return left.originals == right.originals && padded(left.translations, count) == padded(right.translations, count);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    namespace format = vormelle::project_format;
-    constexpr const char* saved_at = "2025-01-01T00:00:00Z";
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     vormelle::LoadedProject project;
     try {
@@ -32,19 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const vormelle::ProjectError&) {
         return 0;
     }
-    const std::string saved
-        = format::format_json_project(project.originals, project.translations, project.cache, saved_at);
-    vormelle::LoadedProject reloaded;
-    try {
-        reloaded = format::parse_json_project(saved);
-    } catch (const vormelle::ProjectError&) {
+    // Reading fills the cache with what the file left implicit (identity, index, mode); from then on a cycle is a
+    // fixed point.
+    const vormelle::LoadedProject reloaded = save_and_read(project);
+    if (!same_slides(project, reloaded))
         __builtin_trap();
-    }
-    const std::size_t count = project.originals.size();
-    if (reloaded.originals != project.originals
-        || padded(reloaded.translations, count) != padded(project.translations, count))
-        __builtin_trap();
-    if (format::format_json_project(reloaded.originals, reloaded.translations, reloaded.cache, saved_at) != saved)
+    const vormelle::LoadedProject again = save_and_read(reloaded);
+    if (!same_slides(reloaded, again) || unordered(again.cache) != unordered(reloaded.cache))
         __builtin_trap();
     return 0;
 }
