@@ -145,7 +145,7 @@ namespace {
             EXPECT_EQ(http_get(port(), "/packet.json", method).status, 501);
         }
         TestConnection with_body(port());
-        with_body.send("POST /status HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello");
+        with_body.send("POST /status HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello");
         EXPECT_THAT(with_body.read_until("\r\n\r\n"), HasSubstr("HTTP/1.1 501"));
         EXPECT_TRUE(backend.snapshot().empty());
     }
@@ -153,11 +153,11 @@ namespace {
     TEST_F(WebBackendHttp, OversizedOrMalformedRequestsAreRefused)
     {
         TestConnection long_target(port());
-        long_target.send("GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        long_target.send("GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         EXPECT_THAT(long_target.read_until("\r\n\r\n"), HasSubstr("HTTP/1.1 431"));
 
         TestConnection long_header(port());
-        long_header.send("GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(9000, 'b') + "\r\n\r\n");
+        long_header.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(9000, 'b') + "\r\n\r\n");
         EXPECT_THAT(long_header.read_until("\r\n\r\n"), HasSubstr("HTTP/1.1 431"));
 
         TestConnection garbage(port());
@@ -165,14 +165,14 @@ namespace {
         EXPECT_THAT(garbage.read_until("\r\n\r\n"), HasSubstr("HTTP/1.1 400"));
 
         TestConnection body_on_get(port());
-        body_on_get.send("GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+        body_on_get.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\nabc");
         EXPECT_THAT(body_on_get.read_until("\r\n\r\n"), HasSubstr("HTTP/1.1 400"));
     }
 
     TEST_F(WebBackendHttp, AClientThatNeverFinishesItsRequestIsDropped)
     {
         TestConnection slow(port());
-        slow.send("GET /packet.json HTTP/1.1\r\nHost: x\r\n");
+        slow.send("GET /packet.json HTTP/1.1\r\nHost: 127.0.0.1\r\n");
         EXPECT_TRUE(slow.closed_within(std::chrono::seconds(3)));
         EXPECT_EQ(slow.received(), "");
         TestConnection silent(port());
@@ -182,7 +182,8 @@ namespace {
     TEST_F(WebBackendHttp, KeptAliveConnectionServesSeveralRequestsAsOneClient)
     {
         TestConnection connection(port());
-        connection.send("GET /packet.json HTTP/1.1\r\nHost: x\r\n\r\nGET /packet.json HTTP/1.1\r\nHost: x\r\n\r\n");
+        connection.send(
+            "GET /packet.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /packet.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         const std::string both = connection.read_until("never sent", std::chrono::milliseconds(700));
         const auto first = both.find("HTTP/1.1 200 OK");
         ASSERT_NE(first, std::string::npos);

@@ -32,7 +32,7 @@ namespace {
         Stream(int port, const std::string& target)
             : m_connection(port)
         {
-            m_connection.send("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n");
+            m_connection.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             const std::string head = m_connection.read_until("\r\n\r\n");
             const auto end = head.find("\r\n\r\n");
             m_head = testing::parse_answer(head.substr(0, end + 4));
