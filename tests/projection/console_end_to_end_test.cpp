@@ -402,10 +402,20 @@ namespace {
             EXPECT_FALSE(window.empty()) << title << "\n" << m_log;
             if (window.empty())
                 return window;
-            std::this_thread::sleep_for(700ms);
-            const WindowPicture picture = picture_of(window);
+            // A window is drawn a moment after it maps, later still on a loaded machine: look again until it
+            // shows its text, for a few seconds at most.
+            WindowPicture picture;
+            double contrast = 0;
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            do {
+                // The full-screen projection window may stand over the box on this one-screen display.
+                xdotool("windowraise " + window);
+                std::this_thread::sleep_for(700ms);
+                picture = picture_of(window);
+                contrast = text_contrast(picture, left, top, right, bottom);
+            } while (contrast <= 4.5 && std::chrono::steady_clock::now() < deadline);
             keep_picture(picture, title);
-            EXPECT_GT(text_contrast(picture, left, top, right, bottom), 4.5) << title;
+            EXPECT_GT(contrast, 4.5) << title;
             return window;
         };
         save_project(m_dir / "config" / "vormelle" / "autosave" / "current_autosave.sproj", { "Un.", "Deux." },
@@ -428,9 +438,11 @@ namespace {
         ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Escape"));
 
         // File > Import document...: the file dialog's "Look in:" corner, then the import error.
+        ASSERT_TRUE(xdotool("windowraise " + main_window));
         ASSERT_TRUE(
             xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"));
-        std::this_thread::sleep_for(500ms);
+        // The menu must be open before the keys that pick its entry; a loaded machine takes its time.
+        std::this_thread::sleep_for(1500ms);
         ASSERT_TRUE(xdotool("key Down Down Return"));
         box = check("Import document", 0.0, 0.0, 0.12, 0.09);
         ASSERT_FALSE(box.empty());
