@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.put(boost::asio::buffer(bytes), error);
     if (!error && parser.is_header_done()) {
         const auto& request = parser.get();
+        // The Host header as the server passes it on, so the host check meets fuzzed names too.
         const auto host = request.find(http::field::host);
         web::WebRequest parsed { std::string(request.method_string()), std::string(request.target()), "::1:2:3",
             host == request.end() ? std::string() : std::string(host->value()) };

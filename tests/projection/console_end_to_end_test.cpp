@@ -437,7 +437,8 @@ namespace {
         box = check("Delete slide", 0.25, 0.05, 0.97, 0.6);
         ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Escape"));
 
-        // File > Import document...: the file dialog's "Look in:" corner, then the import error.
+        // File > Import document...: the file dialog's "Look in:" corner, then the import error. The console is
+        // raised first: the projection window covers the same display.
         ASSERT_TRUE(xdotool("windowraise " + main_window));
         ASSERT_TRUE(
             xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"));

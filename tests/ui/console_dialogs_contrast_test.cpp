@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -103,6 +104,13 @@ namespace {
                     check_dialog(dialog, step.title);
                     step.answer(dialog);
                 });
+                // A dialog the answer did not close would hold the test forever.
+                QTimer::singleShot(5000, dialog, [dialog] {
+                    if (auto* open = qobject_cast<QDialog*>(dialog); open && open->isVisible()) {
+                        ADD_FAILURE() << "still open: " << open->windowTitle().toStdString();
+                        open->reject();
+                    }
+                });
             });
             watcher.start();
             command();
@@ -152,7 +160,10 @@ namespace {
             return [path](QWidget* dialog) {
                 auto* files = qobject_cast<QFileDialog*>(dialog);
                 ASSERT_NE(files, nullptr);
-                files->selectFile(QString::fromStdString(path.string()));
+                // Typed as an operator would: a name in the field is taken whatever the type filter shows.
+                auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(path.string()));
                 static_cast<QDialog*>(files)->accept();
             };
         }
