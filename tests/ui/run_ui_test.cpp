@@ -1,8 +1,8 @@
 #include "ui/run_ui.h"
 
 #include "core/app/app_paths.h"
-#include "core/project/project_io.h"
 #include "core/app/settings.h"
+#include "core/project/project_io.h"
 #include "ipc/message_pipe.h"
 #include "qt_application.h"
 #include "show/show_controller.h"
@@ -26,6 +26,17 @@ namespace {
         return nullptr;
     }
 
+    // Whether the projection's end of the pipe received the quit command among what was sent to it.
+    bool told_to_quit(ipc::MessagePipe& projection_end)
+    {
+        bool quit = false;
+        for (auto received = projection_end.receive_for(std::chrono::milliseconds(500));
+             received.status == ipc::ReceiveStatus::message;
+             received = projection_end.receive_for(std::chrono::milliseconds(500)))
+            quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
+        return quit;
+    }
+
     TEST(RunUi, RunsTheConsoleUntilItClosesThenReturns)
     {
         testing::ScratchAppDir app_dir;
@@ -47,12 +58,7 @@ namespace {
         EXPECT_EQ(close_actions, 1);
         EXPECT_EQ(open_console(), nullptr) << "the window is gone once run_ui returns";
         EXPECT_FALSE(load_settings()["control_window_geometry"].get<std::string>().empty());
-        bool quit = false;
-        for (auto received = projection_end->receive_for(std::chrono::milliseconds(500));
-             received.status == ipc::ReceiveStatus::message;
-             received = projection_end->receive_for(std::chrono::milliseconds(500)))
-            quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
-        EXPECT_TRUE(quit);
+        EXPECT_TRUE(told_to_quit(*projection_end));
     }
 
     TEST(RunUi, ATerminationSignalClosesTheConsoleWithoutQuestionsAndKeepsTheUnsavedShow)
@@ -81,12 +87,7 @@ namespace {
             EXPECT_EQ(autosave.originals, (std::vector<std::string> { "Réplique non enregistrée" }));
             EXPECT_TRUE(load_settings()["runtime_settings"].is_object());
             EXPECT_FALSE(load_settings()["control_window_geometry"].get<std::string>().empty());
-            bool quit = false;
-            for (auto received = projection_end->receive_for(std::chrono::milliseconds(500));
-                 received.status == ipc::ReceiveStatus::message;
-                 received = projection_end->receive_for(std::chrono::milliseconds(500)))
-                quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
-            EXPECT_TRUE(quit);
+            EXPECT_TRUE(told_to_quit(*projection_end));
         }
     }
 
