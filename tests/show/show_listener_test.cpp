@@ -3,8 +3,8 @@
 #include "core/app/settings.h"
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace vormelle::testing {
