@@ -15,34 +15,16 @@
 
 namespace vormelle::tool {
 
-namespace {
-
-    bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-} // namespace
-
 bool is_project_file(const std::filesystem::path& file)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
         return false;
-    if (project_format::is_json_path(file))
-        return true;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!text::is_valid_utf8(text))
-        return false;
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.erase(0, 3);
-    const auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object())
-        return true;
-    const std::string head = text::slice(text::normalize_newlines(text), 0, 512);
-    return contains(head, kFlatPairHeader) || contains(head, kFlatPairOlderHeader)
-        || (contains(head, kOriginalSectionMark) && contains(head, kTranslationSectionMark))
-        || (contains(head, kOriginalTag) && contains(head, kTranslationTag));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return project_text_format(file, text) != ProjectTextFormat::plain;
 }
 
 void import_script(ShowController& show, const std::filesystem::path& file)

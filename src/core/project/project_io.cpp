@@ -512,6 +512,24 @@ namespace project_format {
 
 } // namespace project_format
 
+namespace {
+
+    // The format of a file's text, JSON already ruled out: the flat pair headers or both section marks, or both
+    // grouped tags, in the first 512 characters; else plain text.
+    ProjectTextFormat text_format_of(std::string_view text)
+    {
+        const std::string head = text::slice(text, 0, 512);
+        const auto has = [&](std::string_view part) { return head.find(part) != std::string::npos; };
+        if (has(kFlatPairHeader) || has(kFlatPairOlderHeader)
+            || (has(kOriginalSectionMark) && has(kTranslationSectionMark)))
+            return ProjectTextFormat::flat_pair;
+        if (has(kOriginalTag) && has(kTranslationTag))
+            return ProjectTextFormat::grouped;
+        return ProjectTextFormat::plain;
+    }
+
+} // namespace
+
 LoadedProject parse_project_text(const fs::path& filepath, std::string_view raw)
 {
     if (!text::is_valid_utf8(raw))
@@ -527,15 +545,30 @@ LoadedProject parse_project_text(const fs::path& filepath, std::string_view raw)
             // Not JSON after all: read it by the text rules below.
         }
     }
-    const std::string head = text::slice(text, 0, 512);
-    const bool has_original = head.find(kOriginalSectionMark) != std::string::npos;
-    const bool has_translation = head.find(kTranslationSectionMark) != std::string::npos;
-    if (head.find(kFlatPairHeader) != std::string::npos || head.find(kFlatPairOlderHeader) != std::string::npos
-        || (has_original && has_translation))
+    const ProjectTextFormat format = text_format_of(text);
+    if (format == ProjectTextFormat::flat_pair)
         return project_format::parse_flat_pair_text(text);
-    if (head.find(kOriginalTag) != std::string::npos && head.find(kTranslationTag) != std::string::npos)
+    if (format == ProjectTextFormat::grouped)
         return project_format::parse_grouped_text(text);
     return project_format::parse_plain_text(text);
+}
+
+ProjectTextFormat project_text_format(const fs::path& filepath, std::string_view raw)
+{
+    if (!text::is_valid_utf8(raw))
+        return ProjectTextFormat::plain;
+    const std::string text = text_as_read(raw);
+    if (project_format::is_json_path(filepath))
+        return ProjectTextFormat::json;
+    if (looks_like_json_object(text)) {
+        try {
+            project_format::parse_json_project(text);
+            return ProjectTextFormat::json;
+        } catch (const ProjectError&) {
+            // Not JSON after all: the text rules decide.
+        }
+    }
+    return text_format_of(text);
 }
 
 LoadedProject load_project(const fs::path& filepath)

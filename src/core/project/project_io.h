@@ -57,6 +57,10 @@ LoadedProject load_project(const std::filesystem::path& filepath);
 // The same recognition on text already read; `filepath` only supplies the extension.
 LoadedProject parse_project_text(const std::filesystem::path& filepath, std::string_view text);
 
+// Which of the formats that recognition picks for this text; text that is not UTF-8 counts as plain.
+enum class ProjectTextFormat { json, flat_pair, grouped, plain };
+ProjectTextFormat project_text_format(const std::filesystem::path& filepath, std::string_view text);
+
 // The flat pair text's path beside a project: ‘Play.sproj’ from French to English gives ‘Play__fr_en_export.txt’.
 std::filesystem::path get_translator_export_path(
     const std::filesystem::path& main_filepath, const nlohmann::ordered_json& cache);
