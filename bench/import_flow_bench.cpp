@@ -150,7 +150,9 @@ void BM_Resplit(benchmark::State& state)
 {
     vormelle::ShowController show;
     show.import_and_extract(files().file(".txt", static_cast<int>(state.range(0))));
-    show.translation_store().set_all_translations(std::vector<std::string>(show.slide_count(), "translated line"));
+    for (std::size_t index = 0; index < show.slide_count(); ++index)
+        show.show().set_translation(
+            static_cast<long long>(index), vormelle::TranslationSlot::primary, "translated line");
     for (std::size_t index = 0; index < show.slide_count(); index += 7)
         show.set_comment(static_cast<long long>(index), "cue");
     int round = 0;

@@ -48,10 +48,13 @@ ShowController& large_show()
             cache[translation_cache_key("fr", "en", originals.back())] = { { "text", first.back() }, { "src", "fr" },
                 { "dst", "en" }, { "provider", "google" }, { "ts", 1700000000 } };
         }
-        snapshot.subtitles.assign(originals);
-        snapshot.translations.assign(first);
-        snapshot.secondary_translations.assign(second);
-        snapshot.comments = SharedList<std::string>(comments);
+        for (std::size_t index = 0; index < originals.size(); ++index) {
+            SlideRecord slide = new_slide_record(originals[index]);
+            slide.translation_1 = first[index];
+            slide.translation_2 = second[index];
+            slide.comment = comments[index];
+            snapshot.slides.push_back(std::move(slide));
+        }
         controller->restore_state(snapshot);
         translator().merge_cache(cache);
         controller->save_project(scratch() / "large.sproj");
@@ -120,8 +123,12 @@ void BM_FormatJsonProject(benchmark::State& state)
 {
     ShowController& show = large_show();
     const auto cache = show.get_project_cache();
-    const auto originals = show.subtitles().to_vector();
-    const auto translations = show.translation_store().get_all_translations();
+    std::vector<std::string> originals;
+    std::vector<std::string> translations;
+    show.show().records().for_each([&](std::size_t, const SlideRecord& slide) {
+        originals.push_back(slide.text);
+        translations.push_back(slide.translation_1);
+    });
     for (auto _ : state)
         benchmark::DoNotOptimize(
             project_format::format_json_project(originals, translations, cache, "2025-01-01T00:00:00Z"));

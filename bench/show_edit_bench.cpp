@@ -74,13 +74,14 @@ void fill_show(ShowController& show)
         second.push_back(line("Zeile", i));
     }
     ShowSnapshot snapshot;
-    snapshot.subtitles.assign(originals);
-    snapshot.translations.assign(first);
-    snapshot.secondary_translations.assign(second);
-    snapshot.translation_status_1.assign(
-        std::vector<vormelle::TranslationStatus>(slide_count, vormelle::TranslationStatus::machine));
-    snapshot.translation_status_2.assign(
-        std::vector<vormelle::TranslationStatus>(slide_count, vormelle::TranslationStatus::validated));
+    for (std::size_t i = 0; i < slide_count; ++i) {
+        vormelle::SlideRecord slide = vormelle::new_slide_record(originals[i]);
+        slide.translation_1 = first[i];
+        slide.translation_2 = second[i];
+        slide.status_1 = vormelle::TranslationStatus::machine;
+        slide.status_2 = vormelle::TranslationStatus::validated;
+        snapshot.slides.push_back(std::move(slide));
+    }
     show.restore_state(snapshot);
     show.clear_history();
 }

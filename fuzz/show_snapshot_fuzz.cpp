@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as the map form of a show (as project files carry it), installs it in a controller and
-// edits it: the lists must come out aligned and nothing may throw.
+// edits it: nothing may throw, the current index stays inside the show, and the edited show survives its own map
+// form unchanged.
 
 #include "core/slides/history.h"
 #include "show/show_controller.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     vormelle::ShowController show;
     show.restore_state(vormelle::snapshot_from_json(document));
-    show.split_current_slide(document.value("cursor", nlohmann::json()));
+    show.split_current_slide(document.is_object() ? document.value("cursor", nlohmann::json()) : nlohmann::json());
     show.merge_with_next();
     show.insert_black_slide_after();
     show.toggle_pin();
@@ -27,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(show.get_slide_flags());
     static_cast<void>(show.slide_preview(static_cast<long long>(show.current_index())));
     const std::size_t count = show.slide_count();
-    if (show.slide_ids().size() != count || show.comments().size() != count
-        || show.translation_store().translation_count() != count
-        || show.translation_store().secondary_translation_count() != count
-        || (count > 0 && show.current_index() >= count))
+    if (count > 0 && show.current_index() >= count)
+        std::abort();
+    const vormelle::ShowSnapshot edited = show.make_history_snapshot();
+    if (!(vormelle::snapshot_from_json(vormelle::snapshot_to_json(edited)).slides == edited.slides))
         std::abort();
     return 0;
 }

@@ -51,9 +51,7 @@ void NextSubtitleToDrawn(benchmark::State& state)
 
     auto console = std::make_shared<vormelle::ManualDispatcher>();
     vormelle::ShowController show(console);
-    vormelle::ShowSnapshot snapshot;
-    snapshot.subtitles.assign(alternating_slides(1002));
-    show.restore_state(snapshot);
+    show.restore_state(vormelle::snapshot_of_texts(alternating_slides(1002)));
 
     vormelle::ProjectionChild child = vormelle::start_projection_process(0);
     show.initialize(child.pipe);

@@ -40,14 +40,12 @@ struct Console {
         application();
         window = std::make_unique<ui::VormelleUI>(controller, nullptr, [] {});
         ShowSnapshot snapshot;
-        std::vector<std::string> texts;
-        std::vector<std::string> translations;
         for (std::size_t i = 0; i < slides; ++i) {
-            texts.push_back("Line " + std::to_string(i) + ": what light through yonder window breaks?");
-            translations.push_back("Ligne " + std::to_string(i) + " : quelle lumière perce à cette fenêtre ?");
+            SlideRecord slide
+                = new_slide_record("Line " + std::to_string(i) + ": what light through yonder window breaks?");
+            slide.translation_1 = "Ligne " + std::to_string(i) + " : quelle lumière perce à cette fenêtre ?";
+            snapshot.slides.push_back(std::move(slide));
         }
-        snapshot.subtitles.assign(texts);
-        snapshot.translations.assign(translations);
         controller->restore_state(snapshot);
         controller->clear_history();
         controller->clear_unsaved();

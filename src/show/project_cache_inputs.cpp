@@ -7,7 +7,8 @@ namespace vormelle {
 
 nlohmann::ordered_json build_project_cache(ProjectCacheInputs inputs)
 {
-    LegacyProjectLists& lists = inputs.lists;
+    LegacyProjectLists lists = legacy_lists_from_snapshot(inputs.show);
+    inputs.show = ShowSnapshot {};
     nlohmann::ordered_json cache = nlohmann::ordered_json::object();
     cache["schema"] = 2;
     cache["source_project_path"] = inputs.source_project_path;

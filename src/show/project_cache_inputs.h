@@ -16,7 +16,7 @@ struct ProjectCacheInputs {
     std::string source_project_path;
     std::string project_id;
     std::string show_id;
-    LegacyProjectLists lists; // every per-slide list, the index, the projection mode
+    ShowSnapshot show; // the slides, the index, the projection mode
     nlohmann::ordered_json file_metadata = nlohmann::ordered_json::object();
     ShowSettings settings;
     std::vector<std::string> protected_terms;

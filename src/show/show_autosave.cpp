@@ -22,10 +22,6 @@ namespace {
 
     constexpr auto logger = module_log<"show_control">;
 
-    constexpr double autosave_check_spacing_sec = 2.0;
-    constexpr double minimum_autosave_interval_sec = 15.0;
-    constexpr double default_autosave_interval_sec = 60.0;
-
     const nlohmann::ordered_json& setting(const nlohmann::ordered_json& settings, const char* key)
     {
         static const nlohmann::ordered_json null_value;
@@ -41,69 +37,30 @@ std::optional<fs::path> ShowController::autosave_project(const std::optional<fs:
 {
     if (!is_unsaved() || empty())
         return std::nullopt;
-    // A write still running in the background holds an older show: it must not land after this one.
-    m_autosave_writer.wait_idle();
-    ensure_lengths();
-    const fs::path target = path && !path->empty() ? *path : autosave_path();
-    const fs::path written = write_autosave(target, capture_autosave());
-    m_project.last_autosave_at = seconds_since_epoch();
-    return written;
+    return m_store.autosave(path && !path->empty() ? *path : autosave_path(), capture_autosave());
 }
 
 ProjectCacheInputs ShowController::capture_autosave()
 {
-    return capture_project_cache_inputs(m_project.current_project_path ? m_project.current_project_path->string() : "");
-}
-
-fs::path ShowController::write_autosave(const fs::path& target, ProjectCacheInputs inputs)
-{
-    std::vector<std::string> originals = inputs.lists.subtitles;
-    std::vector<std::string> translations = inputs.lists.translations.value_or(std::vector<std::string>());
-    const nlohmann::ordered_json cache = build_project_cache(std::move(inputs));
-    const fs::path written
-        = ::vormelle::save_project(target, originals, translations, cache, ProjectSaveOptions { true, false, false });
-    logger()->info("Autosaved project: {}", written.string());
-    return written;
+    const ProjectIdentity& project = m_store.identity();
+    return capture_project_cache_inputs(project.current_project_path ? project.current_project_path->string() : "");
 }
 
 std::optional<fs::path> ShowController::run_autosave_cadence(const nlohmann::ordered_json& settings, double now)
 {
     if (!as_bool(setting(settings, "autosave_enabled"), true) || !is_unsaved() || empty())
         return std::nullopt;
-    if (m_last_autosave_check && now - *m_last_autosave_check < autosave_check_spacing_sec)
-        return std::nullopt;
-    m_last_autosave_check = now;
-    double interval = project_values::to_number(setting(settings, "autosave_interval_sec")).value_or(0);
-    if (interval == 0)
-        interval = default_autosave_interval_sec;
-    interval = std::max(minimum_autosave_interval_sec, interval);
-    if (m_autosave_failed.exchange(false))
-        m_project.last_autosave_at.reset();
-    const auto& last = m_project.last_autosave_at;
-    if (last && now - *last < interval)
+    if (!m_store.autosave_due(settings, now))
         return std::nullopt;
     // Only the copy of the show is taken on this (the console's) thread; building the file and writing it would
     // stall the console for a large show.
     try {
-        ensure_lengths();
-        const fs::path target = autosave_path();
-        m_autosave_writer.submit([this, target, inputs = capture_autosave()]() mutable {
-            try {
-                write_autosave(target, std::move(inputs));
-            } catch (const std::exception& error) {
-                logger()->error("Autosave failed: {}", error.what());
-                m_autosave_failed = true;
-            }
-        });
-        m_project.last_autosave_at = now;
-        return target;
+        return m_store.submit_autosave(capture_autosave(), now);
     } catch (const std::exception& error) {
         logger()->error("Autosave failed: {}", error.what());
         return std::nullopt;
     }
 }
-
-void ShowController::wait_for_autosave() { m_autosave_writer.wait_idle(); }
 
 } // namespace vormelle
 

@@ -3,18 +3,16 @@
 #include "core/app/dispatcher.h"
 #include "core/project/exporters.h"
 #include "core/script/split_settings.h"
-#include "core/slides/history.h"
 #include "core/slides/live_mode.h"
-#include "core/slides/shared_list.h"
+#include "core/slides/show.h"
 #include "core/slides/slide_model.h"
 #include "output/live_output.h"
 #include "output/output_state.h"
 #include "output/projection_modes.h"
-#include "show/background_writer.h"
 #include "show/project_cache_inputs.h"
+#include "show/project_store.h"
 #include "show/show_output.h"
 #include "show/show_settings.h"
-#include "translation/translation_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,9 +32,6 @@
 #include <vector>
 
 namespace vormelle {
-
-// Which of a slide's two translations an operation concerns.
-enum class TranslationSlot { primary, secondary };
 
 // Which text a slide preview shows.
 enum class PreviewText { original, translation };
@@ -84,42 +79,29 @@ struct AudienceModeChange {
     std::optional<bool> translation_2 = std::nullopt;
 };
 
-// Identity of the open project and its save times.
-struct ProjectIdentity {
-    std::optional<std::filesystem::path> current_project_path;
-    std::string current_project_id;
-    std::string current_show_id;
-    // What the opened file carried besides the show (its unknown root keys in their order, first version, ids).
-    nlohmann::ordered_json project_file_metadata = nlohmann::ordered_json::object();
-    // The prepared script text the show was split from; re-split works from it.
-    std::string original_text;
-    std::optional<double> last_saved_at;
-    std::optional<double> last_autosave_at;
-};
-
 // Cuts a text into slide texts with the show's split settings. Until the split engine is attached the whole text
 // stays one slide.
 using SlideSplitter = std::function<std::vector<std::string>(const std::string& text, const ShowSettings& settings)>;
 
-// The whole show of the control process: the per-slide lists, the current position, the project's identity and
-// settings, undo history and Live Lock. One object per show; every other part reads and changes the show only
-// through its operations.
+// The show controller: the operations the console and the companion tool use, over the components that hold the
+// state (the slides with their undo history in Show, the projection pipe and backends in LiveOutput) plus the
+// project's identity and settings and Live Lock. It decides whether Live Lock allows an operation, has the
+// components carry it out and tells the outputs what changed; no component calls back into it.
 //
-// Threads. Operations run on the console thread. The translation worker reads slide texts and writes translations
-// and statuses only while holding translation_store().lock(); every operation that writes a per-slide list holds
-// that lock too, so a worker never sees a slide half-changed. Other threads (pipe listener, OSC receiver) hand
-// their actions to the console thread through dispatcher(). The state version and the unsaved flag may be read and
-// raised from any thread; the pin set has its own lock.
+// Threads. Operations run on the console thread. A translation worker reads slide texts and writes translations
+// and statuses through show() while holding show().lock(); every operation that changes the slides holds that lock
+// too, so a worker never sees a slide half-changed. Other threads (pipe listener, OSC receiver) hand their actions
+// to the console thread through dispatcher(). The state version and the unsaved flag may be read and raised from
+// any thread.
 //
 // Failures. No operation throws on bad input: an empty show, an index outside it, an unknown status or a cursor
 // that is not a number is handled as each operation documents, usually by doing nothing. Operations guarded by
 // Live Lock do nothing when it refuses (see require()).
 //
-// Names follow the show's vocabulary; helpers that other parts of the controller share (alignment, snapshots, pin
-// shifting) are public so that every file of the controller and the tests can use them.
+// Names follow the show's vocabulary.
 class ShowController {
 public:
-    static constexpr std::size_t history_limit = 80;
+    static constexpr std::size_t history_limit = Show::history_limit;
 
     explicit ShowController(std::shared_ptr<Dispatcher> dispatcher = std::make_shared<InlineDispatcher>());
     ShowController(const ShowController&) = delete;
@@ -137,55 +119,52 @@ public:
     // send_current(), logging instead of passing on any failure: an edit must never fail because output did.
     void safe_send_current();
 
-    // ----- Reading the show (console thread, or any thread holding translation_store().lock()) ----------------
-    std::size_t slide_count() const { return m_subtitles.size(); }
-    bool empty() const { return m_subtitles.empty(); }
+    // ----- Reading the show (any thread) ------------------------------------------------------------------------
+    // The slides themselves; changing them through it bypasses Live Lock, undo and the outputs (translation jobs
+    // and tests do, under its lock).
+    Show& show() { return m_show; }
+    const Show& show() const { return m_show; }
+    std::size_t slide_count() const { return m_show.size(); }
+    bool empty() const { return m_show.empty(); }
     // 0 for an empty show, else within the show.
-    std::size_t current_index() const { return m_current_index; }
-    const SharedList<std::string>& subtitles() const { return m_subtitles; }
-    const SharedList<std::string>& slide_ids() const { return m_slide_ids; }
-    const SharedList<std::string>& comments() const { return m_comments; }
-    const SharedList<int>& slide_font_size_offsets() const { return m_font_offsets; }
+    std::size_t current_index() const { return m_show.current_index(); }
     // The slide's original text; "" outside the show.
-    std::string subtitle(long long idx) const;
-    std::string get_translation(long long idx) const { return m_translations.get_translation(idx); }
-    std::string get_secondary_translation(long long idx) const { return m_translations.get_secondary_translation(idx); }
-    TranslationStore& translation_store() { return m_translations; }
-    const TranslationStore& translation_store() const { return m_translations; }
+    std::string subtitle(long long idx) const { return m_show.text(idx); }
+    std::string get_translation(long long idx) const { return m_show.translation(idx, TranslationSlot::primary); }
+    std::string get_secondary_translation(long long idx) const
+    {
+        return m_show.translation(idx, TranslationSlot::secondary);
+    }
+    // The stop flag of translation jobs: an import or a new project asks a running job to stop.
+    void cancel_translation() { m_translation_cancelled = true; }
+    void clear_translation_cancel() { m_translation_cancelled = false; }
+    bool is_translation_cancelled() const { return m_translation_cancelled; }
 
     const ShowSettings& settings() const { return m_settings; }
     // Applies `change`, then clamps every setting to its range and restores the settings' invariants; bumps the
     // version and, for a project change, marks the show unsaved. Not gated: callers ask require() first.
     void update_settings(const std::function<void(ShowSettings&)>& change, SettingsChange kind);
 
-    ProjectIdentity& project_identity() { return m_project; }
-    const ProjectIdentity& project_identity() const { return m_project; }
+    ProjectIdentity& project_identity() { return m_store.identity(); }
+    const ProjectIdentity& project_identity() const { return m_store.identity(); }
     std::set<std::string>& protected_terms() { return m_protected_terms; }
     const std::set<std::string>& protected_terms() const { return m_protected_terms; }
     // Serialises every message sent on the projection pipe.
     std::recursive_mutex& pipe_lock() { return m_live.pipe_lock(); }
 
     // ----- Change tracking --------------------------------------------------------------------------------------
-    void bump_state();
-    std::uint64_t get_state_version() const;
-    void mark_unsaved();
-    void clear_unsaved();
-    bool is_unsaved() const;
-
-    // Brings every per-slide list and both translation lists to the length of the slide list: pads at the end with
-    // new-slide values (a fresh id each), or cuts the tail. Never reorders.
-    void ensure_lengths();
+    void bump_state() { m_show.bump(); }
+    std::uint64_t get_state_version() const { return m_show.version(); }
+    void mark_unsaved() { m_show.mark_unsaved(); }
+    void clear_unsaved() { m_show.clear_unsaved(); }
+    bool is_unsaved() const { return m_show.is_unsaved(); }
 
     // ----- Pins (never refused by Live Lock; bump without marking unsaved) --------------------------------------
     // Returns whether the slide is now pinned; false (and nothing changes) outside the show.
     bool toggle_pin(std::optional<long long> idx = std::nullopt);
     bool is_pinned(std::optional<long long> idx = std::nullopt) const;
     // Ascending.
-    std::vector<int> get_pins() const;
-    // Pins at `position` or beyond move up by `count`.
-    void shift_pins_on_insert(long long position, long long count = 1);
-    // A pin on `position` is dropped; pins beyond it move down by one.
-    void shift_pins_on_delete(long long position);
+    std::vector<int> get_pins() const { return m_show.pins(); }
 
     // ----- Comments, ids, project identity ----------------------------------------------------------------------
     std::string get_comment(long long idx) const;
@@ -193,7 +172,7 @@ public:
     void set_comment(long long idx, std::string_view text);
     std::string get_slide_id(std::optional<long long> idx = std::nullopt) const;
     // A new project id when it is empty; the show id defaults to the project id.
-    void ensure_project_identity();
+    void ensure_project_identity() { m_store.ensure_identity(); }
 
     // ----- Translation statuses ---------------------------------------------------------------------------------
     // The status value; "empty" outside the show.
@@ -208,11 +187,6 @@ public:
     void lock_current_translation(TranslationSlot slot = TranslationSlot::primary);
     // "edited" for a non-blank translation, else "empty".
     void unlock_current_translation(TranslationSlot slot = TranslationSlot::primary);
-    static TranslationStatus status_for_text(
-        std::string_view text, TranslationStatus fallback = TranslationStatus::edited);
-    // The status of a slide made by merging two slides whose statuses were `left` and `right`.
-    static TranslationStatus merge_translation_status(
-        TranslationStatus left, TranslationStatus right, std::string_view merged_translation);
 
     // ----- Per-slide font size ----------------------------------------------------------------------------------
     int get_slide_font_size_offset(std::optional<long long> idx = std::nullopt) const;
@@ -289,12 +263,12 @@ public:
     // Pushes a snapshot of the show as it stands and marks it unsaved: the first step of every edit.
     void save_state();
     void clear_history();
-    bool can_undo() const { return m_history.can_undo(); }
-    bool can_redo() const { return m_history.can_redo(); }
-    const HistoryStack& history() const { return m_history; }
-    ShowSnapshot make_history_snapshot();
-    // Replaces the show's lists, index, pins and (when known) projection mode by the snapshot's; sends, marks
-    // unsaved. Also the way a loaded project or an import installs a whole show.
+    bool can_undo() const { return m_show.history().can_undo(); }
+    bool can_redo() const { return m_show.history().can_redo(); }
+    const HistoryStack& history() const { return m_show.history(); }
+    ShowSnapshot make_history_snapshot() const { return m_show.snapshot(m_settings.projection_mode); }
+    // Replaces the show's slides, index and (when known) projection mode by the snapshot's; sends, marks unsaved.
+    // Also the way a loaded project or an import installs a whole show.
     void restore_state(const ShowSnapshot& snapshot);
     // The character offset of a cursor position in `text`, within 0 and the text's length.
     static std::size_t entry_index_to_char_pos(const nlohmann::json& position, std::string_view text);
@@ -476,7 +450,7 @@ public:
     // will be written to is returned at once.
     std::optional<std::filesystem::path> run_autosave_cadence(const nlohmann::ordered_json& settings, double now);
     // Waits until a background autosave has landed.
-    void wait_for_autosave();
+    void wait_for_autosave() { m_store.wait_for_autosave(); }
     std::vector<ExportRow> project_export_rows();
     std::filesystem::path export_project_csv(const std::filesystem::path& path);
     std::filesystem::path export_project_emergency_txt(const std::filesystem::path& path);
@@ -520,45 +494,27 @@ public:
     std::filesystem::path write_web_audience_qr(const std::filesystem::path& path, std::string_view channel = {});
 
 private:
-    using Guard = std::unique_lock<std::recursive_mutex>;
-    Guard lock_slides() const { return Guard(m_translations.lock()); }
+    using Guard = Show::Guard;
+    Guard lock_slides() const { return Guard(m_show.lock()); }
 
-    // The index an operation works on: `idx` (or the current index) when it lies inside the show.
-    std::optional<std::size_t> slide_at(std::optional<long long> idx) const;
-    // The current index clamped to the show; only for a non-empty show.
-    std::size_t clamped_current() const;
-    SharedList<TranslationStatus>& statuses(TranslationSlot slot);
-    const SharedList<TranslationStatus>& statuses(TranslationSlot slot) const;
     void set_current_translation_status(TranslationSlot slot, TranslationStatus non_blank_status);
     void set_current_slide_offset(int offset);
     void update_translation(TranslationSlot slot, std::string_view new_text);
     void clear_translations(TranslationSlot only_slot, bool both);
-    void insert_blank_slide_data(std::size_t position, std::string text);
 
     std::shared_ptr<Dispatcher> m_dispatcher;
     std::shared_ptr<ShowOutput> m_output;
     SlideSplitter m_splitter;
 
-    // Per-slide lists, parallel to m_subtitles. Written only under the translation store's lock.
-    SharedList<std::string> m_subtitles;
-    SharedList<std::string> m_slide_ids;
-    SharedList<std::string> m_comments;
-    SharedList<TranslationStatus> m_status_1;
-    SharedList<TranslationStatus> m_status_2;
-    SharedList<int> m_font_offsets;
-    TranslationStore m_translations;
+    Show m_show;
+    std::atomic<bool> m_translation_cancelled = false;
 
-    mutable std::recursive_mutex m_pins_lock;
-    std::set<int> m_pins;
-
-    std::size_t m_current_index = 0;
     ShowSettings m_settings;
-    ProjectIdentity m_project;
+    ProjectStore m_store;
     std::set<std::string> m_protected_terms;
     std::optional<nlohmann::json> m_projection_warning;
     mutable std::mutex m_warning_lock;
 
-    HistoryStack m_history { history_limit };
     LiveModeState m_live_mode;
     mutable std::mutex m_refusal_mutex;
     Refusal m_last_refusal; // under m_refusal_mutex
@@ -569,12 +525,6 @@ private:
     nlohmann::ordered_json project_cache_for(const std::string& source_project_path);
     ProjectCacheInputs capture_project_cache_inputs(const std::string& source_project_path);
     ProjectCacheInputs capture_autosave();
-    // Safe on any thread: touches no controller state.
-    static std::filesystem::path write_autosave(const std::filesystem::path& target, ProjectCacheInputs inputs);
-    std::optional<double> m_last_autosave_check;
-
-    std::atomic<std::uint64_t> m_state_version = 0;
-    std::atomic<bool> m_unsaved = false;
 
     // ----- Import, re-split and new project (show_import.cpp) ---------------------------------------------------
     SplitSettings split_settings_from(const std::optional<SplitSettings>& settings) const;
@@ -598,10 +548,6 @@ private:
     // What the controller tells of every change of what is projected, once initialize() has attached it.
     LiveOutput m_live;
     bool m_live_attached = false;
-
-    std::atomic<bool> m_autosave_failed = false;
-    // Last member: destroyed first, it finishes a pending autosave while the rest of the controller still exists.
-    BackgroundWriter m_autosave_writer { "Autosave" };
 };
 
 } // namespace vormelle

@@ -6,6 +6,7 @@
 #include "core/project/project_state.h"
 #include "core/text/text.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace vormelle {
@@ -41,27 +42,26 @@ namespace {
 
 std::vector<ExportRow> ShowController::project_export_rows()
 {
-    ensure_lengths();
-    const Guard guard = lock_slides();
+    const SlideRecords slides = m_show.records();
     std::vector<ExportRow> rows;
-    rows.reserve(m_subtitles.size());
-    for (std::size_t index = 0; index < m_subtitles.size(); ++index) {
-        const auto position = static_cast<long long>(index);
+    rows.reserve(slides.size());
+    slides.for_each([this, &rows](std::size_t index, const SlideRecord& slide) {
         ExportRow row;
         row.slide_number = static_cast<int>(index + 1);
-        row.stable_id = m_slide_ids[index];
-        row.type = std::string(to_string(classify_slide_text(m_subtitles[index])));
-        row.original = m_subtitles[index];
-        row.translation_1 = m_translations.get_translation(position);
-        row.translation_1_status = std::string(to_string(m_status_1[index]));
-        row.translation_2 = m_translations.get_secondary_translation(position);
-        row.translation_2_status = std::string(to_string(m_status_2[index]));
-        row.comment = m_comments[index];
-        row.pinned = is_pinned(position);
-        row.font_size_offset = m_font_offsets[index];
-        row.effective_font_size = get_effective_font_size(position);
+        row.stable_id = slide.id;
+        row.type = std::string(to_string(classify_slide_text(slide.text)));
+        row.original = slide.text;
+        row.translation_1 = slide.translation_1;
+        row.translation_1_status = std::string(to_string(slide.status_1));
+        row.translation_2 = slide.translation_2;
+        row.translation_2_status = std::string(to_string(slide.status_2));
+        row.comment = slide.comment;
+        row.pinned = slide.pinned;
+        row.font_size_offset = slide.font_offset;
+        row.effective_font_size = std::clamp(
+            m_settings.font_size + slide.font_offset, show_ranges::font_size.minimum, show_ranges::font_size.maximum);
         rows.push_back(std::move(row));
-    }
+    });
     return rows;
 }
 
@@ -87,13 +87,12 @@ std::size_t ShowController::import_corrections_csv(const fs::path& path)
 {
     if (!require("Import correction CSV", LiveAction::modify_slide))
         return 0;
-    ensure_lengths();
     // Read before anything changes: an unreadable sheet leaves the show and its history as they were.
     const std::vector<CsvRow> rows = read_csv_rows(path);
     std::unordered_map<std::string, std::size_t> index_of_id;
-    m_slide_ids.for_each([&index_of_id](std::size_t index, const std::string& id) {
-        if (!id.empty())
-            index_of_id[id] = index;
+    m_show.records().for_each([&index_of_id](std::size_t index, const SlideRecord& slide) {
+        if (!slide.id.empty())
+            index_of_id[slide.id] = index;
     });
     save_state();
     const bool has_translation_1 = !rows.empty()
@@ -106,9 +105,8 @@ std::size_t ShowController::import_corrections_csv(const fs::path& path)
     std::size_t applied = 0;
     {
         const Guard guard = lock_slides();
-        std::vector<std::string> translations = m_translations.get_all_translations();
-        std::vector<std::string> secondary = m_translations.get_all_secondary_translations();
-        const std::size_t count = m_subtitles.size();
+        SlideRecords slides = m_show.records();
+        const std::size_t count = slides.size();
         for (const CsvRow& row : rows) {
             std::optional<std::size_t> slide;
             const std::string* id_cell = cell(row, "stable_id");
@@ -129,24 +127,25 @@ std::size_t ShowController::import_corrections_csv(const fs::path& path)
                 logger()->warn("Correction row skipped; no matching slide: {}", describe_row(row));
                 continue;
             }
+            SlideRecord corrected = slides[*slide];
             if (has_translation_1) {
                 const std::string* text = cell(row, "translation_1");
-                translations[*slide] = text ? *text : std::string();
-                m_status_1.set(*slide, corrected_status(translations[*slide], cell(row, "translation_1_status")));
+                corrected.translation_1 = text ? *text : std::string();
+                corrected.status_1 = corrected_status(corrected.translation_1, cell(row, "translation_1_status"));
             }
             if (has_translation_2) {
                 const std::string* text = cell(row, "translation_2");
-                secondary[*slide] = text ? *text : std::string();
-                m_status_2.set(*slide, corrected_status(secondary[*slide], cell(row, "translation_2_status")));
+                corrected.translation_2 = text ? *text : std::string();
+                corrected.status_2 = corrected_status(corrected.translation_2, cell(row, "translation_2_status"));
             }
             if (has_comment) {
                 if (const std::string* comment = cell(row, "comment"))
-                    m_comments.set(*slide, *comment);
+                    corrected.comment = *comment;
             }
+            slides.set(*slide, std::move(corrected));
             ++applied;
         }
-        m_translations.set_all_translations(translations);
-        m_translations.set_all_secondary_translations(secondary);
+        m_show.replace(std::move(slides), static_cast<long long>(m_show.current_index()));
     }
     mark_unsaved();
     logger()->info("Imported {} correction row(s) from {}", applied, path.string());

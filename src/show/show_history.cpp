@@ -9,63 +9,19 @@
 
 namespace vormelle {
 
-void ShowController::save_state()
-{
-    m_history.push(make_history_snapshot());
-    mark_unsaved();
-}
+void ShowController::save_state() { m_show.push_history(make_history_snapshot()); }
 
-void ShowController::clear_history()
-{
-    // Snapshots share storage with the live lists that the translation worker writes under this lock; releasing
-    // them under it too keeps the sharing test (who else holds a chunk) exact for the worker.
-    const Guard guard = lock_slides();
-    m_history.clear();
-    bump_state();
-}
-
-ShowSnapshot ShowController::make_history_snapshot()
-{
-    const Guard guard = lock_slides();
-    ensure_lengths();
-    ShowSnapshot snapshot;
-    snapshot.subtitles = m_subtitles;
-    snapshot.slide_ids = m_slide_ids;
-    snapshot.translations = m_translations.translation_list();
-    snapshot.secondary_translations = m_translations.secondary_translation_list();
-    snapshot.translation_status_1 = m_status_1;
-    snapshot.translation_status_2 = m_status_2;
-    snapshot.comments = m_comments;
-    snapshot.slide_font_size_offsets = m_font_offsets;
-    snapshot.index = static_cast<long long>(m_current_index);
-    snapshot.pins = get_pins();
-    snapshot.projection_mode = m_settings.projection_mode;
-    return snapshot;
-}
+void ShowController::clear_history() { m_show.clear_history(); }
 
 void ShowController::restore_state(const ShowSnapshot& snapshot)
 {
     {
         const Guard guard = lock_slides();
-        m_subtitles = snapshot.subtitles;
-        m_slide_ids = snapshot.slide_ids;
-        m_translations.set_translation_lists(snapshot.translations, snapshot.secondary_translations);
-        m_status_1 = snapshot.translation_status_1;
-        m_status_2 = snapshot.translation_status_2;
-        m_comments
-            = snapshot.comments ? *snapshot.comments : SharedList<std::string>(m_subtitles.size(), std::string());
-        m_font_offsets = snapshot.slide_font_size_offsets;
-        {
-            const std::scoped_lock lock(m_pins_lock);
-            m_pins = std::set<int>(snapshot.pins.begin(), snapshot.pins.end());
-        }
-        const long long last = static_cast<long long>(m_subtitles.size()) - 1;
-        m_current_index = m_subtitles.empty() ? 0 : static_cast<std::size_t>(std::clamp(snapshot.index, 0LL, last));
+        m_show.replace(snapshot.slides, snapshot.index);
         if (is_projection_mode(snapshot.projection_mode)) {
             m_settings.projection_mode = snapshot.projection_mode;
             m_settings.show_translation = snapshot.projection_mode != "original";
         }
-        ensure_lengths();
     }
     safe_send_current();
     mark_unsaved();
@@ -75,14 +31,10 @@ void ShowController::undo()
 {
     if (!require("Undo edit", LiveAction::modify_slide))
         return;
-    std::optional<ShowSnapshot> previous;
-    {
-        const Guard guard = lock_slides();
-        previous = m_history.undo(make_history_snapshot());
-    }
+    std::optional<ShowSnapshot> previous = m_show.undo(make_history_snapshot());
     if (previous)
         restore_state(*previous);
-    // Released under the lock for the same reason as in clear_history().
+    // Dropped under the slide lock: see Show::undo.
     const Guard guard = lock_slides();
     previous.reset();
 }
@@ -91,14 +43,10 @@ void ShowController::redo()
 {
     if (!require("Redo edit", LiveAction::modify_slide))
         return;
-    std::optional<ShowSnapshot> next;
-    {
-        const Guard guard = lock_slides();
-        next = m_history.redo(make_history_snapshot());
-    }
+    std::optional<ShowSnapshot> next = m_show.redo(make_history_snapshot());
     if (next)
         restore_state(*next);
-    // Released under the lock for the same reason as in clear_history().
+    // Dropped under the slide lock: see Show::undo.
     const Guard guard = lock_slides();
     next.reset();
 }

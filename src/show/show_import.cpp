@@ -19,25 +19,9 @@ namespace {
 
     constexpr auto logger = module_log<"show_control">;
 
-    // What an old slide carries into a re-split when a new slide has exactly its text.
-    struct OldSlideRecord {
-        std::string slide_id;
-        std::string translation_1;
-        std::string translation_2;
-        TranslationStatus status_1 = TranslationStatus::empty;
-        TranslationStatus status_2 = TranslationStatus::empty;
-        std::string comment;
-        int font_offset = 0;
-        bool pinned = false;
-    };
-
-    // Records by trimmed slide text, each key's records in slide order; a record is consumed from the front.
-    using OldSlideRecords = std::unordered_map<std::string, std::deque<OldSlideRecord>>;
-
-    template <typename T> T value_or(const SharedList<T>& list, std::size_t index, T fallback)
-    {
-        return index < list.size() ? list[index] : std::move(fallback);
-    }
+    // The old slides by trimmed text, each key's slides in show order; a slide is consumed from the front when a
+    // new slide has exactly its text.
+    using OldSlides = std::unordered_map<std::string, std::deque<SlideRecord>>;
 
 } // namespace
 
@@ -97,13 +81,7 @@ void ShowController::set_auto_translation_starter(AutoTranslationStarter starter
     m_auto_translation_starter = std::move(starter);
 }
 
-void ShowController::reset_show_identity()
-{
-    m_project.current_project_path.reset();
-    m_project.current_project_id = new_slide_id();
-    m_project.current_show_id = m_project.current_project_id;
-    m_project.project_file_metadata = nlohmann::json::object();
-}
+void ShowController::reset_show_identity() { m_store.reset_identity(); }
 
 void ShowController::import_and_extract(
     const std::filesystem::path& path, int max_length, bool auto_translate, std::string_view language)
@@ -122,24 +100,11 @@ void ShowController::import_and_extract(
         m_settings.split_italic_directions ? ItalicLines::stage_directions : ItalicLines::text);
     std::vector<std::string> slides
         = smart_split(prepared.text, m_settings.max_length, m_settings.split_max_lines, get_split_settings());
-    m_project.original_text = std::move(prepared.text);
+    project_identity().original_text = std::move(prepared.text);
     m_protected_terms = std::set<std::string>(prepared.protected_terms.begin(), prepared.protected_terms.end());
 
     const std::size_t count = slides.size();
-    ShowSnapshot show;
-    show.subtitles.assign(slides);
-    std::vector<std::string> ids;
-    ids.reserve(count);
-    for (std::size_t index = 0; index < count; ++index)
-        ids.push_back(new_slide_id());
-    show.slide_ids.assign(ids);
-    show.translations = SharedList<std::string>(count, std::string());
-    show.secondary_translations = SharedList<std::string>(count, std::string());
-    show.translation_status_1 = SharedList<TranslationStatus>(count, TranslationStatus::empty);
-    show.translation_status_2 = SharedList<TranslationStatus>(count, TranslationStatus::empty);
-    show.comments = SharedList<std::string>(count, std::string());
-    show.slide_font_size_offsets = SharedList<int>(count, 0);
-    show.index = 0;
+    ShowSnapshot show = snapshot_of_texts(slides);
     show.projection_mode = m_settings.projection_mode;
 
     // The identity changes before the show is sent, so the first packet already names the new show.
@@ -173,10 +138,10 @@ void ShowController::start_auto_translation_job()
 
 std::vector<std::string> ShowController::preview_resplit(const std::optional<SplitSettings>& settings) const
 {
-    if (m_project.original_text.empty())
+    if (project_identity().original_text.empty())
         return {};
     const SplitSettings chosen = split_settings_from(settings);
-    return smart_split(m_project.original_text, chosen.max_chars_per_line, chosen.max_lines, chosen);
+    return smart_split(project_identity().original_text, chosen.max_chars_per_line, chosen.max_lines, chosen);
 }
 
 std::vector<std::string> ShowController::preview_resplit(const nlohmann::json& settings) const
@@ -207,80 +172,37 @@ void ShowController::resplit_with(const SplitSettings& chosen, std::optional<lon
         wanted.max_chars_per_line
             = static_cast<int>(std::clamp<long long>(*new_max_length, bounds.minimum, bounds.maximum));
     }
-    if (m_project.original_text.empty()) {
+    if (project_identity().original_text.empty()) {
         apply_split_settings(wanted, SettingsChange::project);
         bump_state();
         return;
     }
 
     save_state();
-    OldSlideRecords old_slides;
-    {
-        const Guard guard = lock_slides();
-        const std::set<int> pins = [this] {
-            const std::scoped_lock lock(m_pins_lock);
-            return m_pins;
-        }();
-        const auto translations = m_translations.translation_list();
-        const auto secondary = m_translations.secondary_translation_list();
-        for (std::size_t index = 0; index < m_subtitles.size(); ++index) {
-            OldSlideRecord record {
-                .slide_id = index < m_slide_ids.size() ? m_slide_ids[index] : new_slide_id(),
-                .translation_1 = value_or(translations, index, std::string()),
-                .translation_2 = value_or(secondary, index, std::string()),
-                .status_1 = value_or(m_status_1, index, TranslationStatus::empty),
-                .status_2 = value_or(m_status_2, index, TranslationStatus::empty),
-                .comment = value_or(m_comments, index, std::string()),
-                .font_offset = value_or(m_font_offsets, index, 0),
-                .pinned = pins.contains(static_cast<int>(index)),
-            };
-            old_slides[text::trim(m_subtitles[index])].push_back(std::move(record));
-        }
-    }
+    OldSlides old_slides;
+    m_show.records().for_each(
+        [&old_slides](std::size_t, const SlideRecord& slide) { old_slides[text::trim(slide.text)].push_back(slide); });
 
     const SplitSettings in_force = apply_split_settings(wanted, SettingsChange::display_only);
-    const std::vector<std::string> slides
-        = smart_split(m_project.original_text, in_force.max_chars_per_line, in_force.max_lines, in_force);
+    const std::vector<std::string> texts
+        = smart_split(project_identity().original_text, in_force.max_chars_per_line, in_force.max_lines, in_force);
 
-    const std::size_t count = slides.size();
-    std::vector<std::string> ids;
-    std::vector<std::string> translations;
-    std::vector<std::string> secondary;
-    std::vector<TranslationStatus> status_1;
-    std::vector<TranslationStatus> status_2;
-    std::vector<std::string> comments;
-    std::vector<int> offsets;
-    for (auto* list : { &ids, &translations, &secondary, &comments })
-        list->reserve(count);
-    ShowSnapshot show;
-    for (std::size_t index = 0; index < count; ++index) {
-        OldSlideRecord record;
-        const auto found = old_slides.find(text::trim(slides[index]));
+    const std::size_t count = texts.size();
+    std::vector<SlideRecord> slides;
+    slides.reserve(count);
+    for (const std::string& text : texts) {
+        const auto found = old_slides.find(text::trim(text));
         if (found != old_slides.end() && !found->second.empty()) {
-            record = std::move(found->second.front());
+            slides.push_back(std::move(found->second.front()));
             found->second.pop_front();
+            slides.back().text = text;
         } else {
-            record.slide_id = new_slide_id();
+            slides.push_back(new_slide_record(text));
         }
-        ids.push_back(std::move(record.slide_id));
-        translations.push_back(std::move(record.translation_1));
-        secondary.push_back(std::move(record.translation_2));
-        status_1.push_back(record.status_1);
-        status_2.push_back(record.status_2);
-        comments.push_back(std::move(record.comment));
-        offsets.push_back(record.font_offset);
-        if (record.pinned)
-            show.pins.push_back(static_cast<int>(index));
     }
-    show.subtitles.assign(slides);
-    show.slide_ids.assign(ids);
-    show.translations.assign(translations);
-    show.secondary_translations.assign(secondary);
-    show.translation_status_1.assign(status_1);
-    show.translation_status_2.assign(status_2);
-    show.comments = SharedList<std::string>(comments);
-    show.slide_font_size_offsets.assign(offsets);
-    show.index = static_cast<long long>(m_current_index);
+    ShowSnapshot show;
+    show.slides.assign(slides);
+    show.index = static_cast<long long>(m_show.current_index());
     show.projection_mode = m_settings.projection_mode;
 
     // One replacement of every list under the slide lock; the current index is kept within the new show.
@@ -296,14 +218,13 @@ void ShowController::new_project()
     if (!require("New project", LiveAction::edit_project))
         return;
     save_state();
-    m_translations.cancel_translation();
+    cancel_translation();
 
-    m_project.original_text.clear();
+    project_identity().original_text.clear();
     m_protected_terms.clear();
     reset_show_identity();
     set_projection_warning(nullptr);
     ShowSnapshot empty_show;
-    empty_show.comments = SharedList<std::string>();
     empty_show.projection_mode = m_settings.projection_mode;
     restore_state(empty_show);
     if (output_state() != OutputState::normal)

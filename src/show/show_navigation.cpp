@@ -17,14 +17,15 @@ bool ShowController::is_skipped_in_live_navigation(std::string_view text) const
 
 std::optional<std::size_t> ShowController::find_live_navigation_index(std::size_t start, int step) const
 {
-    return find_navigation_index([this](std::size_t index) { return m_subtitles[index]; }, m_subtitles.size(),
+    const SlideRecords slides = m_show.records();
+    return find_navigation_index([&slides](std::size_t index) { return slides[index].text; }, slides.size(),
         static_cast<long long>(start), step,
         [this](const std::string& text) { return is_skipped_in_live_navigation(text); });
 }
 
 void ShowController::make_current(std::size_t index)
 {
-    m_current_index = index;
+    m_show.set_current_index(static_cast<long long>(index));
     safe_send_current();
     bump_state();
 }
@@ -33,7 +34,7 @@ void ShowController::next_subtitle()
 {
     if (empty())
         return;
-    if (const auto next = find_live_navigation_index(clamped_current(), +1))
+    if (const auto next = find_live_navigation_index(current_index(), +1))
         make_current(*next);
 }
 
@@ -41,7 +42,7 @@ void ShowController::previous_subtitle()
 {
     if (empty())
         return;
-    if (const auto previous = find_live_navigation_index(clamped_current(), -1))
+    if (const auto previous = find_live_navigation_index(current_index(), -1))
         make_current(*previous);
 }
 

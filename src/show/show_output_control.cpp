@@ -91,15 +91,14 @@ std::string ShowController::compose_projection_text(
 SlideProjection ShowController::projection_content(std::optional<long long> idx) const
 {
     SlideProjection content;
-    const auto index = slide_at(idx);
-    if (!index) {
+    const auto slide = m_show.record(idx);
+    if (!slide) {
         content.text = compose_projection_text({}, {}, {});
         return content;
     }
-    const auto position = static_cast<long long>(*index);
-    content.original = text::trim(m_subtitles[*index]);
-    content.translation_1 = m_translations.get_translation(position);
-    content.translation_2 = m_translations.get_secondary_translation(position);
+    content.original = text::trim(slide->text);
+    content.translation_1 = slide->translation_1;
+    content.translation_2 = slide->translation_2;
     content.is_black = is_black_slide(content.original);
     content.is_comment = !content.is_black && is_comment_slide(content.original);
     if (content.is_black)
@@ -125,33 +124,36 @@ std::string ShowController::projection_text_for_index(std::optional<long long> i
 nlohmann::ordered_json ShowController::get_audience_available_languages() const
 {
     std::vector<std::string> originals;
-    for (std::size_t i = 0; i < m_subtitles.size(); ++i) {
-        const std::string& slide = m_subtitles[i];
-        if (!text::trim(slide).empty() && !is_black_slide(slide) && !is_comment_slide(slide))
-            originals.push_back(slide);
-    }
+    std::vector<std::string> translations_1;
+    std::vector<std::string> translations_2;
+    m_show.records().for_each([&](std::size_t, const SlideRecord& slide) {
+        if (!text::trim(slide.text).empty() && !is_black_slide(slide.text) && !is_comment_slide(slide.text))
+            originals.push_back(slide.text);
+        translations_1.push_back(slide.translation_1);
+        translations_2.push_back(slide.translation_2);
+    });
     const audience::AudienceChannels channels
         = audience::normalize_enabled_channels({ { "original", m_settings.audience_channel_original },
             { "translation_1", m_settings.audience_channel_translation_1 },
             { "translation_2", m_settings.audience_channel_translation_2 } });
-    return audience::to_json(audience::build_available_languages_from_project(originals,
-        m_translations.get_all_translations(), m_translations.get_all_secondary_translations(),
+    return audience::to_json(audience::build_available_languages_from_project(originals, translations_1, translations_2,
         m_settings.selected_language, m_settings.secondary_language, channels, m_settings.audience_mode_enabled));
 }
 
 nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional<long long> idx)
 {
-    ensure_lengths();
     ensure_project_identity();
-    const long long index = idx.value_or(static_cast<long long>(m_current_index));
+    // One consistent slide even while a translation job writes.
+    const Guard guard = lock_slides();
+    const long long index = idx.value_or(static_cast<long long>(current_index()));
     const SlideProjection content = projection_content(index);
     const ProjectionComponents components = components_for_mode(m_settings.projection_mode);
     const bool blocks_visible = !content.is_black && !content.is_comment;
     const auto frame = m_settings.projection_frame_rect;
     const ProjectionPacket packet = build_projection_packet({
-        .show_id = m_project.current_show_id.empty() ? m_project.current_project_id : m_project.current_show_id,
+        .show_id = project_identity().current_show_id,
         .slide_index = static_cast<int>(std::clamp<long long>(index, 0, INT32_MAX)),
-        .slide_count = static_cast<int>(m_subtitles.size()),
+        .slide_count = static_cast<int>(slide_count()),
         .slide_stable_id = get_slide_id(index),
         .projection_mode = m_settings.projection_mode,
         .output_state = get_output_state(),
@@ -191,8 +193,9 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
     });
     nlohmann::ordered_json map = packet.to_dict();
     auto& diagnostics = map["diagnostics"];
-    diagnostics["show_title"]
-        = m_project.current_project_path ? m_project.current_project_path->stem().string() : std::string("Vormelle");
+    diagnostics["show_title"] = project_identity().current_project_path
+        ? project_identity().current_project_path->stem().string()
+        : std::string("Vormelle");
     diagnostics["audience_enabled"] = m_settings.audience_mode_enabled;
     diagnostics["audience_channels"] = { { "original", m_settings.audience_channel_original },
         { "translation_1", m_settings.audience_channel_translation_1 },

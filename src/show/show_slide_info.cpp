@@ -10,38 +10,33 @@ namespace vormelle {
 
 std::vector<std::string> ShowController::get_slide_flags(std::optional<long long> idx) const
 {
-    const auto index = slide_at(idx);
-    if (!index)
+    const auto slide = m_show.record(idx);
+    if (!slide)
         return {};
-    const std::string& text = m_subtitles[*index];
     std::vector<std::string> flags;
-    const SlideType type = classify_slide_text(text);
+    const SlideType type = classify_slide_text(slide->text);
     if (type == SlideType::black)
         flags.emplace_back("BLACK");
     if (type == SlideType::comment || type == SlideType::didascalie || type == SlideType::sound)
         flags.emplace_back("COMMENT");
-    if (is_pinned(static_cast<long long>(*index)))
+    if (slide->pinned)
         flags.emplace_back("PIN");
-    if (slide_requires_translation(text)) {
-        const long long at = static_cast<long long>(*index);
-        flags.emplace_back(text::is_blank(m_translations.get_translation(at)) ? "MISS1" : "T1");
-        flags.emplace_back(text::is_blank(m_translations.get_secondary_translation(at)) ? "MISS2" : "T2");
+    if (slide_requires_translation(slide->text)) {
+        flags.emplace_back(text::is_blank(slide->translation_1) ? "MISS1" : "T1");
+        flags.emplace_back(text::is_blank(slide->translation_2) ? "MISS2" : "T2");
     }
     return flags;
 }
 
 std::pair<std::size_t, std::size_t> ShowController::missing_translation_counts() const
 {
-    const Guard guard = lock_slides();
-    const TranslationStore::Lists first = m_translations.translation_list();
-    const TranslationStore::Lists second = m_translations.secondary_translation_list();
     std::pair<std::size_t, std::size_t> missing { 0, 0 };
-    m_subtitles.for_each([&](std::size_t index, const std::string& text) {
-        if (!slide_requires_translation(text))
+    m_show.records().for_each([&missing](std::size_t, const SlideRecord& slide) {
+        if (!slide_requires_translation(slide.text))
             return;
-        if (index >= first.size() || text::is_blank(first[index]))
+        if (text::is_blank(slide.translation_1))
             ++missing.first;
-        if (index >= second.size() || text::is_blank(second[index]))
+        if (text::is_blank(slide.translation_2))
             ++missing.second;
     });
     return missing;
@@ -49,19 +44,17 @@ std::pair<std::size_t, std::size_t> ShowController::missing_translation_counts()
 
 std::map<std::string, std::map<std::string, std::size_t>> ShowController::translation_status_counts()
 {
-    const Guard guard = lock_slides();
-    ensure_lengths();
-    std::map<std::string, std::map<std::string, std::size_t>> counts;
-    const auto count_list = [](const SharedList<TranslationStatus>& list) {
-        std::map<std::string, std::size_t> result;
-        for (const TranslationStatus status : all_translation_statuses)
-            result[std::string(to_string(status))] = 0;
-        list.for_each([&result](std::size_t, TranslationStatus status) { ++result[std::string(to_string(status))]; });
-        return result;
-    };
-    counts["translation_1"] = count_list(m_status_1);
-    counts["translation_2"] = count_list(m_status_2);
-    return counts;
+    std::map<std::string, std::size_t> first;
+    std::map<std::string, std::size_t> second;
+    for (const TranslationStatus status : all_translation_statuses) {
+        first[std::string(to_string(status))] = 0;
+        second[std::string(to_string(status))] = 0;
+    }
+    m_show.records().for_each([&first, &second](std::size_t, const SlideRecord& slide) {
+        ++first[std::string(to_string(slide.status_1))];
+        ++second[std::string(to_string(slide.status_2))];
+    });
+    return { { "translation_1", std::move(first) }, { "translation_2", std::move(second) } };
 }
 
 std::string ShowController::translation_status_summary()
@@ -77,12 +70,14 @@ std::string ShowController::translation_status_summary()
 
 std::string ShowController::slide_preview(long long idx, PreviewText which, std::size_t limit) const
 {
-    if (idx < 0 || static_cast<unsigned long long>(idx) >= m_subtitles.size())
+    if (idx < 0)
         return {};
-    const std::string& original = m_subtitles[static_cast<std::size_t>(idx)];
-    if (is_black_slide(original))
+    const auto slide = m_show.record(idx);
+    if (!slide)
+        return {};
+    if (is_black_slide(slide->text))
         return "[BLACK] BLACKOUT";
-    std::string source = which == PreviewText::translation ? m_translations.get_translation(idx) : original;
+    std::string source = which == PreviewText::translation ? slide->translation_1 : slide->text;
     source = text::normalize_newlines(source);
     std::replace(source.begin(), source.end(), '\n', ' ');
     std::string preview = text::trim(source);

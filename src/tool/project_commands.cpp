@@ -52,9 +52,7 @@ namespace {
                 settings.italic_lines_are_stage_directions ? ItalicLines::stage_directions : ItalicLines::text);
         const std::vector<std::string> slides
             = smart_split(prepared.text, show.settings().max_length, show.settings().split_max_lines, settings);
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign(slides);
-        show.restore_state(snapshot);
+        show.restore_state(snapshot_of_texts(slides));
         show.protected_terms()
             = std::set<std::string>(prepared.protected_terms.begin(), prepared.protected_terms.end());
         show.project_identity().original_text = prepared.text;
@@ -65,8 +63,8 @@ namespace {
     nlohmann::ordered_json summary(ShowController& show)
     {
         std::map<SlideType, int> counts;
-        show.subtitles().for_each(
-            [&counts](std::size_t, const std::string& text) { ++counts[classify_slide_text(text)]; });
+        show.show().records().for_each(
+            [&counts](std::size_t, const SlideRecord& slide) { ++counts[classify_slide_text(slide.text)]; });
         nlohmann::ordered_json types = nlohmann::ordered_json::object();
         for (const auto type :
             { SlideType::normal, SlideType::black, SlideType::comment, SlideType::sound, SlideType::didascalie })

@@ -37,9 +37,7 @@ bool operator==(const TickSnapshot& a, const TickSnapshot& b)
         && a.language_gap == b.language_gap && a.font_scale_x_milli == b.font_scale_x_milli
         && a.font_scale_y_milli == b.font_scale_y_milli && a.projection_mode == b.projection_mode
         && a.secondary_language == b.secondary_language && a.projection_warning == b.projection_warning
-        && a.backend_status == b.backend_status && a.pins == b.pins && same_elements(a.subtitles, b.subtitles)
-        && same_elements(a.translations_1, b.translations_1) && same_elements(a.translations_2, b.translations_2)
-        && same_elements(a.font_offsets, b.font_offsets);
+        && a.backend_status == b.backend_status && same_elements(a.slides, b.slides);
 }
 
 TickSnapshot take_tick_snapshot(const ShowController& controller)
@@ -47,15 +45,11 @@ TickSnapshot take_tick_snapshot(const ShowController& controller)
     TickSnapshot snapshot;
     snapshot.state_version = controller.get_state_version();
     {
-        const std::lock_guard lock(controller.translation_store().lock());
+        const std::lock_guard lock(controller.show().lock());
         snapshot.current_index = controller.current_index();
         snapshot.slide_count = controller.slide_count();
-        snapshot.subtitles = controller.subtitles();
-        snapshot.translations_1 = controller.translation_store().translation_list();
-        snapshot.translations_2 = controller.translation_store().secondary_translation_list();
-        snapshot.font_offsets = controller.slide_font_size_offsets();
+        snapshot.slides = controller.show().records();
     }
-    snapshot.pins = controller.get_pins();
     const ShowSettings& settings = controller.settings();
     snapshot.projection_mode = settings.projection_mode;
     snapshot.secondary_language = settings.secondary_language;

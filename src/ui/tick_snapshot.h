@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/slides/shared_list.h"
+#include "core/slides/slide_record.h"
 #include "output/output_state.h"
 
 #include <cstddef>
@@ -15,15 +15,13 @@ class ShowController;
 namespace vormelle::ui {
 
 // What the console compares every tick to decide whether to repaint: everything it shows that another thread can
-// change. The lists share storage with the controller's, so taking a snapshot copies chunk pointers, not texts.
+// change. The slides share storage with the show's, so taking a snapshot copies chunk pointers, not texts.
 struct TickSnapshot {
     std::uint64_t state_version = 0;
     std::size_t current_index = 0;
     std::size_t slide_count = 0;
-    SharedList<std::string> subtitles;
-    SharedList<std::string> translations_1;
-    SharedList<std::string> translations_2;
-    std::vector<int> pins;
+    // Texts, translations, pins, font offsets and the rest of every slide.
+    SlideRecords slides;
     std::string projection_mode;
     std::string secondary_language;
     int language_gap = 0;
@@ -31,7 +29,6 @@ struct TickSnapshot {
     long long font_scale_y_milli = 0;
     OutputState output_state = OutputState::normal;
     bool live_locked = false;
-    SharedList<int> font_offsets;
     bool unsaved = false;
     std::string projection_warning;
     // The backend line and last error: a backend that stopped or failed shows in the sidebar within a tick.
@@ -40,8 +37,8 @@ struct TickSnapshot {
 
 bool operator==(const TickSnapshot& left, const TickSnapshot& right);
 
-// Reads the controller as it stands; the lists are copied under the translation store's lock so that a worker's
-// write is seen whole or not at all.
+// Reads the controller as it stands; the slides are copied under the show's lock so that a worker's write is seen
+// whole or not at all.
 TickSnapshot take_tick_snapshot(const ShowController& controller);
 
 } // namespace vormelle::ui

@@ -45,14 +45,14 @@ namespace {
 std::vector<UpcomingRun> upcoming_runs(const ShowController& controller, std::size_t current)
 {
     std::vector<UpcomingRun> runs;
-    const auto& subtitles = controller.subtitles();
-    if (subtitles.empty())
+    const SlideRecords slides = controller.show().records();
+    if (slides.empty())
         return runs;
     const ShowSettings& settings = controller.settings();
     const auto wanted = static_cast<std::size_t>(std::max(settings.upcoming_count, 1));
     std::size_t shown = 0;
-    for (std::size_t index = current + 1; index < subtitles.size() && shown < wanted; ++index) {
-        const std::string& text = subtitles[index];
+    for (std::size_t index = current + 1; index < slides.size() && shown < wanted; ++index) {
+        const std::string& text = slides[index].text;
         const Role role = role_of(text);
         if (role.shown && !(settings.*role.shown))
             continue;

@@ -23,10 +23,7 @@ protected:
     // Installs the slides, initialises on the pipe and drops the start-up burst.
     void start(const std::vector<std::string>& texts, long long index = 0)
     {
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign(texts);
-        snapshot.index = index;
-        show.restore_state(snapshot);
+        show.restore_state(snapshot_of_texts(texts, index));
         show.clear_history();
         show.clear_unsaved();
         show.initialize(pipes.control);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <random>
+#include <set>
 #include <thread>
 
 namespace vormelle::testing {
@@ -34,7 +35,7 @@ namespace {
         void run()
         {
             std::mt19937 random(99);
-            TranslationStore& store = m_show.translation_store();
+            Show& store = m_show.show();
             while (!m_stop) {
                 const std::scoped_lock lock(store.lock());
                 const std::size_t count = m_show.slide_count();
@@ -47,10 +48,7 @@ namespace {
                 if (status == "validated" || status == "locked")
                     continue;
                 std::string translation = machine_prefix + m_show.subtitle(index);
-                if (secondary)
-                    store.set_secondary_translation(index, std::move(translation));
-                else
-                    store.set_translation(index, std::move(translation));
+                store.set_translation(index, slot, std::move(translation));
                 m_show.set_translation_status(index, TranslationStatus::machine, slot);
                 ++m_writes;
             }
@@ -78,16 +76,12 @@ namespace {
                 select(static_cast<long long>(random() % show.slide_count()));
         }
 
-        // Every list as long as the slide list, and every machine translation made from the slide's current text.
+        // Every machine translation made from the slide's current text, and the current slide inside the show.
         void expect_consistent()
         {
-            const std::scoped_lock lock(show.translation_store().lock());
+            const std::scoped_lock lock(show.show().lock());
             const std::size_t count = show.slide_count();
-            ASSERT_EQ(show.slide_ids().size(), count);
-            ASSERT_EQ(show.comments().size(), count);
-            ASSERT_EQ(show.slide_font_size_offsets().size(), count);
-            ASSERT_EQ(show.translation_store().translation_count(), count);
-            ASSERT_EQ(show.translation_store().secondary_translation_count(), count);
+            ASSERT_TRUE(count == 0 || show.current_index() < count);
             for (std::size_t i = 0; i < count; ++i) {
                 const auto at = static_cast<long long>(i);
                 if (show.get_translation_status(at) == "machine") {
@@ -197,12 +191,10 @@ namespace {
             }
         }
         worker.stop();
-        const std::scoped_lock lock(show.translation_store().lock());
-        const std::size_t count = show.slide_count();
-        EXPECT_EQ(show.slide_ids().size(), count);
-        EXPECT_EQ(show.translation_store().translation_count(), count);
-        EXPECT_EQ(show.translation_store().secondary_translation_count(), count);
-        EXPECT_EQ(show.slide_font_size_offsets().size(), count);
+        const std::scoped_lock lock(show.show().lock());
+        const std::vector<std::string> ids = slide_ids();
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "every slide keeps its own id";
+        EXPECT_TRUE(std::none_of(ids.begin(), ids.end(), [](const std::string& id) { return id.empty(); }));
         EXPECT_GT(worker.writes(), 0);
     }
 

@@ -2,6 +2,8 @@
 
 #include "support/log_capture.h"
 
+#include <set>
+
 namespace vormelle::testing {
 namespace {
 
@@ -10,8 +12,8 @@ namespace {
     TEST_F(ShowEditing, UpdateSlideKeepsTranslationsWhenOnlyCaseChanges)
     {
         load({ "Bonjour madame", "Salut" });
-        show.translation_store().set_translation(0, "Hello madam");
-        show.translation_store().set_secondary_translation(0, "Hallo");
+        show.show().set_translation(0, TranslationSlot::primary, "Hello madam");
+        show.show().set_translation(0, TranslationSlot::secondary, "Hallo");
         show.set_translation_status(0, "validated");
         show.set_translation_status(0, "locked", TranslationSlot::secondary);
         show.clear_unsaved();
@@ -51,7 +53,7 @@ namespace {
     TEST_F(ShowEditing, UpdateCurrentTextsRecordsOnlyRealChanges)
     {
         load({ "Bonjour" });
-        show.translation_store().set_translation(0, "Hello");
+        show.show().set_translation(0, TranslationSlot::primary, "Hello");
         show.set_translation_status(0, "validated");
         show.clear_unsaved();
 
@@ -73,24 +75,23 @@ namespace {
     TEST_F(ShowEditing, ClearTranslations)
     {
         load({ "A", "B" });
-        auto& store = show.translation_store();
-        store.set_all_translations({ "a", "b" });
-        store.set_all_secondary_translations({ "c", "d" });
+        set_translations({ "a", "b" });
+        set_translations({ "c", "d" }, TranslationSlot::secondary);
         show.set_translation_status(0, "locked");
         show.set_translation_status(1, "machine", TranslationSlot::secondary);
 
         show.clear_secondary_translations();
-        EXPECT_EQ(store.get_all_translations(), (std::vector<std::string> { "a", "b" }));
-        EXPECT_EQ(store.get_all_secondary_translations(), (std::vector<std::string> { "", "" }));
+        EXPECT_EQ(translations(), (std::vector<std::string> { "a", "b" }));
+        EXPECT_EQ(translations(TranslationSlot::secondary), (std::vector<std::string> { "", "" }));
         EXPECT_EQ(show.get_translation_status(0), "locked");
         EXPECT_EQ(show.get_translation_status(1, TranslationSlot::secondary), "empty");
 
         show.clear_all_translations();
-        EXPECT_EQ(store.get_all_translations(), (std::vector<std::string> { "", "" }));
+        EXPECT_EQ(translations(), (std::vector<std::string> { "", "" }));
         EXPECT_EQ(show.get_translation_status(0), "empty");
         EXPECT_EQ(show.history().undo_count(), 2U);
         show.undo();
-        EXPECT_EQ(store.get_all_translations(), (std::vector<std::string> { "a", "b" }));
+        EXPECT_EQ(translations(), (std::vector<std::string> { "a", "b" }));
         EXPECT_EQ(show.get_translation_status(0), "locked");
     }
 
@@ -99,7 +100,7 @@ namespace {
         load({ "Avant", "Bonjour. Au revoir.", "Après" }, 1);
         const std::string id = show.get_slide_id(1);
         show.set_comment(1, "cue");
-        show.translation_store().set_translation(1, "Hello. Goodbye.");
+        show.show().set_translation(1, TranslationSlot::primary, "Hello. Goodbye.");
         show.set_translation_status(1, "validated");
         show.adjust_current_slide_font_offset(6);
         show.clear_history();
@@ -119,7 +120,7 @@ namespace {
         EXPECT_EQ(show.get_slide_font_size_offset(1), 6);
         EXPECT_EQ(show.get_slide_font_size_offset(2), 0);
         EXPECT_EQ(show.history().undo_count(), 1U);
-        EXPECT_EQ(show.translation_store().translation_count(), 4U);
+        EXPECT_EQ(translations(), (std::vector<std::string> { "", "Hello. Goodbye.", "", "" }));
     }
 
     struct CursorCase {
@@ -155,8 +156,8 @@ namespace {
         show.split_current_slide(3);
         EXPECT_EQ(texts(), (std::vector<std::string> { "0", "1", "un", "deux", "trois", "3", "4", "5" }));
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 2, 7 }));
-        EXPECT_EQ(show.slide_ids().size(), 8U);
-        EXPECT_EQ(show.comments().size(), 8U);
+        const std::vector<std::string> ids = slide_ids();
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 8U) << "every new piece has its own id";
     }
 
     TEST_F(ShowEditing, MergeWithNextCombinesEverything)
@@ -164,9 +165,7 @@ namespace {
         load({ "0", "1", "2", "Bonjour.", "  Au revoir.", "5", "6" }, 3);
         const std::string kept_id = show.get_slide_id(3);
         const std::string lost_id = show.get_slide_id(4);
-        auto& store = show.translation_store();
-        store.set_translation(3, "Hello.");
-        store.set_translation(4, "Goodbye.");
+        set_translations({ "", "", "", "Hello.", "Goodbye." });
         show.set_translation_status(3, "validated");
         show.set_translation_status(4, "validated");
         show.set_comment(3, "cue A");
@@ -187,12 +186,11 @@ namespace {
         EXPECT_EQ(show.get_slide_font_size_offset(3), -4);
         EXPECT_EQ(show.get_comment(3), "cue A | cue B");
         EXPECT_EQ(show.get_slide_id(3), kept_id);
-        const std::vector<std::string> ids = show.slide_ids().to_vector();
+        const std::vector<std::string> ids = slide_ids();
         EXPECT_EQ(std::count(ids.begin(), ids.end(), lost_id), 0);
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 3, 5 }));
         EXPECT_EQ(show.current_index(), 3U);
         EXPECT_EQ(show.history().undo_count(), 1U);
-        EXPECT_EQ(store.translation_count(), 6U);
     }
 
     TEST_F(ShowEditing, MergeJoinsTextsAndCommentsCarefully)
@@ -232,7 +230,6 @@ namespace {
         show.delete_current_slide();
         EXPECT_TRUE(show.empty());
         EXPECT_EQ(show.current_index(), 0U);
-        EXPECT_EQ(show.translation_store().translation_count(), 0U);
         EXPECT_EQ(show.history().undo_count(), 4U);
         show.delete_current_slide();
         EXPECT_EQ(show.history().undo_count(), 4U) << "nothing to delete, nothing recorded";
@@ -248,7 +245,6 @@ namespace {
         EXPECT_EQ(show.current_index(), 5U);
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 4, 6 }));
         EXPECT_EQ(show.get_translation_status(5), "empty");
-        EXPECT_EQ(show.translation_store().translation_count(), 7U);
         show.add_empty_slide();
         EXPECT_EQ(show.subtitle(6), "");
         EXPECT_TRUE(is_black_slide(show.subtitle(6)));
@@ -263,7 +259,7 @@ namespace {
         show.insert_slide_after("Premier");
         EXPECT_EQ(texts(), std::vector<std::string> { "Premier" });
         EXPECT_EQ(show.current_index(), 0U);
-        EXPECT_EQ(show.slide_ids().size(), 1U);
+        EXPECT_EQ(show.get_slide_id(0).size(), 32U) << "a fresh id";
     }
 
     TEST_F(ShowEditing, MakeCurrentBlack)
@@ -276,7 +272,7 @@ namespace {
         const std::string id = show.get_slide_id(1);
         show.set_comment(1, "note");
         show.toggle_pin(1);
-        show.translation_store().set_translation(1, "Hi");
+        show.show().set_translation(1, TranslationSlot::primary, "Hi");
         show.set_translation_status(1, "locked");
         show.make_current_black();
         EXPECT_EQ(show.subtitle(1), "#BLACK");

@@ -17,9 +17,9 @@ namespace {
         void SetUp() override
         {
             load({ "#BLACK", "Hamlet: To be, or\nnot to be", "Fish & chips" });
-            show.translation_store().set_translation(1, "Être");
+            show.show().set_translation(1, TranslationSlot::primary, "Être");
             show.set_translation_status(1, TranslationStatus::validated);
-            show.translation_store().set_secondary_translation(2, "Fisch");
+            show.show().set_translation(2, TranslationSlot::secondary, "Fisch");
             show.toggle_pin(2);
             show.clear_unsaved();
         }

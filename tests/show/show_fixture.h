@@ -59,10 +59,7 @@ protected:
     // Installs the slides as a freshly opened show: no history, saved, nothing sent yet.
     void load(const std::vector<std::string>& texts, long long index = 0)
     {
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign(texts);
-        snapshot.index = index;
-        show.restore_state(snapshot);
+        show.restore_state(snapshot_of_texts(texts, index));
         show.clear_history();
         show.clear_unsaved();
         output->sends = 0;
@@ -90,7 +87,29 @@ protected:
         return state;
     }
 
-    std::vector<std::string> texts() const { return show.subtitles().to_vector(); }
+    std::vector<std::string> texts() const { return column(&SlideRecord::text); }
+    std::vector<std::string> translations(TranslationSlot slot = TranslationSlot::primary) const
+    {
+        return column(slot == TranslationSlot::secondary ? &SlideRecord::translation_2 : &SlideRecord::translation_1);
+    }
+    std::vector<std::string> slide_ids() const { return column(&SlideRecord::id); }
+    std::vector<std::string> comments() const { return column(&SlideRecord::comment); }
+
+    // Writes one translation of every slide in order (a shorter list leaves the rest alone), as a translation job
+    // would: straight into the show, without undo or Live Lock.
+    void set_translations(const std::vector<std::string>& values, TranslationSlot slot = TranslationSlot::primary)
+    {
+        for (std::size_t index = 0; index < values.size(); ++index)
+            show.show().set_translation(static_cast<long long>(index), slot, values[index]);
+    }
+
+    template <typename Field> std::vector<Field> column(Field SlideRecord::*field) const
+    {
+        std::vector<Field> values;
+        show.show().records().for_each(
+            [&values, field](std::size_t, const SlideRecord& slide) { values.push_back(slide.*field); });
+        return values;
+    }
 
     std::shared_ptr<RecordingOutput> output = std::make_shared<RecordingOutput>();
     ShowController show;

@@ -49,7 +49,7 @@ namespace {
         load({ "Bonjour. Au revoir.", "Salut", "Merci", "#noir", "Adieu" }, 0);
         show.set_slide_splitter(
             [](const std::string& text, const ShowSettings&) { return std::vector<std::string> { text }; });
-        show.translation_store().set_all_translations({ "Hello. Goodbye.", "Hi", "Thanks", "", "Farewell" });
+        set_translations({ "Hello. Goodbye.", "Hi", "Thanks", "", "Farewell" });
         show.set_translation_status(1, "machine");
         show.toggle_pin(2);
         show.toggle_pin(4);
@@ -112,16 +112,16 @@ namespace {
 
     TEST_F(ShowHistory, RestoreClampsTheIndexAndKeepsUnknownModesOut)
     {
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign({ "A", "B" });
-        snapshot.index = 99;
+        ShowSnapshot snapshot = snapshot_of_texts({ "A", "B" }, 99);
         snapshot.projection_mode = "hologram";
-        snapshot.pins = { 1, 40 };
+        SlideRecord pinned = snapshot.slides[1];
+        pinned.pinned = true;
+        snapshot.slides.set(1, pinned);
         show.restore_state(snapshot);
         EXPECT_EQ(show.current_index(), 1U);
         EXPECT_EQ(show.settings().projection_mode, "original");
-        EXPECT_EQ(show.get_pins(), (std::vector<int> { 1, 40 }));
-        EXPECT_EQ(show.comments().to_vector(), (std::vector<std::string> { "", "" }));
+        EXPECT_EQ(show.get_pins(), (std::vector<int> { 1 }));
+        EXPECT_EQ(comments(), (std::vector<std::string> { "", "" }));
         EXPECT_EQ(output->sends, 1);
         EXPECT_TRUE(show.is_unsaved());
 
@@ -138,10 +138,12 @@ namespace {
         load({ "A", "B" });
         const ShowSnapshot before = show.make_history_snapshot();
         show.update_slide("changed");
-        show.translation_store().set_translation(1, "later");
+        show.show().set_translation(1, TranslationSlot::primary, "later");
         show.insert_slide_after("more");
-        EXPECT_EQ(before.subtitles.to_vector(), (std::vector<std::string> { "A", "B" }));
-        EXPECT_EQ(before.translations.to_vector(), (std::vector<std::string> { "", "" }));
+        ASSERT_EQ(before.slides.size(), 2U);
+        EXPECT_EQ(before.slides[0].text, "A");
+        EXPECT_EQ(before.slides[1].text, "B");
+        EXPECT_EQ(before.slides[1].translation_1, "");
     }
 
     TEST_F(ShowHistory, SaveStateAndClearHistory)

@@ -32,7 +32,7 @@ namespace {
         void load_worked_show()
         {
             load({ "Old one", "Old two" }, 1);
-            show.translation_store().set_all_translations({ "Alt eins", "Alt zwei" });
+            set_translations({ "Alt eins", "Alt zwei" });
             show.set_translation_status(0, "validated");
             show.set_comment(0, "old note");
             show.toggle_pin(1);
@@ -90,8 +90,6 @@ namespace {
             EXPECT_EQ(show.get_slide_font_size_offset(at), 0);
         }
         EXPECT_EQ(ids.size(), count) << "every slide gets its own id";
-        EXPECT_EQ(show.translation_store().translation_count(), count);
-        EXPECT_EQ(show.translation_store().secondary_translation_count(), count);
         EXPECT_EQ(show.current_index(), 0U);
         EXPECT_TRUE(show.get_pins().empty());
 
@@ -361,8 +359,8 @@ namespace {
         show.import_and_extract(fixture("play.odt"));
         const std::vector<std::string> imported = texts();
         ASSERT_GE(imported.size(), 5U);
-        show.translation_store().set_all_translations(std::vector<std::string>(imported.size(), "translated"));
-        show.translation_store().set_secondary_translation(1, "zweite");
+        set_translations(std::vector<std::string>(imported.size(), "translated"));
+        show.show().set_translation(1, TranslationSlot::secondary, "zweite");
         show.set_translation_status(0, "validated");
         show.set_translation_status(1, "locked", TranslationSlot::secondary);
         show.set_comment(2, "cue light");
@@ -373,7 +371,7 @@ namespace {
         // The operator edited slide 4 since the import: the re-split gives back its imported text, starting empty.
         select(4);
         show.update_slide("Something the operator typed");
-        const std::vector<std::string> ids = show.slide_ids().to_vector();
+        const std::vector<std::string> ids = slide_ids();
         const std::string edited_id = ids[4];
         show.clear_unsaved();
         const auto undo_count = show.history().undo_count();
@@ -417,14 +415,14 @@ namespace {
     TEST_F(ShowImport, EqualTextsPairInOrderAndExtraNewOnesStartEmpty)
     {
         load_with_source("Oui.\n\nOui.\n\nOui.", { "Oui.", "Non.", " Oui. " });
-        show.translation_store().set_all_translations({ "Yes 1", "No", "Yes 2" });
+        set_translations({ "Yes 1", "No", "Yes 2" });
         show.set_translation_status(0, "machine");
         show.set_translation_status(2, "edited");
         show.set_comment(0, "first");
         show.set_comment(2, "second");
         show.toggle_pin(1);
         show.toggle_pin(2);
-        const std::vector<std::string> ids = show.slide_ids().to_vector();
+        const std::vector<std::string> ids = slide_ids();
 
         show.apply_settings(std::nullopt, unmerged(show));
 
@@ -434,22 +432,19 @@ namespace {
         EXPECT_NE(show.get_slide_id(2), ids[0]);
         EXPECT_NE(show.get_slide_id(2), ids[1]);
         EXPECT_NE(show.get_slide_id(2), ids[2]);
-        EXPECT_EQ(show.translation_store().translation_list().to_vector(),
-            (std::vector<std::string> { "Yes 1", "Yes 2", "" }));
+        EXPECT_EQ(translations(), (std::vector<std::string> { "Yes 1", "Yes 2", "" }));
         EXPECT_EQ(show.get_translation_status(0), "machine");
         EXPECT_EQ(show.get_translation_status(1), "edited");
         EXPECT_EQ(show.get_translation_status(2), "empty");
-        EXPECT_EQ(show.comments().to_vector(), (std::vector<std::string> { "first", "second", "" }));
+        EXPECT_EQ(comments(), (std::vector<std::string> { "first", "second", "" }));
         EXPECT_EQ(show.get_pins(), std::vector<int> { 1 }) << "the pinned ‘Oui.’ moved with its data; ‘Non.’ is gone";
     }
 
     TEST_F(ShowImport, ShortPerSlideListsCountAsFreshSlides)
     {
         // A snapshot from an old project with no comments, statuses, offsets or translations at all.
-        ShowSnapshot sparse;
-        sparse.subtitles.assign({ "Oui.", "Non." });
-        sparse.slide_ids.assign({ "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" });
-        show.restore_state(sparse);
+        show.restore_state(snapshot_from_json(nlohmann::json::parse(
+            R"({"subtitles": ["Oui.", "Non."], "slide_ids": ["aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"]})")));
         show.project_identity().original_text = "Oui.\n\nNon.";
 
         show.apply_settings(std::nullopt, unmerged(show));
@@ -471,7 +466,7 @@ namespace {
         const std::string long_line = "JULIET: O Romeo, Romeo, wherefore art thou Romeo? Deny thy father and refuse "
                                       "thy name.";
         load_with_source("Oui.\n\n" + long_line, { "Oui.", long_line });
-        show.translation_store().set_all_translations({ "Yes", "Roméo…" });
+        set_translations({ "Yes", "Roméo…" });
         show.set_comment(1, "big moment");
         const std::string kept_id = show.get_slide_id(0);
 
@@ -593,15 +588,10 @@ namespace {
         show.new_project();
 
         EXPECT_TRUE(show.empty());
-        EXPECT_EQ(show.slide_ids().size(), 0U);
-        EXPECT_EQ(show.comments().size(), 0U);
-        EXPECT_EQ(show.slide_font_size_offsets().size(), 0U);
-        EXPECT_EQ(show.translation_store().translation_count(), 0U);
-        EXPECT_EQ(show.translation_store().secondary_translation_count(), 0U);
         EXPECT_EQ(show.current_index(), 0U);
         EXPECT_TRUE(show.get_pins().empty());
         EXPECT_FALSE(show.get_projection_warning().has_value());
-        EXPECT_TRUE(show.translation_store().is_cancelled()) << "a running translation job is asked to stop";
+        EXPECT_TRUE(show.is_translation_cancelled()) << "a running translation job is asked to stop";
 
         const ProjectIdentity& project = show.project_identity();
         EXPECT_EQ(project.original_text, "");

@@ -56,8 +56,8 @@ namespace {
         void SetUp() override
         {
             load({ "Bonjour tout le monde", "Salut", "Merci" }, 0);
-            show.translation_store().set_all_translations({ "Hello everyone", "Hi", "Thanks" });
-            show.translation_store().set_all_secondary_translations({ "Hallo", "", "Danke" });
+            set_translations({ "Hello everyone", "Hi", "Thanks" });
+            set_translations({ "Hallo", "", "Danke" }, TranslationSlot::secondary);
             show.set_translation_status(0, "edited");
             show.set_comment(0, "first");
             show.adjust_current_slide_font_offset(3);

@@ -338,10 +338,8 @@ namespace {
         };
         for (const ContentCase& c : cases) {
             ShowController show;
-            ShowSnapshot snapshot;
-            snapshot.subtitles.assign({ c.slide });
-            show.restore_state(snapshot);
-            show.translation_store().set_all_translations({ "Hello" });
+            show.restore_state(snapshot_of_texts({ c.slide }));
+            show.show().set_translation(0, TranslationSlot::primary, "Hello");
             show.set_stage_projection_options(c.show_stage, c.show_sound);
             show.set_projection_mode(c.mode);
             const SlideProjection content = show.projection_content();
@@ -361,10 +359,7 @@ namespace {
     TEST(SlideContent, PacketCarriesTheShowsStyleAndDiagnostics)
     {
         ShowController show;
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign({ "Un", "Deux" });
-        snapshot.index = 1;
-        show.restore_state(snapshot);
+        show.restore_state(snapshot_of_texts({ "Un", "Deux" }, 1));
         show.set_font_scale(1.5, 0.5);
         const nlohmann::ordered_json packet = show.projection_packet_for_index();
         EXPECT_EQ(packet["slide_number"], 2);
@@ -382,9 +377,7 @@ namespace {
         ShowController show;
         for (const std::vector<std::string>& slides :
             { std::vector<std::string> {}, std::vector<std::string> { "Un" } }) {
-            ShowSnapshot snapshot;
-            snapshot.subtitles.assign(slides);
-            show.restore_state(snapshot);
+            show.restore_state(snapshot_of_texts(slides));
             const nlohmann::ordered_json diagnostics = show.projection_packet_for_index()["diagnostics"];
             ASSERT_TRUE(diagnostics.is_object());
             std::vector<std::string> keys;

@@ -36,15 +36,16 @@ namespace {
         open(3, nlohmann::ordered_json::parse(R"({"comments": ["a", "b", "c", "d", "e"],
             "slide_font_size_offsets": ["-4", "x", 7], "pins": [1, "2", "b"],
             "translation_status_1": ["validated", "Validated"]})"));
-        EXPECT_EQ(show.comments().to_vector(), (std::vector<std::string> { "a", "b", "c" }));
-        EXPECT_EQ(show.slide_font_size_offsets().to_vector(), (std::vector<int> { -4, 0, 7 }));
+        EXPECT_EQ(comments(), (std::vector<std::string> { "a", "b", "c" }));
+        EXPECT_EQ(column(&SlideRecord::font_offset), (std::vector<int> { -4, 0, 7 }));
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 1, 2 }));
         EXPECT_EQ(logs.count("Ignoring invalid pinned slide value \"b\" from project cache"), 1U);
         EXPECT_EQ(show.get_translation_status(0), "validated");
         EXPECT_EQ(show.get_translation_status(1), "empty");
-        EXPECT_EQ(show.slide_ids().size(), 3U);
+        for (const std::string& id : slide_ids())
+            EXPECT_EQ(id.size(), 32U) << "a slide without a stored id gets a fresh one";
         open(3, nlohmann::ordered_json::object());
-        EXPECT_EQ(show.comments().to_vector(), (std::vector<std::string> { "", "", "" }));
+        EXPECT_EQ(comments(), (std::vector<std::string> { "", "", "" }));
     }
 
     TEST_F(ShowProject, SettingsWithWrongTypesFallBackKeyByKey)
@@ -151,7 +152,7 @@ namespace {
     {
         load({ "Hamlet: One", "#BLACK", "Two" }, 2);
         show.update_translation_entry("Un");
-        show.translation_store().set_secondary_translation(0, "Eins");
+        show.show().set_translation(0, TranslationSlot::secondary, "Eins");
         show.set_comment(1, "cue here");
         show.toggle_pin(0);
         show.set_translation_status(0, TranslationStatus::locked);
@@ -162,7 +163,7 @@ namespace {
                 s.selected_language = "de";
             },
             SettingsChange::project);
-        const auto ids = show.slide_ids().to_vector();
+        const auto ids = slide_ids();
         const fs::path written = show.save_project(dir / "play");
         EXPECT_EQ(written, dir / "play.sproj");
         EXPECT_EQ(show.project_identity().current_project_path, written);
@@ -171,8 +172,13 @@ namespace {
 
         ShowController other;
         other.load_project(written);
-        EXPECT_EQ(other.subtitles().to_vector(), show.subtitles().to_vector());
-        EXPECT_EQ(other.slide_ids().to_vector(), ids);
+        const SlideRecords reopened = other.show().records();
+        const SlideRecords saved = show.show().records();
+        ASSERT_EQ(reopened.size(), saved.size());
+        for (std::size_t index = 0; index < saved.size(); ++index) {
+            EXPECT_EQ(reopened[index].text, saved[index].text);
+            EXPECT_EQ(reopened[index].id, ids[index]);
+        }
         EXPECT_EQ(other.get_translation(2), "Un");
         EXPECT_EQ(other.get_secondary_translation(0), "Eins");
         EXPECT_EQ(other.get_comment(1), "cue here");

@@ -26,12 +26,11 @@ namespace {
         EXPECT_FALSE(show.is_live_locked());
     }
 
-    TEST_F(ShowState, EnsureLengthsPadsWithNewSlideValuesAndCutsTails)
+    // Older shows stored each per-slide value in its own list, which could be shorter or longer than the slides.
+    TEST_F(ShowState, ShortListsPadWithNewSlideValuesAndLongOnesAreCut)
     {
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign({ "A", "B", "C" });
-        snapshot.slide_ids.assign({ "kept" });
-        show.restore_state(snapshot);
+        show.restore_state(snapshot_from_json(nlohmann::json::parse(R"({"subtitles": ["A", "B", "C"],
+            "slide_ids": ["kept"]})")));
         EXPECT_EQ(show.get_slide_id(0), "kept");
         const std::set<std::string> ids { show.get_slide_id(0), show.get_slide_id(1), show.get_slide_id(2) };
         EXPECT_EQ(ids.size(), 3U);
@@ -41,17 +40,13 @@ namespace {
             EXPECT_EQ(show.get_translation_status(i, TranslationSlot::secondary), "empty");
             EXPECT_EQ(show.get_slide_font_size_offset(i), 0);
         }
-        EXPECT_EQ(show.translation_store().translation_count(), 3U);
-        EXPECT_EQ(show.comments().size(), 3U);
+        EXPECT_EQ(translations(), (std::vector<std::string> { "", "", "" }));
 
-        snapshot.subtitles.assign({ "A" });
-        snapshot.slide_ids.assign({ "1", "2", "3", "4" });
-        snapshot.translations.assign({ "a", "b" });
-        snapshot.slide_font_size_offsets.assign({ 5, 6, 7 });
-        show.restore_state(snapshot);
-        EXPECT_EQ(show.slide_ids().to_vector(), std::vector<std::string> { "1" });
-        EXPECT_EQ(show.translation_store().get_all_translations(), std::vector<std::string> { "a" });
-        EXPECT_EQ(show.slide_font_size_offsets().to_vector(), std::vector<int> { 5 });
+        show.restore_state(snapshot_from_json(nlohmann::json::parse(R"({"subtitles": ["A"],
+            "slide_ids": ["1", "2", "3", "4"], "translations": ["a", "b"], "slide_font_size_offsets": [5, 6, 7]})")));
+        EXPECT_EQ(slide_ids(), std::vector<std::string> { "1" });
+        EXPECT_EQ(translations(), std::vector<std::string> { "a" });
+        EXPECT_EQ(column(&SlideRecord::font_offset), std::vector<int> { 5 });
     }
 
     TEST_F(ShowState, ChangeTrackingBumpsAndFlags)
@@ -90,11 +85,15 @@ namespace {
         load({ "0", "1", "2", "3", "4", "5", "6" });
         for (const long long pin : { 1, 3, 5 })
             show.toggle_pin(pin);
-        show.shift_pins_on_insert(3, 2);
+        select(2);
+        show.insert_slide_after("new");
+        show.insert_slide_after("newer");
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 1, 5, 7 }));
-        show.shift_pins_on_delete(5);
+        select(5);
+        show.delete_current_slide();
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 1, 6 }));
-        show.shift_pins_on_delete(0);
+        select(0);
+        show.delete_current_slide();
         EXPECT_EQ(show.get_pins(), (std::vector<int> { 0, 5 }));
     }
 
@@ -153,7 +152,7 @@ namespace {
         load({ "A" });
         show.lock_current_translation();
         EXPECT_EQ(show.get_translation_status(0), "empty") << "a blank translation is never locked";
-        show.translation_store().set_translation(0, "Hello");
+        show.show().set_translation(0, TranslationSlot::primary, "Hello");
         show.lock_current_translation();
         EXPECT_EQ(show.get_translation_status(0), "locked");
         show.unlock_current_translation();
@@ -177,8 +176,7 @@ namespace {
     TEST_P(MergedStatus, FirstRuleThatApplies)
     {
         const auto& c = GetParam();
-        EXPECT_EQ(to_string(ShowController::merge_translation_status(c.left, c.right, c.merged_translation)),
-            to_string(c.expected));
+        EXPECT_EQ(to_string(merge_translation_status(c.left, c.right, c.merged_translation)), to_string(c.expected));
     }
 
     using enum TranslationStatus;
@@ -193,9 +191,9 @@ namespace {
 
     TEST_F(ShowState, StatusForText)
     {
-        EXPECT_EQ(ShowController::status_for_text(" \n"), TranslationStatus::empty);
-        EXPECT_EQ(ShowController::status_for_text("x"), TranslationStatus::edited);
-        EXPECT_EQ(ShowController::status_for_text("x", TranslationStatus::machine), TranslationStatus::machine);
+        EXPECT_EQ(status_for_text(" \n"), TranslationStatus::empty);
+        EXPECT_EQ(status_for_text("x"), TranslationStatus::edited);
+        EXPECT_EQ(status_for_text("x", TranslationStatus::machine), TranslationStatus::machine);
     }
 
     TEST_F(ShowState, EffectiveFontSizeStaysWithinRange)
@@ -225,7 +223,7 @@ namespace {
         show.adjust_current_slide_font_offset(std::numeric_limits<long long>::min());
         EXPECT_EQ(show.get_slide_font_size_offset(), -120);
         show.reset_all_slide_font_offsets();
-        EXPECT_EQ(show.slide_font_size_offsets().to_vector(), (std::vector<int> { 0, 0 }));
+        EXPECT_EQ(column(&SlideRecord::font_offset), (std::vector<int> { 0, 0 }));
         EXPECT_EQ(show.history().undo_count(), 5U);
         show.undo();
         EXPECT_EQ(show.get_slide_font_size_offset(1), -120);
@@ -301,7 +299,7 @@ namespace {
         load({ "#noir", "# SON: pluie", "Bonjour", "////" });
         show.toggle_pin(1);
         show.toggle_pin(0);
-        show.translation_store().set_translation(2, "Hello");
+        show.show().set_translation(2, TranslationSlot::primary, "Hello");
         EXPECT_EQ(show.get_slide_flags(0), (std::vector<std::string> { "BLACK", "PIN" }));
         EXPECT_EQ(show.get_slide_flags(1), (std::vector<std::string> { "COMMENT", "PIN" }));
         EXPECT_EQ(show.get_slide_flags(2), (std::vector<std::string> { "T1", "MISS2" }));
@@ -314,9 +312,8 @@ namespace {
     TEST_F(ShowState, CountsAndSummary)
     {
         load({ "Bonjour", "Salut", "# note", "", "Merci" });
-        auto& store = show.translation_store();
-        store.set_translation(0, "Hello");
-        store.set_secondary_translation(1, "Hallo");
+        show.show().set_translation(0, TranslationSlot::primary, "Hello");
+        show.show().set_translation(1, TranslationSlot::secondary, "Hallo");
         show.set_translation_status(0, "machine");
         show.set_translation_status(1, "locked", TranslationSlot::secondary);
         show.set_translation_status(4, "validated");

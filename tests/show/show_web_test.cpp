@@ -28,10 +28,12 @@ namespace {
     protected:
         void SetUp() override
         {
-            ShowSnapshot snapshot;
-            snapshot.subtitles.assign({ "Bonjour", "Au revoir" });
-            snapshot.translations.assign({ "Hello", "Goodbye" });
-            snapshot.secondary_translations.assign({ "", "" });
+            ShowSnapshot snapshot = snapshot_of_texts({ "Bonjour", "Au revoir" });
+            for (const auto& [index, text] : { std::pair<std::size_t, const char*> { 0, "Hello" }, { 1, "Goodbye" } }) {
+                SlideRecord slide = snapshot.slides[index];
+                slide.translation_1 = text;
+                snapshot.slides.set(index, std::move(slide));
+            }
             show.restore_state(snapshot);
             show.clear_history();
             show.initialize(nullptr);

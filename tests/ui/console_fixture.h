@@ -119,10 +119,7 @@ protected:
     // Installs the slides as a freshly opened show (saved, no history) and repaints.
     void load(const std::vector<std::string>& texts, long long index = 0)
     {
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign(texts);
-        snapshot.index = index;
-        controller->restore_state(snapshot);
+        controller->restore_state(snapshot_of_texts(texts, index));
         controller->clear_history();
         controller->clear_unsaved();
         console->refresh_all();

@@ -31,8 +31,8 @@ namespace {
     {
         open_console();
         load({ "One", "Two", "#noir", "Four" }, 1);
-        controller->translation_store().set_translation(1, "Deux");
-        controller->translation_store().set_secondary_translation(1, "Two (en)");
+        controller->show().set_translation(1, TranslationSlot::primary, "Deux");
+        controller->show().set_translation(1, TranslationSlot::secondary, "Two (en)");
         console->refresh_all();
         EXPECT_EQ(console->slide_title_label()->text(), "Slide 2 / 4");
         EXPECT_EQ(console->sidebar_counter_label()->text(), "Slide 2 / 4");
@@ -100,8 +100,8 @@ namespace {
 
         console->translation_box()->setPlainText("uncommitted typing");
         std::thread worker([this] {
-            const std::lock_guard lock(controller->translation_store().lock());
-            controller->translation_store().set_translation(0, "Un");
+            const std::lock_guard lock(controller->show().lock());
+            controller->show().set_translation(0, TranslationSlot::primary, "Un");
             controller->mark_unsaved();
         });
         worker.join();
@@ -159,9 +159,7 @@ namespace {
     void write_autosave()
     {
         ShowController earlier;
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign(std::vector<std::string> { "Saved one", "Saved two" });
-        earlier.restore_state(snapshot);
+        earlier.restore_state(snapshot_of_texts({ "Saved one", "Saved two" }));
         ASSERT_TRUE(earlier.autosave_project(autosave_path()));
     }
 

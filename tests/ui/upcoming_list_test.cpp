@@ -9,12 +9,7 @@ namespace {
 
     class UpcomingListTest : public ::testing::Test {
     protected:
-        void load(const std::vector<std::string>& texts)
-        {
-            ShowSnapshot snapshot;
-            snapshot.subtitles.assign(texts);
-            show.restore_state(snapshot);
-        }
+        void load(const std::vector<std::string>& texts) { show.restore_state(snapshot_of_texts(texts)); }
 
         // The list as one text, with the tag of each run in front of it.
         std::string tagged(std::size_t current) const

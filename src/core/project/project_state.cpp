@@ -106,23 +106,6 @@ namespace {
 
     void align(std::vector<std::string>& list, std::size_t count) { list.resize(count); }
 
-    template <typename T> std::vector<std::string> status_texts(const SharedList<T>& list)
-    {
-        std::vector<std::string> result;
-        result.reserve(list.size());
-        list.for_each([&result](std::size_t, const T& status) { result.emplace_back(to_string(status)); });
-        return result;
-    }
-
-    SharedList<TranslationStatus> statuses_from_texts(const std::vector<std::string>& texts)
-    {
-        std::vector<TranslationStatus> result;
-        result.reserve(texts.size());
-        for (const auto& value : texts)
-            result.push_back(translation_status_from_string(value).value_or(TranslationStatus::empty));
-        return SharedList<TranslationStatus>(result);
-    }
-
 } // namespace
 
 nlohmann::ordered_json ProjectState::to_dict() const
@@ -203,40 +186,54 @@ ProjectState project_state_from_legacy(LegacyProjectLists lists)
     return normalize_project_state(std::move(state));
 }
 
-ProjectState project_state_from_snapshot(const ShowSnapshot& snapshot)
+LegacyProjectLists legacy_lists_from_snapshot(const ShowSnapshot& snapshot)
 {
+    const std::size_t count = snapshot.slides.size();
     LegacyProjectLists lists;
-    lists.subtitles = snapshot.subtitles.to_vector();
-    lists.slide_ids = snapshot.slide_ids.to_vector();
-    lists.translations = snapshot.translations.to_vector();
-    lists.secondary_translations = snapshot.secondary_translations.to_vector();
-    lists.translation_status_1 = status_texts(snapshot.translation_status_1);
-    lists.translation_status_2 = status_texts(snapshot.translation_status_2);
-    if (snapshot.comments)
-        lists.comments = snapshot.comments->to_vector();
-    lists.slide_font_size_offsets = snapshot.slide_font_size_offsets.to_vector();
+    std::vector<std::string> ids;
+    std::vector<std::string> translations;
+    std::vector<std::string> secondary;
+    std::vector<std::string> status_1;
+    std::vector<std::string> status_2;
+    std::vector<std::string> comments;
+    std::vector<int> offsets;
+    for (auto* list : { &lists.subtitles, &ids, &translations, &secondary, &status_1, &status_2, &comments })
+        list->reserve(count);
+    offsets.reserve(count);
+    snapshot.slides.for_each([&](std::size_t, const SlideRecord& slide) {
+        lists.subtitles.push_back(slide.text);
+        ids.push_back(slide.id);
+        translations.push_back(slide.translation_1);
+        secondary.push_back(slide.translation_2);
+        status_1.emplace_back(to_string(slide.status_1));
+        status_2.emplace_back(to_string(slide.status_2));
+        comments.push_back(slide.comment);
+        offsets.push_back(slide.font_offset);
+    });
+    lists.slide_ids = std::move(ids);
+    lists.translations = std::move(translations);
+    lists.secondary_translations = std::move(secondary);
+    lists.translation_status_1 = std::move(status_1);
+    lists.translation_status_2 = std::move(status_2);
+    lists.comments = std::move(comments);
+    lists.slide_font_size_offsets = std::move(offsets);
     lists.index = snapshot.index;
-    lists.pins = snapshot.pins;
+    lists.pins = snapshot.pins();
     lists.projection_mode = snapshot.projection_mode;
     lists.metadata = snapshot.metadata;
-    return project_state_from_legacy(std::move(lists));
+    return lists;
+}
+
+ProjectState project_state_from_snapshot(const ShowSnapshot& snapshot)
+{
+    return project_state_from_legacy(legacy_lists_from_snapshot(snapshot));
 }
 
 ShowSnapshot project_state_to_snapshot(const ProjectState& state)
 {
     const ProjectState aligned = normalize_project_state(state);
-    ShowSnapshot snapshot;
-    snapshot.subtitles.assign(aligned.subtitles);
-    snapshot.slide_ids.assign(aligned.slide_ids);
-    snapshot.translations.assign(aligned.translations);
-    snapshot.secondary_translations.assign(aligned.secondary_translations);
-    snapshot.translation_status_1 = statuses_from_texts(aligned.translation_status_1);
-    snapshot.translation_status_2 = statuses_from_texts(aligned.translation_status_2);
-    snapshot.comments = SharedList<std::string>(aligned.comments);
-    snapshot.slide_font_size_offsets.assign(aligned.slide_font_size_offsets);
-    snapshot.index = aligned.index;
-    snapshot.pins = aligned.pins;
-    snapshot.projection_mode = aligned.projection_mode;
+    nlohmann::ordered_json map = aligned.to_dict();
+    ShowSnapshot snapshot = snapshot_from_json(nlohmann::json(map));
     snapshot.metadata = nlohmann::json(aligned.metadata);
     return snapshot;
 }

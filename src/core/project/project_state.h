@@ -57,6 +57,8 @@ struct LegacyProjectLists {
 };
 
 ProjectState project_state_from_legacy(LegacyProjectLists lists);
+// Every list of the snapshot's slides, its index and projection mode.
+LegacyProjectLists legacy_lists_from_snapshot(const ShowSnapshot& snapshot);
 
 // Between the plain record and the controller's undo snapshot (statuses that are not one of the five values
 // become "empty"; offsets are kept as they are).

@@ -4,64 +4,95 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace vormelle {
 
 namespace {
 
-    std::vector<std::string> string_list(const nlohmann::json& value)
+    const nlohmann::json& empty_list()
     {
-        std::vector<std::string> result;
-        if (!value.is_array())
-            return result;
-        result.reserve(value.size());
-        for (const auto& element : value)
-            result.push_back(element.is_string() ? element.get<std::string>() : std::string());
-        return result;
+        static const nlohmann::json empty = nlohmann::json::array();
+        return empty;
     }
 
-    template <typename T> nlohmann::json list_to_json(const SharedList<T>& list)
+    const nlohmann::json& list_or_empty(const nlohmann::json& value) { return value.is_array() ? value : empty_list(); }
+
+    // Element `index` of a list that may be shorter than the show.
+    const nlohmann::json* element(const nlohmann::json& list, std::size_t index)
+    {
+        return index < list.size() ? &list[index] : nullptr;
+    }
+
+    std::string text_at(const nlohmann::json& list, std::size_t index)
+    {
+        const auto* value = element(list, index);
+        return value && value->is_string() ? value->get<std::string>() : std::string();
+    }
+
+    TranslationStatus status_at(const nlohmann::json& list, std::size_t index)
+    {
+        const auto* value = element(list, index);
+        const auto status
+            = value && value->is_string() ? translation_status_from_string(value->get<std::string>()) : std::nullopt;
+        return status.value_or(TranslationStatus::empty);
+    }
+
+    template <typename Field> nlohmann::json column(const SlideRecords& slides, Field field)
     {
         nlohmann::json result = nlohmann::json::array();
-        list.for_each([&result](std::size_t, const T& element) { result.push_back(element); });
+        slides.for_each([&](std::size_t, const SlideRecord& slide) { result.push_back(field(slide)); });
         return result;
     }
 
-    nlohmann::json statuses_to_json(const SharedList<TranslationStatus>& list)
+    std::set<long long> pins_from_json(const nlohmann::json& pins)
     {
-        nlohmann::json result = nlohmann::json::array();
-        list.for_each([&result](std::size_t, TranslationStatus status) { result.push_back(to_string(status)); });
-        return result;
-    }
-
-    SharedList<TranslationStatus> statuses_from_json(const nlohmann::json& value)
-    {
-        std::vector<TranslationStatus> result;
-        if (value.is_array()) {
-            for (const auto& element : value) {
-                const auto status
-                    = element.is_string() ? translation_status_from_string(element.get<std::string>()) : std::nullopt;
-                result.push_back(status.value_or(TranslationStatus::empty));
+        std::set<long long> result;
+        for (const auto& pin : list_or_empty(pins)) {
+            if (pin.is_number_integer() && pin.get<long long>() >= std::numeric_limits<int>::min()
+                && pin.get<long long>() <= std::numeric_limits<int>::max()) {
+                result.insert(pin.get<long long>());
+            } else {
+                module_log<"show_control">()->warn("Ignoring invalid pinned slide value {}", pin.dump());
             }
         }
-        return SharedList<TranslationStatus>(result);
+        return result;
     }
 
 } // namespace
 
+std::vector<int> ShowSnapshot::pins() const
+{
+    std::vector<int> result;
+    slides.for_each([&result](std::size_t index, const SlideRecord& slide) {
+        if (slide.pinned)
+            result.push_back(static_cast<int>(index));
+    });
+    return result;
+}
+
+ShowSnapshot snapshot_of_texts(const std::vector<std::string>& texts, long long index)
+{
+    ShowSnapshot snapshot;
+    snapshot.slides = slide_records_from_texts(texts);
+    snapshot.index = index;
+    return snapshot;
+}
+
 nlohmann::ordered_json snapshot_to_json(const ShowSnapshot& snapshot)
 {
+    const SlideRecords& slides = snapshot.slides;
     nlohmann::ordered_json result;
-    result["subtitles"] = list_to_json(snapshot.subtitles);
-    result["slide_ids"] = list_to_json(snapshot.slide_ids);
-    result["translations"] = list_to_json(snapshot.translations);
-    result["secondary_translations"] = list_to_json(snapshot.secondary_translations);
-    result["translation_status_1"] = statuses_to_json(snapshot.translation_status_1);
-    result["translation_status_2"] = statuses_to_json(snapshot.translation_status_2);
-    result["comments"] = snapshot.comments ? list_to_json(*snapshot.comments) : nlohmann::json::array();
-    result["slide_font_size_offsets"] = list_to_json(snapshot.slide_font_size_offsets);
+    result["subtitles"] = column(slides, [](const SlideRecord& slide) { return slide.text; });
+    result["slide_ids"] = column(slides, [](const SlideRecord& slide) { return slide.id; });
+    result["translations"] = column(slides, [](const SlideRecord& slide) { return slide.translation_1; });
+    result["secondary_translations"] = column(slides, [](const SlideRecord& slide) { return slide.translation_2; });
+    result["translation_status_1"] = column(slides, [](const SlideRecord& slide) { return to_string(slide.status_1); });
+    result["translation_status_2"] = column(slides, [](const SlideRecord& slide) { return to_string(slide.status_2); });
+    result["comments"] = column(slides, [](const SlideRecord& slide) { return slide.comment; });
+    result["slide_font_size_offsets"] = column(slides, [](const SlideRecord& slide) { return slide.font_offset; });
     result["index"] = snapshot.index;
-    result["pins"] = snapshot.pins;
+    result["pins"] = snapshot.pins();
     result["projection_mode"] = snapshot.projection_mode;
     result["metadata"] = snapshot.metadata;
     return result;
@@ -72,44 +103,50 @@ ShowSnapshot snapshot_from_json(const nlohmann::json& value)
     ShowSnapshot snapshot;
     if (!value.is_object())
         return snapshot;
-    const auto field = [&value](const char* key) {
+    const auto field = [&value](const char* key) -> const nlohmann::json& {
         const auto found = value.find(key);
-        return found == value.end() ? nlohmann::json() : *found;
+        return found == value.end() ? empty_list() : list_or_empty(*found);
     };
-    snapshot.subtitles.assign(string_list(field("subtitles")));
-    snapshot.slide_ids.assign(string_list(field("slide_ids")));
-    snapshot.translations.assign(string_list(field("translations")));
-    snapshot.secondary_translations.assign(string_list(field("secondary_translations")));
-    snapshot.translation_status_1 = statuses_from_json(field("translation_status_1"));
-    snapshot.translation_status_2 = statuses_from_json(field("translation_status_2"));
-    if (field("comments").is_array())
-        snapshot.comments = SharedList<std::string>(string_list(field("comments")));
-    std::vector<int> offsets;
-    if (field("slide_font_size_offsets").is_array()) {
-        for (const auto& offset : field("slide_font_size_offsets"))
-            offsets.push_back(font_offset_from_value(offset));
+    const nlohmann::json& texts = field("subtitles");
+    const nlohmann::json& ids = field("slide_ids");
+    const nlohmann::json& translations = field("translations");
+    const nlohmann::json& secondary = field("secondary_translations");
+    const nlohmann::json& status_1 = field("translation_status_1");
+    const nlohmann::json& status_2 = field("translation_status_2");
+    const nlohmann::json& comments = field("comments");
+    const nlohmann::json& offsets = field("slide_font_size_offsets");
+    const auto found_pins = value.find("pins");
+    const std::set<long long> pins = found_pins == value.end() ? std::set<long long>() : pins_from_json(*found_pins);
+
+    std::vector<SlideRecord> slides;
+    slides.reserve(texts.size());
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        SlideRecord slide;
+        slide.text = text_at(texts, index);
+        slide.id = index < ids.size() ? text_at(ids, index) : new_slide_id();
+        slide.translation_1 = text_at(translations, index);
+        slide.translation_2 = text_at(secondary, index);
+        slide.status_1 = status_at(status_1, index);
+        slide.status_2 = status_at(status_2, index);
+        slide.comment = text_at(comments, index);
+        const auto* offset = element(offsets, index);
+        slide.font_offset = offset ? font_offset_from_value(*offset) : 0;
+        slide.pinned = pins.contains(static_cast<long long>(index));
+        slides.push_back(std::move(slide));
     }
-    snapshot.slide_font_size_offsets.assign(offsets);
-    const nlohmann::json index = field("index");
-    snapshot.index = index.is_number_integer() ? index.get<long long>()
-        : index.is_number_float()              ? static_cast<long long>(std::clamp(index.get<double>(), -1e15, 1e15))
-                                               : 0;
-    if (field("pins").is_array()) {
-        for (const auto& pin : field("pins")) {
-            if (pin.is_number_integer() && pin.get<long long>() >= std::numeric_limits<int>::min()
-                && pin.get<long long>() <= std::numeric_limits<int>::max()) {
-                snapshot.pins.push_back(pin.get<int>());
-            } else {
-                module_log<"show_control">()->warn("Ignoring invalid pinned slide value {}", pin.dump());
-            }
-        }
-        std::sort(snapshot.pins.begin(), snapshot.pins.end());
-        snapshot.pins.erase(std::unique(snapshot.pins.begin(), snapshot.pins.end()), snapshot.pins.end());
+    snapshot.slides.assign(slides);
+
+    const auto index = value.find("index");
+    if (index != value.end()) {
+        snapshot.index = index->is_number_integer() ? index->get<long long>()
+            : index->is_number_float() ? static_cast<long long>(std::clamp(index->get<double>(), -1e15, 1e15))
+                                       : 0;
     }
-    const nlohmann::json mode = field("projection_mode");
-    snapshot.projection_mode = mode.is_string() ? mode.get<std::string>() : std::string("original");
-    if (field("metadata").is_object())
-        snapshot.metadata = field("metadata");
+    const auto mode = value.find("projection_mode");
+    snapshot.projection_mode
+        = mode != value.end() && mode->is_string() ? mode->get<std::string>() : std::string("original");
+    if (const auto metadata = value.find("metadata"); metadata != value.end() && metadata->is_object())
+        snapshot.metadata = *metadata;
     return snapshot;
 }
 

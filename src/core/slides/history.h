@@ -2,6 +2,7 @@
 
 #include "core/slides/shared_list.h"
 #include "core/slides/slide_model.h"
+#include "core/slides/slide_record.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,35 +14,32 @@
 
 namespace vormelle {
 
-// The show as one undo step sees it: the per-slide lists, the current index, the pins and the projection mode.
-// Settings, project identity and protected terms are not part of it, so undo never changes them.
+// The show as one undo step sees it: its slides, the current index and the projection mode. Settings, project
+// identity and protected terms are not part of it, so undo never changes them.
 //
-// Copies share the lists' storage (see SharedList) and behave as deep copies: writing through one never shows
+// Copies share the slides' storage (see SharedList) and behave as deep copies: writing through one never shows
 // through another.
 struct ShowSnapshot {
-    SharedList<std::string> subtitles;
-    SharedList<std::string> slide_ids;
-    SharedList<std::string> translations;
-    SharedList<std::string> secondary_translations;
-    SharedList<TranslationStatus> translation_status_1;
-    SharedList<TranslationStatus> translation_status_2;
-    // Absent in snapshots read from documents that carried none; restoring gives every slide an empty comment.
-    std::optional<SharedList<std::string>> comments;
-    SharedList<int> slide_font_size_offsets;
+    SlideRecords slides;
     long long index = 0;
-    // Ascending.
-    std::vector<int> pins;
     std::string projection_mode = "original";
     nlohmann::json metadata = nlohmann::json::object();
+
+    // The indexes of the pinned slides, ascending.
+    std::vector<int> pins() const;
 };
+
+// A snapshot of new slides with these texts.
+ShowSnapshot snapshot_of_texts(const std::vector<std::string>& texts, long long index = 0);
 
 // The map form, with the keys "subtitles", "slide_ids", "translations", "secondary_translations",
 // "translation_status_1", "translation_status_2", "comments", "slide_font_size_offsets", "index", "pins",
 // "projection_mode" and "metadata".
 nlohmann::ordered_json snapshot_to_json(const ShowSnapshot& snapshot);
-// Reads the map form leniently: a missing or mistyped list is empty (comments: absent), statuses that are not one of
-// the five read as "empty", offsets read as font_offset_from_value does, and pins that are not integers are skipped
-// with the warning "Ignoring invalid pinned slide value %r". Never throws.
+// Reads the map form leniently: one slide per entry of "subtitles"; a missing, mistyped or short list gives the
+// slides it lacks an empty value (ids: a fresh one) and a longer one is cut; statuses that are not one of the five
+// read as "empty", offsets read as font_offset_from_value does, and pins that are not integers are skipped with the
+// warning "Ignoring invalid pinned slide value %r" (pins outside the show pin nothing). Never throws.
 ShowSnapshot snapshot_from_json(const nlohmann::json& value);
 
 // Bounded undo and redo lists of snapshots, oldest first.

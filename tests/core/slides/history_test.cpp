@@ -9,10 +9,7 @@ namespace {
 
     ShowSnapshot numbered_snapshot(long long index)
     {
-        ShowSnapshot snapshot;
-        snapshot.subtitles.assign({ "slide " + std::to_string(index) });
-        snapshot.index = index;
-        return snapshot;
+        return snapshot_of_texts({ "slide " + std::to_string(index) }, index);
     }
 
     TEST(HistoryStack, KeepsAtMostTheLimitAndDropsTheOldest)
@@ -63,31 +60,37 @@ namespace {
         HistoryStack stack;
         ShowSnapshot snapshot = numbered_snapshot(0);
         stack.push(snapshot);
-        snapshot.subtitles.set(0, "changed after push");
+        snapshot.slides.set(0, new_slide_record("changed after push"));
         const auto previous = stack.undo(snapshot);
         ASSERT_TRUE(previous);
-        EXPECT_EQ(previous->subtitles[0], "slide 0");
+        EXPECT_EQ(previous->slides[0].text, "slide 0");
     }
 
     TEST(ShowSnapshotJson, RoundTripsTheMapForm)
     {
         ShowSnapshot snapshot;
-        snapshot.subtitles.assign({ "A", "B" });
-        snapshot.slide_ids.assign({ "id1", "id2" });
-        snapshot.translations.assign({ "a", "" });
-        snapshot.secondary_translations.assign({ "", "b" });
-        snapshot.translation_status_1.assign({ TranslationStatus::validated, TranslationStatus::empty });
-        snapshot.translation_status_2.assign({ TranslationStatus::empty, TranslationStatus::locked });
-        snapshot.comments = SharedList<std::string>(std::vector<std::string> { "c", "" });
-        snapshot.slide_font_size_offsets.assign({ 4, -2 });
+        SlideRecord first = new_slide_record("A");
+        first.id = "id1";
+        first.translation_1 = "a";
+        first.status_1 = TranslationStatus::validated;
+        first.comment = "c";
+        first.font_offset = 4;
+        first.pinned = true;
+        SlideRecord second = new_slide_record("B");
+        second.id = "id2";
+        second.translation_2 = "b";
+        second.status_2 = TranslationStatus::locked;
+        second.font_offset = -2;
+        snapshot.slides.assign({ first, second });
         snapshot.index = 1;
-        snapshot.pins = { 0 };
         snapshot.projection_mode = "original_translation";
 
         const nlohmann::ordered_json json = snapshot_to_json(snapshot);
         EXPECT_EQ(json["translation_status_2"], nlohmann::json({ "empty", "locked" }));
         EXPECT_EQ(json["metadata"], nlohmann::json::object());
+        EXPECT_EQ(json["pins"], nlohmann::json({ 0 }));
         const ShowSnapshot back = snapshot_from_json(json);
+        EXPECT_EQ(back.slides, snapshot.slides);
         EXPECT_EQ(snapshot_to_json(back), json);
     }
 
@@ -99,18 +102,29 @@ namespace {
             "translation_status_1": ["approved", "machine", 4],
             "slide_font_size_offsets": [2.9, "x", "-3"],
             "index": "one",
-            "pins": [2, "3", 1.5, 0, 2],
+            "slide_ids": ["id0"],
+            "pins": [2, "3", 1.5, 0, 2, 9],
             "projection_mode": 7
         })");
         const ShowSnapshot snapshot = snapshot_from_json(json);
-        EXPECT_EQ(snapshot.subtitles.to_vector(), (std::vector<std::string> { "A", "", "" }));
-        EXPECT_EQ(snapshot.translation_status_1.to_vector(),
+        ASSERT_EQ(snapshot.slides.size(), 3U);
+        const auto field = [&snapshot](auto member) {
+            std::vector<std::decay_t<decltype(SlideRecord {}.*member)>> values;
+            snapshot.slides.for_each([&](std::size_t, const SlideRecord& slide) { values.push_back(slide.*member); });
+            return values;
+        };
+        EXPECT_EQ(field(&SlideRecord::text), (std::vector<std::string> { "A", "", "" }));
+        EXPECT_EQ(field(&SlideRecord::status_1),
             (std::vector<TranslationStatus> {
                 TranslationStatus::empty, TranslationStatus::machine, TranslationStatus::empty }));
-        EXPECT_EQ(snapshot.slide_font_size_offsets.to_vector(), (std::vector<int> { 2, 0, -3 }));
+        EXPECT_EQ(field(&SlideRecord::font_offset), (std::vector<int> { 2, 0, -3 }));
+        EXPECT_EQ(field(&SlideRecord::comment), (std::vector<std::string> { "", "", "" }));
+        const auto ids = field(&SlideRecord::id);
+        EXPECT_EQ(ids[0], "id0");
+        EXPECT_FALSE(ids[1].empty()) << "a slide without a stored id gets a fresh one";
+        EXPECT_NE(ids[1], ids[2]);
         EXPECT_EQ(snapshot.index, 0);
-        EXPECT_EQ(snapshot.pins, (std::vector<int> { 0, 2 }));
-        EXPECT_FALSE(snapshot.comments.has_value());
+        EXPECT_EQ(snapshot.pins(), (std::vector<int> { 0, 2 })) << "a pin outside the show pins nothing";
         EXPECT_EQ(snapshot.projection_mode, "original");
         EXPECT_TRUE(logs.contains("WARNING show_control: Ignoring invalid pinned slide value \"3\""));
         EXPECT_TRUE(logs.contains("Ignoring invalid pinned slide value 1.5"));
