@@ -16,6 +16,8 @@ int main(int argc, char** argv)
     vormelle::tool::add_registered_commands(tool);
     try {
         tool.parse(argc, argv);
+    } catch (const vormelle::tool::ToolExitStatus& exit) {
+        return exit.status;
     } catch (const CLI::ParseError& error) {
         // Help and version answer with status 0; every usage error is a plain failure, status 1.
         return tool.exit(error) == 0 ? 0 : 1;

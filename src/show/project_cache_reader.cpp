@@ -20,11 +20,6 @@ namespace {
     using project_values::to_integer;
     using project_values::to_text;
 
-    std::string text_of(const nlohmann::ordered_json& value)
-    {
-        return value.is_null() ? std::string() : to_text(value);
-    }
-
     const std::string& at_or_empty(const std::vector<std::string>& list, std::size_t index)
     {
         static const std::string empty;
@@ -108,16 +103,16 @@ ProjectCacheContents read_project_cache(const nlohmann::ordered_json& given, con
     // Identity.
     const auto& metadata = member(cache, "_project_file_metadata");
     contents.file_metadata = metadata.is_object() ? metadata : nlohmann::ordered_json::object();
-    std::string project_id = text_of(member(cache, "project_id"));
+    std::string project_id = to_text(member(cache, "project_id"));
     if (project_id.empty())
-        project_id = text_of(member(metadata, "project_id"));
+        project_id = to_text(member(metadata, "project_id"));
     if (project_id.empty())
         project_id = current_project_id;
     if (project_id.empty())
         project_id = new_slide_id();
-    std::string show_id = text_of(member(cache, "show_id"));
+    std::string show_id = to_text(member(cache, "show_id"));
     if (show_id.empty())
-        show_id = text_of(member(metadata, "show_id"));
+        show_id = to_text(member(metadata, "show_id"));
     if (show_id.empty())
         show_id = project_id;
     contents.project_id = std::move(project_id);
@@ -131,13 +126,13 @@ ProjectCacheContents read_project_cache(const nlohmann::ordered_json& given, con
              { "original_lang", &settings.original_language },
              { "translation_provider", &settings.translation_provider },
          }) {
-        if (std::string value = text_of(member(cache, key)); !value.empty())
+        if (std::string value = to_text(member(cache, key)); !value.empty())
             *target = std::move(value);
     }
     const LanguageRegistry registry = load_language_registry(settings.translation_provider);
     settings.available_languages = registry.codes();
     settings.translation_language_source = registry.source;
-    const std::string last_error = text_of(member(cache, "translation_language_last_error"));
+    const std::string last_error = to_text(member(cache, "translation_language_last_error"));
     settings.translation_language_last_error = last_error.empty() ? registry.last_error : last_error;
     settings.translation_chars_sent_monthly
         = std::max<long long>(0, to_integer(member(cache, "translation_chars_sent_monthly")).value_or(0));

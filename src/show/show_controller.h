@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/app/dispatcher.h"
+#include "core/preflight/preflight.h"
 #include "core/project/exporters.h"
 #include "core/script/split_settings.h"
+#include "core/search/occurrences.h"
 #include "core/slides/live_mode.h"
 #include "core/slides/show.h"
 #include "core/slides/slide_model.h"
@@ -458,6 +460,36 @@ public:
     // Applies a corrected CSV sheet ("Import correction CSV", modify slide); the number of rows applied.
     std::size_t import_corrections_csv(const std::filesystem::path& path);
 
+    // ===== Text-fit preflight and auto-fit (show_preflight.cpp) ==============================================
+    // Checks every slide as it would be projected (its projected text, effective size, the projection frame or the
+    // default frame of a 1920 x 1080 screen, and the style's layout numbers); keeps the report as the last one and
+    // logs the outcome. Nothing is sent.
+    preflight::PreflightReport run_preflight_check();
+    std::optional<preflight::PreflightReport> get_last_preflight_report() const;
+    // Lowers the font offset of each target slide (the given issues' slides, else those of the last report or of a
+    // new check) one point at a time until it fits, reaches `min_effective_size` or took `max_steps_per_slide`
+    // steps; one undo step; checks the show again and re-sends. Refused by Live Lock ("Auto-fit overflowing
+    // slides", projection settings): an empty list. Nothing to fit: an empty list, no undo step.
+    std::vector<preflight::AutoFitChange> auto_fit_preflight_issues(
+        const std::vector<preflight::PreflightIssue>& issues = {}, int min_effective_size = 14,
+        int max_steps_per_slide = 80);
+    std::vector<preflight::AutoFitChange> get_last_autofit_changes() const;
+
+    // ===== Search and replace (show_search.cpp) ===============================================================
+    // Each works on the original or, `in_translation`, translation 1 of a slide (the index bounded to the show),
+    // does nothing on an empty show or when Live Lock refuses it, takes one undo step, re-sends and bumps. A new
+    // original that differs beyond surrounding blanks empties both translations and their statuses; a new
+    // translation 1 gets "edited" ("empty" when blank).
+    void set_slide_text(long long slide_idx, std::string_view new_text, bool in_translation = false);
+    void replace_span(long long slide_idx, long long start, long long end, std::string_view replacement,
+        bool in_translation = false, bool clean_spaces = true);
+    // A pattern error (invalid expression, unknown group, too complex) changes nothing, not even the history.
+    void replace_all_in_slide(long long slide_idx, std::string_view token, std::string_view replacement,
+        bool in_translation = false, const search::SearchOptions& options = {}, bool clean_spaces = true);
+    // One replace_all_in_slide per distinct (slide, field, token), in that order, after one undo step of its own.
+    void replace_occurrences_batch(const std::vector<search::Occurrence>& occurrences, std::string_view replacement,
+        const search::SearchOptions& options = {}, bool clean_spaces = true);
+
     // ===== Web server and Audience Mode (show_web.cpp) =====================================================
     // The web backend serves the browser projection page and the audience phones. Its address settings and the
     // Audience Mode switches belong to the project; the access token of a LAN server never leaves the backend
@@ -495,6 +527,18 @@ public:
 
 private:
     using Guard = Show::Guard;
+
+    std::optional<std::size_t> search_target(long long slide_idx) const;
+    std::string search_field_text(std::size_t slide, bool in_translation) const;
+    void store_search_field(std::size_t slide, bool in_translation, std::string text);
+
+    preflight::FitLayout preflight_layout() const;
+    std::optional<preflight::PreflightIssue> check_slide_fit(std::size_t index, const preflight::FitLayout& fit) const;
+    // An import or a new project describes another show: its results go.
+    void clear_preflight_results();
+    mutable std::mutex m_preflight_lock;
+    std::optional<preflight::PreflightReport> m_last_preflight_report; // under m_preflight_lock
+    std::vector<preflight::AutoFitChange> m_last_autofit_changes; // under m_preflight_lock
     Guard lock_slides() const { return Guard(m_show.lock()); }
 
     void set_current_translation_status(TranslationSlot slot, TranslationStatus non_blank_status);

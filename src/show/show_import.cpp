@@ -81,7 +81,11 @@ void ShowController::set_auto_translation_starter(AutoTranslationStarter starter
     m_auto_translation_starter = std::move(starter);
 }
 
-void ShowController::reset_show_identity() { m_store.reset_identity(); }
+void ShowController::reset_show_identity()
+{
+    m_store.reset_identity();
+    clear_preflight_results();
+}
 
 void ShowController::import_and_extract(
     const std::filesystem::path& path, int max_length, bool auto_translate, std::string_view language)

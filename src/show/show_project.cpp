@@ -28,17 +28,6 @@ namespace {
     using project_values::to_integer;
     using project_values::to_text;
 
-    std::string text_of(const nlohmann::ordered_json& value)
-    {
-        return value.is_null() ? std::string() : to_text(value);
-    }
-
-    const std::string& at_or_empty(const std::vector<std::string>& list, std::size_t index)
-    {
-        static const std::string empty;
-        return index < list.size() ? list[index] : empty;
-    }
-
 } // namespace
 
 // ----- The project cache ------------------------------------------------------------------------------------------
@@ -121,7 +110,8 @@ nlohmann::ordered_json ShowController::load_project(const fs::path& path)
         for (std::size_t index = 0; index < loaded.originals.size(); ++index) {
             SlideRecord slide;
             slide.text = loaded.originals[index];
-            slide.translation_1 = at_or_empty(loaded.translations, index);
+            if (index < loaded.translations.size())
+                slide.translation_1 = loaded.translations[index];
             slides.push_back(std::move(slide));
         }
         m_show.replace(SlideRecords(slides), 0);
@@ -148,7 +138,7 @@ nlohmann::ordered_json ShowController::load_autosave_recovery(const fs::path& pa
     nlohmann::ordered_json cache = load_project(path);
     if (cache.empty())
         return cache;
-    const std::string source = text::trim(text_of(member(cache, "source_project_path")));
+    const std::string source = text::trim(to_text(member(cache, "source_project_path")));
     std::error_code error;
     if (!source.empty() && fs::exists(source, error))
         project_identity().current_project_path = fs::path(source);

@@ -26,4 +26,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Ends the tool with `status` once a command has printed its whole output: an outcome that is no failure of the
+// tool but that a script must tell apart (slides that do not fit the frame end with 3).
+struct ToolExitStatus {
+    int status = 0;
+};
+
 } // namespace vormelle::tool

@@ -1,0 +1,138 @@
+// Text-fit preflight and auto-fit on the controller: the show checked as it would be projected, and the failing
+// slides' font offsets lowered until they fit.
+#include "show/show_controller.h"
+
+#include "core/app/logging.h"
+
+#include <algorithm>
+
+namespace vormelle {
+
+namespace {
+
+    constexpr auto logger = module_log<"preflight">;
+
+} // namespace
+
+preflight::FitLayout ShowController::preflight_layout() const
+{
+    preflight::FitLayout fit;
+    const auto& frame = m_settings.projection_frame_rect;
+    fit.frame = frame ? layout::Rect { frame->x, frame->y, frame->width, frame->height }
+                      : layout::default_projection_frame(1920, 1080);
+    fit.frame.width = std::max(fit.frame.width, show_ranges::frame_min_width);
+    fit.frame.height = std::max(fit.frame.height, show_ranges::frame_min_height);
+    fit.max_lines = m_settings.max_lines;
+    fit.language_gap_px = m_settings.language_gap_px;
+    fit.line_spacing_px = m_settings.line_spacing_px;
+    fit.text_margin_px = m_settings.text_margin_px;
+    fit.scale_x = m_settings.font_scale_x;
+    fit.scale_y = m_settings.font_scale_y;
+    return fit;
+}
+
+std::optional<preflight::PreflightIssue> ShowController::check_slide_fit(
+    std::size_t index, const preflight::FitLayout& fit) const
+{
+    const auto at = static_cast<long long>(index);
+    return preflight::check_text_fit(
+        projection_text_for_index(at), get_slide_id(at), static_cast<int>(index), get_effective_font_size(at), fit);
+}
+
+preflight::PreflightReport ShowController::run_preflight_check()
+{
+    const preflight::FitLayout fit = preflight_layout();
+    preflight::PreflightReport report;
+    report.checked_slides = static_cast<int>(slide_count());
+    for (std::size_t index = 0; index < slide_count(); ++index) {
+        if (auto issue = check_slide_fit(index, fit))
+            report.issues.push_back(std::move(*issue));
+    }
+    if (report.ok())
+        logger()->info("Preflight check OK: {} slides checked", report.checked_slides);
+    else
+        logger()->warn("Preflight check found {} issue(s) over {} slides", report.issue_count(), report.checked_slides);
+    {
+        const std::scoped_lock lock(m_preflight_lock);
+        m_last_preflight_report = report;
+    }
+    bump_state();
+    return report;
+}
+
+std::optional<preflight::PreflightReport> ShowController::get_last_preflight_report() const
+{
+    const std::scoped_lock lock(m_preflight_lock);
+    return m_last_preflight_report;
+}
+
+std::vector<preflight::AutoFitChange> ShowController::get_last_autofit_changes() const
+{
+    const std::scoped_lock lock(m_preflight_lock);
+    return m_last_autofit_changes;
+}
+
+void ShowController::clear_preflight_results()
+{
+    const std::scoped_lock lock(m_preflight_lock);
+    m_last_preflight_report.reset();
+    m_last_autofit_changes.clear();
+}
+
+std::vector<preflight::AutoFitChange> ShowController::auto_fit_preflight_issues(
+    const std::vector<preflight::PreflightIssue>& issues, int min_effective_size, int max_steps_per_slide)
+{
+    if (!require("Auto-fit overflowing slides", LiveAction::output_settings))
+        return {};
+    std::vector<int> targets = preflight::issue_indexes(issues);
+    if (targets.empty()) {
+        const auto base = get_last_preflight_report();
+        targets = preflight::issue_indexes(base ? base->issues : run_preflight_check().issues);
+    }
+    if (targets.empty()) {
+        const std::scoped_lock lock(m_preflight_lock);
+        m_last_autofit_changes.clear();
+        return {};
+    }
+
+    save_state();
+    const preflight::FitLayout fit = preflight_layout();
+    std::vector<preflight::AutoFitChange> changes;
+    for (const int target : targets) {
+        if (target < 0 || static_cast<std::size_t>(target) >= slide_count())
+            continue;
+        const auto index = static_cast<std::size_t>(target);
+        const auto at = static_cast<long long>(index);
+        preflight::AutoFitChange change;
+        change.slide_index = target;
+        change.stable_id = get_slide_id(at);
+        change.old_offset = get_slide_font_size_offset(at);
+        change.old_effective_size = get_effective_font_size(at);
+        std::string remembered;
+        for (int step = 0; get_effective_font_size(at) > min_effective_size && step < max_steps_per_slide; ++step) {
+            const auto issue = check_slide_fit(index, fit);
+            if (!issue)
+                break;
+            remembered = issue->message;
+            m_show.set_font_offset(at, get_slide_font_size_offset(at) - 1);
+        }
+        const auto remaining = check_slide_fit(index, fit);
+        change.new_offset = get_slide_font_size_offset(at);
+        change.new_effective_size = get_effective_font_size(at);
+        change.solved = !remaining;
+        if (remaining)
+            change.message = remaining->message.empty() ? remembered : remaining->message;
+        changes.push_back(std::move(change));
+    }
+    {
+        const std::scoped_lock lock(m_preflight_lock);
+        m_last_autofit_changes = changes;
+    }
+    run_preflight_check();
+    safe_send_current();
+    mark_unsaved();
+    logger()->info("Auto-fit applied to {} slide(s)", changes.size());
+    return changes;
+}
+
+} // namespace vormelle
