@@ -113,7 +113,7 @@ private:
         double timestamp = 0.0;
     };
 
-    void receive_loop(int socket, int wake);
+    void receive_loop(int udp, int wake);
     void handle_datagram(std::string_view datagram);
     void record_command(const std::string& action);
     void record_invalid_packet(const char* reason);

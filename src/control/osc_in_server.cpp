@@ -104,10 +104,10 @@ void OscInServer::start()
     }
     m_port = bound_port;
     m_running = true;
-    m_thread = std::thread([this, socket = m_socket, wake = m_wake] {
+    m_thread = std::thread([this, udp = m_socket, wake = m_wake] {
         // The system keeps 15 characters of a thread name; this one fits whole.
         pthread_setname_np(pthread_self(), "OscInServer");
-        receive_loop(socket, wake);
+        receive_loop(udp, wake);
         m_running = false;
     });
     logger()->info("OSC input listening on {}:{}", m_host, m_port.load());
@@ -155,11 +155,11 @@ OscStatus OscInServer::get_status() const
     return status;
 }
 
-void OscInServer::receive_loop(int socket, int wake)
+void OscInServer::receive_loop(int udp, int wake)
 {
     // One byte more than the largest datagram read, so that a larger one shows as such rather than cut short.
     std::array<char, max_datagram + 1> buffer {};
-    std::array<pollfd, 2> waits { { { socket, POLLIN, 0 }, { wake, POLLIN, 0 } } };
+    std::array<pollfd, 2> waits { { { udp, POLLIN, 0 }, { wake, POLLIN, 0 } } };
     while (!m_stop) {
         const int ready = ::poll(waits.data(), waits.size(), receive_timeout_ms);
         if (ready < 0) {
@@ -172,7 +172,7 @@ void OscInServer::receive_loop(int socket, int wake)
             continue; // a time-out or stop(): the loop condition decides
         // Several datagrams may wait: take them all before waiting again.
         for (;;) {
-            const ssize_t size = ::recv(socket, buffer.data(), buffer.size(), MSG_TRUNC);
+            const ssize_t size = ::recv(udp, buffer.data(), buffer.size(), MSG_TRUNC);
             if (size < 0) {
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                     logger()->debug("OSC receive failed: {}", system_error_text(errno));

@@ -28,7 +28,7 @@ namespace {
     class ConsoleOscTest : public ConsoleFixture {
     protected:
         // Settings that the console reads at start-up.
-        void write_osc_settings(bool enabled, const nlohmann::json& port)
+        void write_osc_settings(bool enabled, int port)
         {
             update_settings(SettingsMap { { "osc_in_enabled", enabled }, { "osc_in_port", port } });
         }
