@@ -63,15 +63,24 @@ void VormelleUI::queue_osc_action(std::string action, std::string address, contr
     // The receiver stops before the console goes, but a task may still wait in the event queue by then: it finds
     // the pointer cleared and does nothing.
     QPointer<VormelleUI> self(this);
+    m_osc_queued.fetch_add(1);
     m_controller->dispatcher().post(
         [self, action = std::move(action), address = std::move(address), arguments = std::move(arguments)] {
-            if (self)
-                self->handle_osc_action(action, address, arguments);
+            if (!self)
+                return;
+            const bool last_queued = self->m_osc_queued.fetch_sub(1) == 1;
+            self->carry_out_osc_action(action, address, arguments, last_queued);
         });
 }
 
 void VormelleUI::handle_osc_action(
     const std::string& action, const std::string& address, const control::OscArguments& arguments)
+{
+    carry_out_osc_action(action, address, arguments, true);
+}
+
+void VormelleUI::carry_out_osc_action(
+    const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint)
 {
     if (m_closed) {
         logger()->debug("OSC action ignored because UI is closing");
@@ -79,6 +88,9 @@ void VormelleUI::handle_osc_action(
     }
     try {
         const control::OscActionResult result = control::apply_osc_action(*m_controller, action, address, arguments);
+        // The actions still queued change the show again at once: what this one would show is already old.
+        if (!repaint)
+            return;
         if (result.refresh)
             refresh_all();
         if (!result.live_message.empty()) {

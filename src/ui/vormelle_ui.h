@@ -197,6 +197,10 @@ private:
     void show_live_lock_refusal();
     void maybe_autosave();
     void update_osc_status();
+    // handle_osc_action(); `repaint` is false while more OSC actions wait in the queue, so a burst repaints once,
+    // after its last action, rather than once per action.
+    void carry_out_osc_action(
+        const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint);
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
     bool handle_key(QKeyEvent* event);
@@ -237,6 +241,8 @@ private:
     std::string m_osc_status_text = "OSC disabled";
     // Set when the close begins; read by the OSC receiver's thread.
     std::atomic<bool> m_closing = false;
+    // OSC actions posted and not yet carried out.
+    std::atomic<int> m_osc_queued = 0;
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;

@@ -138,6 +138,22 @@ namespace {
         EXPECT_EQ(controller->current_index(), 4U);
     }
 
+    TEST_F(ConsoleOscTest, ABurstRepaintsOnceAfterItsLastAction)
+    {
+        auto queue = std::make_shared<ManualDispatcher>();
+        controller = std::make_shared<ShowController>(queue);
+        open_console();
+        load(twenty_slides(), 0);
+        const int repaints = console->refresh_count();
+        for (int count = 0; count < 5; ++count)
+            console->queue_osc_action("next", "/vormelle/next", {});
+        EXPECT_EQ(controller->current_index(), 0U) << "nothing runs on the receiver's thread";
+        queue->drain();
+        EXPECT_EQ(controller->current_index(), 5U) << "every action is carried out, in order";
+        EXPECT_EQ(console->refresh_count(), repaints + 1);
+        EXPECT_EQ(console->sidebar_counter_label()->text().toStdString(), "Slide 6 / 20");
+    }
+
     TEST_F(ConsoleOscTest, ThePortFieldIsCheckedAndAFailedStartIsShownWhenApplied)
     {
         const HeldUdpPort held;
