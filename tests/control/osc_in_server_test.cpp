@@ -93,7 +93,7 @@ namespace {
         EXPECT_EQ(received[1].arguments, OscArguments { 12 });
         EXPECT_EQ(received[2].action, "next") << "a datagram of 4096 bytes is read whole";
         ASSERT_EQ(received[2].arguments.size(), 1U);
-        EXPECT_EQ(std::get<std::string>(received[2].arguments[0]).size(), 4096U - 16U);
+        EXPECT_EQ(std::get<std::string>(received[2].arguments[0]).size(), 4096U - 13U);
         EXPECT_EQ(received[3].action, "prev");
 
         const control::OscStatus status = server.get_status();

@@ -15,7 +15,7 @@ namespace {
     struct DatagramCase {
         const char* name;
         std::string datagram;
-        std::string address; // expected when error is empty
+        std::string address; // expected when the address reads, even when what follows it does not
         OscArguments arguments;
         std::string error; // the parse error's text, empty when the datagram reads
     };
@@ -45,8 +45,9 @@ namespace {
             {}, {} },
         { "empty tag list", osc_message("/next") + osc_string(","), "/next", {}, {} },
         { "missing terminator of the address", "/vormelle/next", {}, {}, "OSC string is not null terminated" },
-        { "missing terminator of the tags", osc_message("/next") + ",i", {}, {}, "OSC string is not null terminated" },
-        { "missing terminator of a string argument", osc_message("/goto", "s") + "12", {}, {},
+        { "missing terminator of the tags", osc_message("/next") + ",i", "/next", {},
+            "OSC string is not null terminated" },
+        { "missing terminator of a string argument", osc_message("/goto", "s") + "12", "/goto", {},
             "OSC string is not null terminated" },
         { "empty datagram", "", {}, {}, "OSC string is not null terminated" },
         { "leading space", osc_message(" /next"), {}, {}, "Invalid OSC address: ' /next'" },
@@ -65,14 +66,16 @@ namespace {
                 EXPECT_EQ(message.arguments, c.arguments) << control::describe_arguments(message.arguments);
                 EXPECT_EQ(control::parse_osc_address(c.datagram), c.address);
             } else {
-                for (const auto& parse : { +[](std::string_view d) { control::parse_osc_message(d); },
-                         +[](std::string_view d) { control::parse_osc_address(d); } }) {
-                    try {
-                        parse(c.datagram);
-                        ADD_FAILURE() << "read without error";
-                    } catch (const control::OscParseError& error) {
-                        EXPECT_EQ(std::string(error.what()), c.error);
-                    }
+                try {
+                    control::parse_osc_message(c.datagram);
+                    ADD_FAILURE() << "read without error";
+                } catch (const control::OscParseError& error) {
+                    EXPECT_EQ(std::string(error.what()), c.error);
+                }
+                if (!c.address.empty()) {
+                    EXPECT_EQ(control::parse_osc_address(c.datagram), c.address);
+                } else {
+                    EXPECT_THROW(control::parse_osc_address(c.datagram), control::OscParseError);
                 }
             }
         }

@@ -82,10 +82,7 @@ int free_udp_port()
     return port;
 }
 
-HeldUdpPort::HeldUdpPort()
-    : m_fd(bind_loopback_udp(m_port))
-{
-}
+HeldUdpPort::HeldUdpPort() { m_fd = bind_loopback_udp(m_port); }
 
 HeldUdpPort::~HeldUdpPort() { ::close(m_fd); }
 
