@@ -45,7 +45,11 @@ namespace {
         ASSERT_TRUE(std::regex_search(log, pid, std::regex("started with PID (\\d+)"))) << log;
         const std::string projection = wait_for_window("--pid " + pid[1].str());
         ASSERT_FALSE(projection.empty()) << log;
-        const long first_slide = lit_pixels_of_projection(projection);
+        // The window maps a moment before it draws its first slide.
+        long first_slide = lit_pixels_of_projection(projection);
+        for (int attempt = 0; attempt < 20 && first_slide <= 0; ++attempt)
+            first_slide = lit_pixels_of_projection(projection);
+        ASSERT_GT(first_slide, 0) << "the first slide's text is drawn";
 
         ASSERT_TRUE(send_udp(port, osc_message("/vormelle/next")));
         const auto moved = run.read_line(20s);
@@ -56,7 +60,6 @@ namespace {
         long next_slide = first_slide;
         for (int attempt = 0; attempt < 20 && next_slide < first_slide + kLongerTextPixels; ++attempt)
             next_slide = lit_pixels_of_projection(projection);
-        EXPECT_GT(first_slide, 0) << "the first slide's text is drawn";
         EXPECT_GT(next_slide, first_slide + kLongerTextPixels) << "the long second slide is drawn after /next";
 
         run.write_line("quit");
