@@ -57,8 +57,9 @@ QApplication& application()
     static int argc = 1;
     static char name[] = "bench_osc_remote";
     static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit it would go after Qt's own statics and crash on the way out.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::string osc_string(const std::string& text)
