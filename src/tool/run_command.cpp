@@ -1,9 +1,12 @@
-// "vormelle-tool run FILE [--screen N] [--no-window] [--web [--host H] [--port P] [--lan] [--public-url U]]": runs a
-// show without the console, driven one command a line from standard input (a rehearsal from a script, a second
-// machine, tests). FILE is a project, opened as the console opens it, or a script document, imported. Each command
-// prints one JSON state line. With --web the web server runs beside the window (or alone), Audience Mode on; its
-// links are printed first, the only place a LAN access token is ever written.
+// "vormelle-tool run FILE [--screen N] [--no-window] [--web [--host H] [--port P] [--lan] [--public-url U]]
+// [--osc [HOST:]PORT]": runs a show without the console, driven one command a line from standard input (a rehearsal
+// from a script, a second machine, tests). FILE is a project, opened as the console opens it, or a script document,
+// imported. Each command prints one JSON state line. With --web the web server runs beside the window (or alone),
+// Audience Mode on; its links are printed first, the only place a LAN access token is ever written. With --osc a
+// show-control desk drives the show over OSC as it drives the console, and each of its actions prints a state line
+// too.
 
+#include "control/osc_in.h"
 #include "core/app/dispatcher.h"
 #include "core/app/logging.h"
 #include "core/app/termination_signals.h"
@@ -17,10 +20,12 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -39,17 +44,52 @@ namespace {
         int port = 8080;
         bool lan = false;
         std::string public_url;
+        std::string osc; // "[HOST:]PORT"; empty without OSC input
         // Which web options the command line gave: the others keep the opened project's values.
         bool host_given = false;
         bool port_given = false;
         bool public_url_given = false;
     };
 
+    // Tells the command loop that work was posted from another thread (the OSC receiver), so it runs at once rather
+    // than at the end of its wait for standard input.
+    class Wakeup {
+    public:
+        Wakeup()
+            : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        {
+            if (m_fd < 0)
+                throw ToolError("Cannot create an event descriptor");
+        }
+        Wakeup(const Wakeup&) = delete;
+        Wakeup& operator=(const Wakeup&) = delete;
+        ~Wakeup() { ::close(m_fd); }
+
+        int descriptor() const { return m_fd; }
+        // Any thread.
+        void signal() const
+        {
+            const std::uint64_t one = 1;
+            if (::write(m_fd, &one, sizeof one) < 0)
+                module_log<"root">()->debug("Wake-up not written");
+        }
+        void clear() const
+        {
+            std::uint64_t count = 0;
+            if (::read(m_fd, &count, sizeof count) < 0 && errno != EAGAIN)
+                module_log<"root">()->debug("Wake-up not read");
+        }
+
+    private:
+        int m_fd;
+    };
+
     // Standard input read in pieces so that the projection window's keys are handled while no command comes.
     class LineReader {
     public:
-        // A complete line, or nothing after `timeout_ms` without one. `ended` turns true at the end of input.
-        std::optional<std::string> next(int timeout_ms, bool& ended)
+        // A complete line, or nothing after `timeout_ms` without one or as soon as `wakeup` is signalled. `ended`
+        // turns true at the end of input.
+        std::optional<std::string> next(int timeout_ms, bool& ended, const Wakeup& wakeup)
         {
             for (;;) {
                 if (const auto newline = m_buffer.find('\n'); newline != std::string::npos) {
@@ -63,8 +103,8 @@ namespace {
                         return std::nullopt;
                     return std::exchange(m_buffer, {});
                 }
-                pollfd input { STDIN_FILENO, POLLIN, 0 };
-                if (::poll(&input, 1, timeout_ms) <= 0)
+                std::array<pollfd, 2> waits { { { STDIN_FILENO, POLLIN, 0 }, { wakeup.descriptor(), POLLIN, 0 } } };
+                if (::poll(waits.data(), waits.size(), timeout_ms) <= 0 || waits[1].revents != 0)
                     return std::nullopt;
                 std::array<char, 4096> chunk {};
                 const ssize_t count = ::read(STDIN_FILENO, chunk.data(), chunk.size());
@@ -148,8 +188,31 @@ namespace {
         };
     }
 
+    struct OscEndpoint {
+        std::string host = "127.0.0.1";
+        int port = 9000;
+    };
+
+    // "PORT" or "HOST:PORT" (the host is everything before the last colon).
+    OscEndpoint parse_osc_endpoint(const std::string& text)
+    {
+        OscEndpoint endpoint;
+        std::string port = text;
+        if (const auto colon = text.rfind(':'); colon != std::string::npos) {
+            endpoint.host = text.substr(0, colon);
+            port = text.substr(colon + 1);
+        }
+        const auto [end, status] = std::from_chars(port.data(), port.data() + port.size(), endpoint.port);
+        if (endpoint.host.empty() || port.empty() || status != std::errc() || end != port.data() + port.size()
+            || endpoint.port < 1 || endpoint.port > 65535)
+            throw ToolError("--osc takes [HOST:]PORT with a port between 1 and 65535, not " + text);
+        return endpoint;
+    }
+
     void run_show(const RunOptions& options)
     {
+        const std::optional<OscEndpoint> osc
+            = options.osc.empty() ? std::nullopt : std::optional<OscEndpoint>(parse_osc_endpoint(options.osc));
         const StateOutput output;
         auto log_sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         log_sink->set_formatter(make_log_formatter());
@@ -187,6 +250,31 @@ namespace {
             }
             output.print(web_links_line(*show));
         }
+        // Each OSC action runs on this thread, in arrival order between the commands of standard input, and prints
+        // its state line as they do.
+        const Wakeup wakeup;
+        std::unique_ptr<control::OscInServer> osc_input;
+        if (osc) {
+            ShowController& running_show = *show;
+            osc_input = std::make_unique<control::OscInServer>(osc->host, osc->port,
+                [&running_show, &output, &wakeup, dispatcher](
+                    const std::string& action, const std::string& address, const control::OscArguments& arguments) {
+                    dispatcher->post([&running_show, &output, action, address, arguments] {
+                        output.print(run_osc_action(running_show, action, address, arguments));
+                    });
+                    wakeup.signal();
+                });
+            try {
+                osc_input->start();
+            } catch (const std::exception& error) {
+                graceful_shutdown(child);
+                show->stop_listener();
+                if (const auto web = show->output_manager().web_backend())
+                    web->stop();
+                remove_log_sink(log_sink);
+                throw ToolError(std::string("Could not start OSC input: ") + error.what());
+            }
+        }
         output.print(show_state_line(*show));
 
         // SIGTERM or SIGINT ends the run as the end of input does: window closed, web server stopped.
@@ -200,12 +288,15 @@ namespace {
                 break;
             }
             dispatcher->drain();
-            const auto line = reader.next(30, ended);
+            const auto line = reader.next(30, ended, wakeup);
+            wakeup.clear();
             if (!line)
                 continue;
             dispatcher->drain();
             output.print(run_show_command(*show, *line, quit));
         }
+        if (osc_input)
+            osc_input->stop();
         graceful_shutdown(child);
         show->stop_listener();
         if (const auto web = show->output_manager().web_backend())
@@ -247,6 +338,9 @@ namespace {
                                ->add_option("--public-url", options->public_url,
                                    "Public base address for audience links (default: the project's)")
                                ->needs(web);
+        command->add_option("--osc", options->osc,
+            "Also take OSC remote control on UDP at [HOST:]PORT (host 127.0.0.1 when left out), as the console does: "
+            "/vormelle/next, /vormelle/previous, /vormelle/goto N and the rest; a state line follows each action");
         command->callback([options, host, port, public_url] {
             options->host_given = host->count() > 0;
             options->port_given = port->count() > 0;

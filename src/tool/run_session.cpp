@@ -1,5 +1,6 @@
 #include "tool/run_session.h"
 
+#include "control/osc_actions.h"
 #include "core/project/project_io.h"
 #include "core/text/text.h"
 
@@ -100,6 +101,22 @@ nlohmann::ordered_json run_show_command(ShowController& show, const std::string&
         return error_line(failure.what());
     }
     return show_state_line(show);
+}
+
+nlohmann::ordered_json run_osc_action(
+    ShowController& show, const std::string& action, const std::string& address, const control::OscArguments& arguments)
+{
+    try {
+        const control::OscActionResult result = control::apply_osc_action(show, action, address, arguments);
+        nlohmann::ordered_json state = show_state_line(show);
+        if (!result.live_message.empty())
+            state["message"] = result.live_message;
+        return state;
+    } catch (const std::exception& failure) {
+        nlohmann::ordered_json state = show_state_line(show);
+        state["error"] = failure.what();
+        return state;
+    }
 }
 
 } // namespace vormelle::tool

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/osc_in.h"
 #include "show/show_controller.h"
 
 #include <filesystem>
@@ -25,6 +26,12 @@ void import_script(ShowController& show, const std::filesystem::path& file);
 // Returns the state line to print; "quit" sets `quit`. An unknown or malformed command gives a line with an
 // "error" field and changes nothing.
 nlohmann::ordered_json run_show_command(ShowController& show, const std::string& line, bool& quit);
+
+// One action from the OSC receiver, carried out as the console carries it out. Returns the state line to print,
+// with "message" when the console would show one (a refused unlock, a blackout) and "error" when the action
+// failed (nothing changed then).
+nlohmann::ordered_json run_osc_action(ShowController& show, const std::string& action, const std::string& address,
+    const control::OscArguments& arguments);
 
 // The state after a command: slide number (1-based, 0 for an empty show) and count, output state, Live Lock and
 // what the projection window was last told to show.

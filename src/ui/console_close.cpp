@@ -104,6 +104,7 @@ void VormelleUI::close_on_signal(const char* signal_name)
 
 void VormelleUI::finish_close()
 {
+    m_closing = true;
     try {
         SettingsMap changes;
         changes["control_window_geometry"] = format_geometry({ width(), height(), x(), y() });
@@ -118,6 +119,8 @@ void VormelleUI::finish_close()
     } catch (const std::exception& error) {
         logger()->error("Could not save app settings: {}", error.what());
     }
+
+    stop_osc_server();
 
     try {
         nlohmann::ordered_json quit;

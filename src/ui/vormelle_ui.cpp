@@ -31,6 +31,7 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     , m_dialogs(dialogs ? std::move(dialogs) : make_qt_dialogs())
 {
     m_settings = load_settings();
+    m_osc_fields = osc_fields_from_settings(m_settings);
 
     setWindowTitle(QString("Vormelle %1").arg(kVersion));
     const auto stored_geometry = m_settings.value("control_window_geometry", nlohmann::ordered_json());
@@ -81,11 +82,14 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     connect(m_tick_timer, &QTimer::timeout, this, &VormelleUI::tick);
     tick();
     m_tick_timer->start();
+    configure_osc_from_settings(OscConfigure::startup);
     QTimer::singleShot(recovery_offer_delay_ms, this, &VormelleUI::offer_autosave_recovery);
 }
 
 VormelleUI::~VormelleUI()
 {
+    // Before any member goes: the receiver's thread calls back into this window.
+    stop_osc_server();
     if (qApp)
         qApp->removeEventFilter(this);
 }

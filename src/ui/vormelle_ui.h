@@ -1,14 +1,17 @@
 #pragma once
 
+#include "control/osc_in.h"
 #include "core/app/settings.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
+#include "ui/osc_input_settings.h"
 #include "ui/theme.h"
 #include "ui/tick_snapshot.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +49,10 @@ struct ConsoleWindowHooks {
     std::function<void(const std::string& category)> open_setup_center;
     std::function<void()> open_search;
 };
+
+// Whether configuring the OSC receiver may show message boxes: not at start-up, where its errors show only in the
+// OSC status text.
+enum class OscConfigure { startup, applied };
 
 // The operator console: the live panel, the upcoming list, the sidebar and header buttons, keys and menus, the
 // refresh tick and the close sequence. It holds no show data: every action is one controller operation followed by
@@ -132,6 +139,24 @@ public:
     // Writes the status line; it stays until the next repaint.
     void set_live_message(const QString& text, MessageTone tone);
 
+    // ----- OSC remote control (console_osc.cpp) -------------------------------------------------------------------
+    // The fields the setup center's OSC page edits; configure_osc_from_settings() starts the receiver from them.
+    OscInputFields& osc_fields() { return m_osc_fields; }
+    // Stops any receiver, then starts one from the fields when OSC input is enabled. A bad port or a failed start
+    // sets the OSC error and, when applied from the setup center, shows it in a box titled "OSC input".
+    void configure_osc_from_settings(OscConfigure when = OscConfigure::applied);
+    // Called on the receiver's thread: hands the action to the console thread through the controller's
+    // dispatcher; dropped once the console is closing. Never blocks.
+    void queue_osc_action(std::string action, std::string address, control::OscArguments arguments);
+    // Carries out an OSC action on the console thread as the operator's own control would, then repaints.
+    void handle_osc_action(
+        const std::string& action, const std::string& address, const control::OscArguments& arguments);
+    void stop_osc_server();
+    // "Listening on {host}:{port}", "OSC error: {error}", "OSC enabled, not listening" or "OSC disabled".
+    const std::string& osc_status() const { return m_osc_status_text; }
+    // The running receiver's status; nothing while none runs.
+    std::optional<control::OscStatus> osc_receiver_status() const;
+
 signals:
     // Emitted once, after the close sequence has run and the window is hidden.
     void console_closed();
@@ -171,6 +196,11 @@ private:
     void finish_close();
     void show_live_lock_refusal();
     void maybe_autosave();
+    void update_osc_status();
+    // handle_osc_action(); `repaint` is false while more OSC actions wait in the queue, so a burst repaints once,
+    // after its last action, rather than once per action.
+    void carry_out_osc_action(
+        const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint);
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
     bool handle_key(QKeyEvent* event);
@@ -204,6 +234,15 @@ private:
     std::uint64_t m_refusals_seen = 0;
     std::uint64_t m_refusal_version = 0;
     std::set<QWidget*> m_key_windows;
+
+    OscInputFields m_osc_fields;
+    std::unique_ptr<control::OscInServer> m_osc_server;
+    std::string m_osc_error;
+    std::string m_osc_status_text = "OSC disabled";
+    // Set when the close begins; read by the OSC receiver's thread.
+    std::atomic<bool> m_closing = false;
+    // OSC actions posted and not yet carried out.
+    std::atomic<int> m_osc_queued = 0;
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;

@@ -5,6 +5,7 @@
 #include "support/running_program.h"
 #include "support/scratch_dir.h"
 #include "support/shell_command.h"
+#include "x_screen.h"
 
 #include <gtest/gtest.h>
 // After gtest: Xlib defines None.
@@ -28,48 +29,9 @@ namespace {
 
     using namespace std::chrono_literals;
     namespace fs = std::filesystem;
-    using testing::command_output;
+    using testing::lit_pixels_of_projection;
+    using testing::wait_for_window;
     using testing::xdotool;
-
-    // The first visible window that `xdotool search` finds with these criteria within a minute, or empty. Searched
-    // again and again rather than with --sync: a window closing during a search makes that search fail.
-    std::string wait_for_window(const std::string& criteria)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string found = command_output("xdotool search --onlyvisible " + criteria + " 2>/dev/null");
-            if (!found.empty())
-                return found.substr(0, found.find('\n'));
-            std::this_thread::sleep_for(200ms);
-        }
-        return {};
-    }
-
-    // How many pixels of the screen are lit (text), after the projection window has been put on top.
-    long lit_pixels_of_projection(const std::string& window)
-    {
-        xdotool("windowraise " + window);
-        std::this_thread::sleep_for(700ms);
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return -1;
-        const int screen = DefaultScreen(display);
-        const int width = DisplayWidth(display, screen);
-        const int height = DisplayHeight(display, screen);
-        XImage* image = XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
-            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        long lit = 0;
-        for (int y = 0; image != nullptr && y < height; y += 2)
-            for (int x = 0; x < width; x += 2) {
-                const unsigned long pixel = XGetPixel(image, x, y);
-                const unsigned long brightness = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
-                lit += brightness > 3 * 160 ? 1 : 0;
-            }
-        if (image != nullptr)
-            XDestroyImage(image);
-        XCloseDisplay(display);
-        return lit;
-    }
 
     // The picture of one window as 8-bit RGB rows, or empty when it cannot be read.
     struct WindowPicture {

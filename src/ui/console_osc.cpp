@@ -1,0 +1,132 @@
+// The console's side of OSC remote control: the receiver's life, and each action carried out on the console thread.
+
+#include "ui/vormelle_ui.h"
+
+#include "control/osc_actions.h"
+#include "core/app/logging.h"
+#include "show/show_controller.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace vormelle::ui {
+
+namespace {
+    constexpr auto logger = module_log<"operator_console">;
+
+    QString qt(const std::string& text) { return QString::fromStdString(text); }
+} // namespace
+
+void VormelleUI::configure_osc_from_settings(OscConfigure when)
+{
+    stop_osc_server();
+    m_osc_error.clear();
+    if (!m_osc_fields.enabled) {
+        update_osc_status();
+        return;
+    }
+    const bool boxes = when == OscConfigure::applied;
+    const std::string host = clean_osc_host(m_osc_fields.host);
+    const OscPortCheck port = check_osc_port(m_osc_fields.port);
+    if (!port.port) {
+        m_osc_error = port.error;
+        update_osc_status();
+        if (boxes)
+            m_dialogs->error(this, "OSC input", qt(port.error));
+        return;
+    }
+    m_osc_fields.host = host;
+    m_osc_fields.port = *port.port;
+    auto server = std::make_unique<control::OscInServer>(host, *port.port,
+        [this](const std::string& action, const std::string& address, const control::OscArguments& arguments) {
+            queue_osc_action(action, address, arguments);
+        });
+    try {
+        server->start();
+        m_osc_server = std::move(server);
+    } catch (const std::exception& error) {
+        m_osc_error = error.what();
+        logger()->error("Could not start OSC input: {}", error.what());
+        if (boxes)
+            m_dialogs->error(this, "OSC input", qt(std::string("Could not start OSC input:\n") + error.what()));
+    }
+    update_osc_status();
+}
+
+void VormelleUI::queue_osc_action(std::string action, std::string address, control::OscArguments arguments)
+{
+    if (m_closing) {
+        logger()->debug("OSC action ignored because UI is closing");
+        return;
+    }
+    // The receiver stops before the console goes, but a task may still wait in the event queue by then: it finds
+    // the pointer cleared and does nothing.
+    QPointer<VormelleUI> self(this);
+    m_osc_queued.fetch_add(1);
+    m_controller->dispatcher().post(
+        [self, action = std::move(action), address = std::move(address), arguments = std::move(arguments)] {
+            if (!self)
+                return;
+            const bool last_queued = self->m_osc_queued.fetch_sub(1) == 1;
+            self->carry_out_osc_action(action, address, arguments, last_queued);
+        });
+}
+
+void VormelleUI::handle_osc_action(
+    const std::string& action, const std::string& address, const control::OscArguments& arguments)
+{
+    carry_out_osc_action(action, address, arguments, true);
+}
+
+void VormelleUI::carry_out_osc_action(
+    const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint)
+{
+    if (m_closed) {
+        logger()->debug("OSC action ignored because UI is closing");
+        return;
+    }
+    try {
+        const control::OscActionResult result = control::apply_osc_action(*m_controller, action, address, arguments);
+        // The actions still queued change the show again at once: what this one would show is already old.
+        if (!repaint)
+            return;
+        if (result.refresh)
+            refresh_all();
+        if (!result.live_message.empty()) {
+            set_live_message(qt(result.live_message), MessageTone::danger);
+            // The screen shows this very state: the next tick has nothing to repaint, so the message stays until
+            // the show changes again.
+            if (result.refresh)
+                m_snapshot = take_tick_snapshot(*m_controller);
+        }
+    } catch (const std::exception& error) {
+        logger()->error("OSC action {} failed: {}", action, error.what());
+    }
+}
+
+void VormelleUI::stop_osc_server()
+{
+    if (!m_osc_server)
+        return;
+    m_osc_server->stop();
+    m_osc_server.reset();
+    update_osc_status();
+}
+
+std::optional<control::OscStatus> VormelleUI::osc_receiver_status() const
+{
+    if (!m_osc_server)
+        return std::nullopt;
+    return m_osc_server->get_status();
+}
+
+void VormelleUI::update_osc_status()
+{
+    const bool running = m_osc_server && m_osc_server->is_running();
+    const std::string host = m_osc_server ? m_osc_server->host() : clean_osc_host(m_osc_fields.host);
+    const int port = m_osc_server ? m_osc_server->port() : check_osc_port(m_osc_fields.port).port.value_or(0);
+    m_osc_status_text = osc_status_text(running, host, port, m_osc_error, m_osc_fields.enabled);
+}
+
+} // namespace vormelle::ui
