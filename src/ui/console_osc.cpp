@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <exception>
 
 namespace vormelle::ui {
@@ -60,17 +61,51 @@ void VormelleUI::queue_osc_action(std::string action, std::string address, contr
         logger()->debug("OSC action ignored because UI is closing");
         return;
     }
-    // The receiver stops before the console goes, but a task may still wait in the event queue by then: it finds
+    {
+        const std::scoped_lock lock(m_osc_queue_mutex);
+        m_osc_queue.push_back({ std::move(action), std::move(address), std::move(arguments) });
+        if (m_osc_drain_posted)
+            return;
+        m_osc_drain_posted = true;
+    }
+    // The receiver stops before the console goes, but the task may still wait in the event queue by then: it finds
     // the pointer cleared and does nothing.
     QPointer<VormelleUI> self(this);
-    m_osc_queued.fetch_add(1);
-    m_controller->dispatcher().post(
-        [self, action = std::move(action), address = std::move(address), arguments = std::move(arguments)] {
-            if (!self)
+    m_controller->dispatcher().post([self] {
+        if (self)
+            self->drain_osc_queue();
+    });
+}
+
+void VormelleUI::drain_osc_queue()
+{
+    // Half a frame of work at most, then the event loop gets its turn (keys, repaints, the tick) before the rest.
+    constexpr auto budget = std::chrono::milliseconds(8);
+    const auto started = std::chrono::steady_clock::now();
+    while (true) {
+        PendingOscAction next;
+        bool last = false;
+        {
+            const std::scoped_lock lock(m_osc_queue_mutex);
+            if (m_osc_queue.empty()) {
+                m_osc_drain_posted = false;
                 return;
-            const bool last_queued = self->m_osc_queued.fetch_sub(1) == 1;
-            self->carry_out_osc_action(action, address, arguments, last_queued);
-        });
+            }
+            next = std::move(m_osc_queue.front());
+            m_osc_queue.pop_front();
+            last = m_osc_queue.empty();
+        }
+        // The actions still waiting change the show again at once: only the last of a burst repaints. During a
+        // long burst the console's tick still repaints what has changed each time this task gives way.
+        carry_out_osc_action(next.action, next.address, next.arguments, last);
+        if (!last && std::chrono::steady_clock::now() - started >= budget)
+            break;
+    }
+    QPointer<VormelleUI> self(this);
+    m_controller->dispatcher().post([self] {
+        if (self)
+            self->drain_osc_queue();
+    });
 }
 
 void VormelleUI::handle_osc_action(

@@ -13,10 +13,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -201,6 +203,7 @@ private:
     // after its last action, rather than once per action.
     void carry_out_osc_action(
         const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint);
+    void drain_osc_queue();
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
     bool handle_key(QKeyEvent* event);
@@ -241,8 +244,16 @@ private:
     std::string m_osc_status_text = "OSC disabled";
     // Set when the close begins; read by the OSC receiver's thread.
     std::atomic<bool> m_closing = false;
-    // OSC actions posted and not yet carried out.
-    std::atomic<int> m_osc_queued = 0;
+    // OSC actions received and not yet carried out, in arrival order. One task on the console thread drains them
+    // for a few milliseconds at a time and posts itself again, so a burst never holds the console for long.
+    struct PendingOscAction {
+        std::string action;
+        std::string address;
+        control::OscArguments arguments;
+    };
+    std::mutex m_osc_queue_mutex;
+    std::deque<PendingOscAction> m_osc_queue; // under m_osc_queue_mutex
+    bool m_osc_drain_posted = false; // under m_osc_queue_mutex
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;

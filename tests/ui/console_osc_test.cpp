@@ -148,6 +148,7 @@ namespace {
         for (int count = 0; count < 5; ++count)
             console->queue_osc_action("next", "/vormelle/next", {});
         EXPECT_EQ(controller->current_index(), 0U) << "nothing runs on the receiver's thread";
+        EXPECT_EQ(queue->pending(), 1U) << "one task works through a burst, giving way to the console between slices";
         queue->drain();
         EXPECT_EQ(controller->current_index(), 5U) << "every action is carried out, in order";
         EXPECT_EQ(console->refresh_count(), repaints + 1);
