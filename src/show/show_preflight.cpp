@@ -41,13 +41,10 @@ std::optional<preflight::PreflightIssue> ShowController::check_slide_fit(
 
 preflight::PreflightReport ShowController::run_preflight_check()
 {
-    const preflight::FitLayout fit = preflight_layout();
-    preflight::PreflightReport report;
-    report.checked_slides = static_cast<int>(slide_count());
-    for (std::size_t index = 0; index < slide_count(); ++index) {
-        if (auto issue = check_slide_fit(index, fit))
-            report.issues.push_back(std::move(*issue));
-    }
+    const preflight::PreflightReport report = preflight::check_project_fit(
+        static_cast<int>(slide_count()), [this](int index) { return projection_text_for_index(index); },
+        [this](int index) { return get_slide_id(index); }, [this](int index) { return get_effective_font_size(index); },
+        preflight_layout());
     if (report.ok())
         logger()->info("Preflight check OK: {} slides checked", report.checked_slides);
     else

@@ -29,7 +29,8 @@ enum class SearchScope { original, translation, both };
 std::vector<std::string> parse_query_tokens(std::string_view query);
 
 // Every match of every token, slide by slide: the original's matches token by token, then translation 1's. Empty
-// tokens and tokens whose pattern is invalid are left out. Throws PatternError only when the match limits stop a search.
+// tokens and tokens whose pattern is invalid are left out. Throws PatternError only when the match limits stop a
+// search.
 std::vector<Occurrence> find_occurrences(const SlideRecords& slides, const std::vector<std::string>& tokens,
     const SearchOptions& options, SearchScope scope);
 
