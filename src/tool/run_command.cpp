@@ -236,6 +236,9 @@ namespace {
             }
         }
 
+        // SIGTERM or SIGINT ends the run as the end of input does: window closed, web server stopped. Caught from
+        // before the first line is printed, since a script may signal as soon as it reads it.
+        TerminationSignals termination;
         ProjectionChild child;
         if (!options.no_window)
             child = start_projection_process(options.screen);
@@ -277,8 +280,6 @@ namespace {
         }
         output.print(show_state_line(*show));
 
-        // SIGTERM or SIGINT ends the run as the end of input does: window closed, web server stopped.
-        TerminationSignals termination;
         LineReader reader;
         bool ended = false;
         bool quit = false;
