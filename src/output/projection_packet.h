@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/projection/projection_look.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -22,8 +24,17 @@ struct ProjectionTextBlock {
     nlohmann::ordered_json to_dict() const;
 };
 
-// Everything that must be shown for the current slide and how; it crosses the pipe and HTTP, so it is made of JSON
-// values only. Built by build_projection_packet; to_dict gives the wire form with the keys in this order.
+// The diagnostics a packet carries: the last fit warning the projection reported (a copy of its map, empty for
+// none) and the controller's state version.
+struct ProjectionDiagnostics {
+    nlohmann::ordered_json projection_warning = nlohmann::ordered_json::object();
+    long long state_version = 0;
+};
+
+// Everything that must be shown for the current slide and how. Built by build_projection_packet; to_dict gives the
+// wire form (projection_packet_json.cpp) with the keys in this order, the look written by its field tables
+// (core/projection/projection_look.h): "font", then "layout" with the frame rectangle and zero safe margins, then
+// "style" with the text colours as "#rrggbb" and the stage style under "stage" ({} for none).
 struct ProjectionPacket {
     std::string schema = kProjectionSchema;
     std::string packet_id;
@@ -44,10 +55,12 @@ struct ProjectionPacket {
     std::vector<std::string> flags;
     std::vector<ProjectionTextBlock> lines;
     std::string composed_text;
-    nlohmann::ordered_json font = nlohmann::ordered_json::object();
-    nlohmann::ordered_json layout = nlohmann::ordered_json::object();
-    nlohmann::ordered_json style = nlohmann::ordered_json::object();
-    nlohmann::ordered_json diagnostics = nlohmann::ordered_json::object();
+    ProjectionFont font;
+    ProjectionLayout layout;
+    std::array<int, 4> frame_rect { 0, 0, 0, 0 }; // x, y, width, height on the projection display
+    ProjectionTextStyle style;
+    std::optional<ProjectionStageStyle> stage;
+    ProjectionDiagnostics diagnostics;
 
     nlohmann::ordered_json to_dict() const;
 };
@@ -90,7 +103,7 @@ struct ProjectionPacketArguments {
     nlohmann::ordered_json outline_color = nlohmann::ordered_json::array({ 0, 0, 0 });
     int shadow_px = 0;
     nlohmann::ordered_json shadow_color = nlohmann::ordered_json::array({ 0, 0, 0 });
-    nlohmann::ordered_json stage_style {}; // a map, or null for none
+    std::optional<ProjectionStageStyle> stage_style {};
     nlohmann::ordered_json projection_warning {}; // a map, or null for none
     long long state_version = 0;
 };

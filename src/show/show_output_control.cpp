@@ -6,6 +6,8 @@
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "output/projection_packet.h"
+#include "output/style_burst.h"
+#include "show/show_look.h"
 #include "web/audience_state.h"
 
 #include <algorithm>
@@ -51,35 +53,18 @@ void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
     logger()->info("Show controller initialised");
 }
 
-void ShowController::send_font_size() { send_pipe_message({ { "FONT_SIZE", get_effective_font_size() } }); }
+void ShowController::send_font_size() { send_pipe_message(font_size_message(get_effective_font_size())); }
 
 void ShowController::send_font_scale()
 {
-    send_pipe_message(
-        { { "FONT_SCALE", nlohmann::ordered_json::array({ m_settings.font_scale_x, m_settings.font_scale_y }) } });
+    send_pipe_message(font_scale_message(projection_look(m_settings, get_effective_font_size()).font));
 }
 
 void ShowController::send_projection_style()
 {
-    const ShowSettings& s = m_settings;
     const std::lock_guard burst(m_live.pipe_lock());
-    send_pipe_message({ { "FONT_NAME", s.prompter_font_name } });
-    send_font_size();
-    send_font_scale();
-    send_pipe_message({ { "MAX_LINES", s.max_lines } });
-    send_pipe_message({ { "LANGUAGE_GAP", s.language_gap_px } });
-    send_pipe_message({ { "LINE_SPACING", s.line_spacing_px } });
-    send_pipe_message({ { "TEXT_MARGIN", s.text_margin_px } });
-    send_pipe_message({ { "TEXT_FX",
-        { { "fg", rgb_json(s.text_fg) }, { "bg", rgb_json(s.text_bg) }, { "outline_px", s.outline_px },
-            { "outline_color", rgb_json(s.outline_color) }, { "shadow_px", s.shadow_px },
-            { "shadow_color", rgb_json(s.shadow_color) } } } });
-    send_pipe_message({ { "STAGE_TEXT_FX",
-        { { "fg", rgb_json(s.stage_text_fg) }, { "bg", rgb_json(s.stage_text_bg) },
-            { "font_scale", s.stage_font_scale }, { "italic", s.stage_italic } } } });
-    send_pipe_message(nlohmann::ordered_json(s.show_frame ? "SHOW_FRAME" : "HIDE_FRAME"));
-    if (const auto& frame = s.projection_frame_rect)
-        send_pipe_message({ { "FRAME_RECT", { frame->x, frame->y, frame->width, frame->height } } });
+    for (const auto& message : style_burst_messages(projection_look(m_settings, get_effective_font_size())))
+        send_pipe_message(message);
 }
 
 std::string ShowController::compose_projection_text(
@@ -184,8 +169,7 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
         .outline_color = rgb_json(m_settings.outline_color),
         .shadow_px = m_settings.shadow_px,
         .shadow_color = rgb_json(m_settings.shadow_color),
-        .stage_style = { { "fg", rgb_json(m_settings.stage_text_fg) }, { "bg", rgb_json(m_settings.stage_text_bg) },
-            { "font_scale", m_settings.stage_font_scale }, { "italic", m_settings.stage_italic } },
+        .stage_style = projection_look(m_settings, 0).stage,
         .projection_warning = get_projection_warning().value_or(nlohmann::json()),
         .state_version = static_cast<long long>(get_state_version()),
     });
