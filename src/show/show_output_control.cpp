@@ -169,7 +169,7 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
         .outline_color = rgb_json(m_settings.outline_color),
         .shadow_px = m_settings.shadow_px,
         .shadow_color = rgb_json(m_settings.shadow_color),
-        .stage_style = projection_look(m_settings, 0).stage,
+        .stage_style = projection_stage_style(m_settings),
         .projection_warning = get_projection_warning().value_or(nlohmann::json()),
         .state_version = static_cast<long long>(get_state_version()),
     });
