@@ -193,7 +193,7 @@ struct TextRenderer::CachedLine {
 
 int stage_font_size(int font_size, double stage_font_scale)
 {
-    return std::max(8, static_cast<int>(font_size * stage_font_scale));
+    return std::max(style_ranges::font_size.minimum, static_cast<int>(font_size * stage_font_scale));
 }
 
 RenderRequest render_request_for(const DisplayState& state)

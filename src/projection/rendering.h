@@ -37,7 +37,7 @@ RenderRequest render_request_for(const DisplayState& state);
 // The frame outline is always white and this wide.
 inline constexpr int kFrameOutlineWidth = 3;
 
-// Font size of a stage direction: the normal size times the stage scale, at least 8 px.
+// Font size of a stage direction: the normal size times the stage scale, at least the smallest font size.
 int stage_font_size(int font_size, double stage_font_scale);
 
 // Draws projection frames with SDL2_ttf on an SDL renderer.
