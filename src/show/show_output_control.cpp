@@ -124,7 +124,7 @@ nlohmann::ordered_json ShowController::get_audience_available_languages() const
         m_settings.selected_language, m_settings.secondary_language, channels, m_settings.audience_mode_enabled));
 }
 
-nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional<long long> idx)
+ProjectionPacket ShowController::projection_packet(std::optional<long long> idx)
 {
     ensure_lengths();
     ensure_project_identity();
@@ -133,7 +133,7 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
     const ProjectionComponents components = components_for_mode(m_settings.projection_mode);
     const bool blocks_visible = !content.is_black && !content.is_comment;
     const auto frame = m_settings.projection_frame_rect;
-    const ProjectionPacket packet = build_projection_packet({
+    ProjectionPacket packet = build_projection_packet({
         .show_id = m_project.current_show_id.empty() ? m_project.current_project_id : m_project.current_show_id,
         .slide_index = static_cast<int>(std::clamp<long long>(index, 0, INT32_MAX)),
         .slide_count = static_cast<int>(m_subtitles.size()),
@@ -173,27 +173,28 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
         .projection_warning = get_projection_warning().value_or(nlohmann::json()),
         .state_version = static_cast<long long>(get_state_version()),
     });
-    nlohmann::ordered_json map = packet.to_dict();
-    auto& diagnostics = map["diagnostics"];
-    diagnostics["show_title"]
+    packet.diagnostics.show_title
         = m_project.current_project_path ? m_project.current_project_path->stem().string() : std::string("Vormelle");
-    diagnostics["audience_enabled"] = m_settings.audience_mode_enabled;
-    diagnostics["audience_channels"] = { { "original", m_settings.audience_channel_original },
-        { "translation_1", m_settings.audience_channel_translation_1 },
-        { "translation_2", m_settings.audience_channel_translation_2 } };
-    diagnostics["audience_languages"] = get_audience_available_languages();
-    // Fixed text for readers of the packet: the packet decides the current slide, the cue rules what is visible.
-    diagnostics["audience_filter_note"]
-        = "Audience output uses the projection packet for current-slide filtering; stage/comment visibility remains "
-          "governed by Text Filtering / Cue Rules.";
-    return map;
+    PacketAudience audience;
+    audience.enabled = m_settings.audience_mode_enabled;
+    audience.original = m_settings.audience_channel_original;
+    audience.translation_1 = m_settings.audience_channel_translation_1;
+    audience.translation_2 = m_settings.audience_channel_translation_2;
+    audience.languages = get_audience_available_languages();
+    packet.diagnostics.audience = std::move(audience);
+    return packet;
+}
+
+nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional<long long> idx)
+{
+    return projection_packet(idx).to_dict();
 }
 
 void ShowController::project_current()
 {
     // Built before the pipe lock is taken: building reads the slide lists under the translation store's lock, and
     // a thread holding that lock may be about to send, so the two locks are never held in the other order here.
-    const nlohmann::ordered_json packet = projection_packet_for_index(std::nullopt);
+    const ProjectionPacket packet = projection_packet(std::nullopt);
     const SlideProjection content = projection_content(std::nullopt);
     m_live.send_slide(
         { .packet = packet, .font_size = get_effective_font_size(), .role = content.role, .text = content.text });

@@ -106,7 +106,13 @@ namespace detail {
             if (const auto frame = read_frame(value))
                 target = *frame;
         } else {
-            static_assert(sizeof(Value) == 0, "no stored form for this kind of field");
+            // Lists and nested records through their own JSON conversions; a value they cannot read keeps the
+            // current one.
+            try {
+                target = value.get<Value>();
+            } catch (const nlohmann::json::exception&) {
+                return;
+            }
         }
     }
 
