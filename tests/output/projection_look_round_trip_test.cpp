@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vormelle {
 namespace {
@@ -92,6 +94,23 @@ namespace {
         EXPECT_EQ(state.font, look.font);
         EXPECT_EQ(state.text_layout, look.layout);
         EXPECT_EQ(state.style, look.style);
+    }
+
+    // The projection process of an older build reads the same bytes: keys, order and number forms stay as they were.
+    TEST(ProjectionLookRoundTrip, TheStyleBurstKeepsItsWireForm)
+    {
+        ProjectionLook look;
+        look.frame_rect = FrameRect { 100, 777, 1720, 216 };
+        std::vector<std::string> dumps;
+        for (const Json& message : style_burst_messages(look))
+            dumps.push_back(message.dump());
+        EXPECT_EQ(dumps,
+            (std::vector<std::string> { R"({"FONT_NAME":"Arial"})", R"({"FONT_SIZE":40})",
+                R"({"FONT_SCALE":[1.0,1.0]})", R"({"MAX_LINES":4})", R"({"LANGUAGE_GAP":28})", R"({"LINE_SPACING":0})",
+                R"({"TEXT_MARGIN":20})",
+                R"({"TEXT_FX":{"fg":[255,255,255],"bg":[0,0,0],"outline_px":3,"outline_color":[0,0,0],"shadow_px":3,"shadow_color":[0,0,0]}})",
+                R"({"STAGE_TEXT_FX":{"fg":[190,210,220],"bg":[0,0,0],"font_scale":0.72,"italic":true}})",
+                R"("SHOW_FRAME")", R"({"FRAME_RECT":[100,777,1720,216]})" }));
     }
 
     // A sender outside the controller's ranges: each layout message is clamped to the range the controller's
