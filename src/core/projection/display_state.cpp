@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace vormelle::projection {
 
@@ -61,7 +62,7 @@ namespace {
     }
 
     // Message rule: an unreadable value is logged and dropped.
-    bool take_message_integer(const PipeMessage& value, const char* what, int& target, SettingRange<int> range)
+    bool take_message_integer(const PipeMessage& value, std::string_view what, int& target, SettingRange<int> range)
     {
         const auto number = read_integer(value);
         if (!number) {
@@ -304,18 +305,15 @@ namespace {
             return accepted_if(apply_font_scale(state, *found));
         if (const auto found = message.find("FRAME_RECT"); found != message.end())
             return accepted_if(apply_frame_rect(state, *found, display));
-        if (const auto found = message.find("MAX_LINES"); found != message.end())
-            return accepted_if(
-                take_message_integer(*found, "maximum lines", state.text_layout.max_lines, style_ranges::max_lines));
-        if (const auto found = message.find("LANGUAGE_GAP"); found != message.end())
-            return accepted_if(take_message_integer(
-                *found, "language gap", state.text_layout.language_gap_px, style_ranges::language_gap_px));
-        if (const auto found = message.find("LINE_SPACING"); found != message.end())
-            return accepted_if(take_message_integer(
-                *found, "line spacing", state.text_layout.line_spacing_px, style_ranges::line_spacing_px));
-        if (const auto found = message.find("TEXT_MARGIN"); found != message.end())
-            return accepted_if(take_message_integer(
-                *found, "text margin", state.text_layout.text_margin_px, style_ranges::text_margin_px));
+        std::optional<MessageOutcome> layout_outcome;
+        records::for_each_field(projection_fields::layout_messages, [&](const auto& entry) {
+            const auto found = message.find(std::string(entry.key));
+            if (!layout_outcome && found != message.end())
+                layout_outcome = accepted_if(
+                    take_message_integer(*found, entry.key, state.text_layout.*entry.member, *entry.range));
+        });
+        if (layout_outcome)
+            return *layout_outcome;
         if (const auto found = message.find("TEXT_ROLE"); found != message.end()) {
             state.text_role
                 = (found->is_string() && found->get_ref<const std::string&>() == "stage") ? "stage" : "normal";
