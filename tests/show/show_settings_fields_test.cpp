@@ -121,8 +121,9 @@ namespace {
 
     TEST(ShowSettingsFields, TheGroupKeepsItsStoredOrder)
     {
+        const auto group = show_settings_group(ShowSettings {});
         std::vector<std::string> keys;
-        for (const auto& [key, value] : show_settings_group(ShowSettings {}).items())
+        for (const auto& [key, value] : group.items())
             keys.push_back(key);
         EXPECT_EQ(keys,
             (std::vector<std::string> { "font_name", "font_size", "font_scale_x", "font_scale_y", "max_lines",
