@@ -1,6 +1,7 @@
 // Feeds arbitrary lines to the JSON-lines driver of an output backend.
 
 #include "output/backend_script.h"
+#include "output/projection_packet.h"
 
 #include <cstdint>
 #include <string>
@@ -13,11 +14,8 @@ public:
     void start() override { }
     void stop() override { }
     bool is_running() const override { return true; }
-    void send_state(const nlohmann::ordered_json& packet) override
-    {
-        if (!packet.is_object())
-            __builtin_trap();
-    }
+    // Whatever a line held, the packet read from it writes out again.
+    void send_state(const vormelle::ProjectionPacket& packet) override { (void)packet.to_dict().dump(); }
     void pause() override { }
     void resume() override { }
     void blackout() override { }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             projection::apply_pipe_message(state, *message, { 1920, 1080 });
             const layout::Rect& frame = state.frame;
             if (frame.width < 100 || frame.height < 50 || frame.x < 0 || frame.y < 0 || frame.x + frame.width > 1920
-                || frame.y + frame.height > 1080 || state.font_size < 8 || state.font_size > 300)
+                || frame.y + frame.height > 1080 || state.font.effective_size < 8 || state.font.effective_size > 300)
                 std::abort();
         }
     }

@@ -56,11 +56,11 @@ public:
         RenderRequest request;
         request.text = "Four lines of seventy-two pixel text " + suffix
             + "\nwith a three pixel outline and shadow\n\nand a second language below the gap";
-        request.font_name = "DejaVu Sans";
-        request.font_size = 72;
-        request.outline_px = 3;
-        request.shadow_px = 3;
-        request.max_lines = 4;
+        request.font.family = "DejaVu Sans";
+        request.font.effective_size = 72;
+        request.style.outline_px = 3;
+        request.style.shadow_px = 3;
+        request.text_layout.max_lines = 4;
         request.frame_rect = { 100, m_height / 2, m_width - 200, m_height / 2 - 20 };
         return request;
     }

@@ -1,6 +1,7 @@
 #include "output/backend_script.h"
 
 #include "core/text/text.h"
+#include "output/projection_packet.h"
 
 namespace vormelle {
 
@@ -12,7 +13,7 @@ std::string apply_backend_script_line(OutputBackend& backend, std::string_view l
     if (value.is_discarded() || !value.is_object())
         return "not a JSON object";
     if (value.contains("schema")) {
-        backend.send_state(value);
+        backend.send_state(projection_packet_from_map(value));
         return {};
     }
     const auto command = value.find("command");

@@ -1,6 +1,7 @@
 #include "output/live_output.h"
 
 #include "core/app/logging.h"
+#include "output/style_burst.h"
 #include "output/window_backend.h"
 
 #include <nlohmann/json.hpp>
@@ -93,7 +94,7 @@ void LiveOutput::send_slide(const SlideBurst& slide)
     const std::lock_guard burst(m_pipe_lock);
     m_manager.send_state(slide.packet);
     m_projected_role = std::string(slide.role);
-    send_message({ { "FONT_SIZE", slide.font_size } });
+    send_message(font_size_message(slide.font_size));
     send_message({ { "TEXT_ROLE", slide.role } });
     send_text(slide.text);
 }

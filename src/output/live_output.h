@@ -16,10 +16,12 @@
 
 namespace vormelle {
 
+struct ProjectionPacket;
+
 // What the projection draws for one slide. The packet goes to the backends; the font size, role and text go to the
 // projection window.
 struct SlideBurst {
-    const nlohmann::ordered_json& packet;
+    const ProjectionPacket& packet;
     int font_size = 40;
     std::string_view role = "normal";
     std::string_view text;

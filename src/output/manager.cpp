@@ -195,7 +195,7 @@ template <typename Operation> void OutputManager::for_each_target(Operation oper
         operation(*target);
 }
 
-void OutputManager::send_state(const nlohmann::ordered_json& packet)
+void OutputManager::send_state(const ProjectionPacket& packet)
 {
     try {
         for_each_target([&packet](OutputBackend& target) { target.send_state(packet); });

@@ -50,7 +50,7 @@ public:
     void stop();
 
     // Fans the packet out to the state targets; the first failing backend ends the fan-out and its error is kept.
-    void send_state(const nlohmann::ordered_json& packet);
+    void send_state(const ProjectionPacket& packet);
     // These fan out to the state targets and let a backend's error through to the caller.
     void pause();
     void resume();

@@ -8,9 +8,12 @@
 
 namespace vormelle {
 
+struct ProjectionPacket;
+
 // A place where the show is displayed: the projection window behind the pipe, or the built-in web server. The output
-// manager owns its backends by name and fans every packet and output command out to them. Packets are maps (the
-// wire form of a ProjectionPacket); a backend keeps its own copy. Implementations are safe to call from any thread.
+// manager owns its backends by name and fans every packet and output command out to them. A packet stays a record
+// up to the backend, which writes its wire form where it leaves the process (the pipe, HTTP) and keeps its own copy.
+// Implementations are safe to call from any thread.
 class OutputBackend {
 public:
     virtual ~OutputBackend() = default;
@@ -22,7 +25,7 @@ public:
     virtual void stop() = 0;
     virtual bool is_running() const = 0;
 
-    virtual void send_state(const nlohmann::ordered_json& packet) = 0;
+    virtual void send_state(const ProjectionPacket& packet) = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
     virtual void blackout() = 0;

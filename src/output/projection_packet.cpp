@@ -21,49 +21,14 @@ namespace {
 
     Json object_or_empty(const Json& value) { return value.is_object() ? value : Json::object(); }
 
+    // A colour argument by the packet's colour rule; a colour text whose digits are not hexadecimal reads as the
+    // fallback, since the packet holds colours, not texts.
+    Rgb packet_rgb(const Json& value, Rgb fallback)
+    {
+        return rgb(Json(packet_color(value, to_hex_color(fallback))), fallback);
+    }
+
 } // namespace
-
-Json ProjectionTextBlock::to_dict() const
-{
-    Json out = Json::object();
-    out["role"] = role;
-    out["text"] = text;
-    out["visible"] = visible;
-    out["language"] = language;
-    return out;
-}
-
-Json ProjectionPacket::to_dict() const
-{
-    Json out = Json::object();
-    out["schema"] = schema;
-    out["packet_id"] = packet_id;
-    out["show_id"] = show_id;
-    out["timestamp"] = timestamp;
-    out["slide_number"] = slide_number;
-    out["slide_count"] = slide_count;
-    out["slide_stable_id"] = slide_stable_id;
-    out["projection_mode"] = projection_mode;
-    out["output_state"] = output_state;
-    out["live_lock"] = live_lock;
-    out["paused"] = paused;
-    out["blackout"] = blackout;
-    out["panic_black"] = panic_black;
-    out["text_role"] = text_role;
-    out["is_black_slide"] = is_black_slide;
-    out["is_comment_slide"] = is_comment_slide;
-    out["flags"] = flags;
-    Json blocks = Json::array();
-    for (const auto& block : lines)
-        blocks.push_back(block.to_dict());
-    out["lines"] = std::move(blocks);
-    out["composed_text"] = composed_text;
-    out["font"] = font;
-    out["layout"] = layout;
-    out["style"] = style;
-    out["diagnostics"] = diagnostics;
-    return out;
-}
 
 std::string new_packet_id()
 {
@@ -132,31 +97,28 @@ ProjectionPacket build_projection_packet(const ProjectionPacketArguments& argume
     packet.composed_text
         = (packet.blackout || packet.panic_black) ? "" : text::normalize_newlines(arguments.composed_text);
 
-    packet.font["family"] = arguments.font_family.empty() ? "Arial" : arguments.font_family;
-    packet.font["effective_size"]
-        = arguments.effective_font_size == 0 ? 40 : std::max(1, arguments.effective_font_size);
-    packet.font["scale_x"] = arguments.scale_x == 0.0 ? 1.0 : arguments.scale_x;
-    packet.font["scale_y"] = arguments.scale_y == 0.0 ? 1.0 : arguments.scale_y;
+    packet.font.family = arguments.font_family.empty() ? "Arial" : arguments.font_family;
+    packet.font.effective_size = arguments.effective_font_size == 0 ? 40 : std::max(1, arguments.effective_font_size);
+    packet.font.scale_x = arguments.scale_x == 0.0 ? 1.0 : arguments.scale_x;
+    packet.font.scale_y = arguments.scale_y == 0.0 ? 1.0 : arguments.scale_y;
 
-    packet.layout["max_lines"] = arguments.max_lines == 0 ? 4 : std::max(1, arguments.max_lines);
-    packet.layout["language_gap_px"] = std::max(0, arguments.language_gap_px);
-    packet.layout["line_spacing_px"] = std::max(0, arguments.line_spacing_px);
-    packet.layout["text_margin_px"] = std::max(0, arguments.text_margin_px);
-    const std::array<int, 4> rect = arguments.frame_rect.value_or(std::array<int, 4> { 0, 0, 0, 0 });
-    packet.layout["frame_rect"] = Json::array({ rect[0], rect[1], rect[2], rect[3] });
-    packet.layout["safe_margins"] = Json { { "left", 0 }, { "right", 0 }, { "top", 0 }, { "bottom", 0 } };
+    packet.layout.max_lines = arguments.max_lines == 0 ? 4 : std::max(1, arguments.max_lines);
+    packet.layout.language_gap_px = std::max(0, arguments.language_gap_px);
+    packet.layout.line_spacing_px = std::max(0, arguments.line_spacing_px);
+    packet.layout.text_margin_px = std::max(0, arguments.text_margin_px);
+    packet.frame_rect = arguments.frame_rect.value_or(std::array<int, 4> { 0, 0, 0, 0 });
 
-    packet.style["fg"] = packet_color(arguments.fg, "#ffffff");
-    packet.style["bg"] = packet_color(arguments.bg, "#000000");
-    packet.style["outline_px"] = std::max(0, arguments.outline_px);
-    packet.style["outline_color"] = packet_color(arguments.outline_color, "#000000");
-    packet.style["shadow_px"] = std::max(0, arguments.shadow_px);
-    packet.style["shadow_color"] = packet_color(arguments.shadow_color, "#000000");
-    // Copies, so a caller that later edits its own maps cannot change a packet already handed out.
-    packet.style["stage"] = object_or_empty(arguments.stage_style);
+    packet.style.fg = packet_rgb(arguments.fg, kWhite);
+    packet.style.bg = packet_rgb(arguments.bg, kBlack);
+    packet.style.outline_px = std::max(0, arguments.outline_px);
+    packet.style.outline_color = packet_rgb(arguments.outline_color, kBlack);
+    packet.style.shadow_px = std::max(0, arguments.shadow_px);
+    packet.style.shadow_color = packet_rgb(arguments.shadow_color, kBlack);
+    packet.stage = arguments.stage_style;
 
-    packet.diagnostics["projection_warning"] = object_or_empty(arguments.projection_warning);
-    packet.diagnostics["state_version"] = arguments.state_version;
+    // A copy, so a caller that later edits its own map cannot change a packet already handed out.
+    packet.diagnostics.projection_warning = object_or_empty(arguments.projection_warning);
+    packet.diagnostics.state_version = arguments.state_version;
     return packet;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/projection/projection_look.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -22,8 +24,31 @@ struct ProjectionTextBlock {
     nlohmann::ordered_json to_dict() const;
 };
 
-// Everything that must be shown for the current slide and how; it crosses the pipe and HTTP, so it is made of JSON
-// values only. Built by build_projection_packet; to_dict gives the wire form with the keys in this order.
+// What the controller adds to a packet for the audience pages: the Audience Mode switch, the channels offered, the
+// audience language records of the whole show (as the audience state writes them).
+struct PacketAudience {
+    bool enabled = false;
+    bool original = true;
+    bool translation_1 = true;
+    bool translation_2 = true;
+    nlohmann::ordered_json languages = nlohmann::ordered_json::array();
+};
+
+// The diagnostics a packet carries: the last fit warning the projection reported (a copy of its map, empty for
+// none) and the controller's state version; then what the controller adds, absent from a packet built alone: the
+// show's title and the audience settings (written as "audience_enabled", "audience_channels",
+// "audience_languages" and a fixed "audience_filter_note").
+struct ProjectionDiagnostics {
+    nlohmann::ordered_json projection_warning = nlohmann::ordered_json::object();
+    long long state_version = 0;
+    std::optional<std::string> show_title;
+    std::optional<PacketAudience> audience;
+};
+
+// Everything that must be shown for the current slide and how. Built by build_projection_packet; to_dict gives the
+// wire form (projection_packet_json.cpp) with the keys in this order, the look written by its field tables
+// (core/projection/projection_look.h): "font", then "layout" with the frame rectangle and zero safe margins, then
+// "style" with the text colours as "#rrggbb" and the stage style under "stage" ({} for none).
 struct ProjectionPacket {
     std::string schema = kProjectionSchema;
     std::string packet_id;
@@ -44,13 +69,34 @@ struct ProjectionPacket {
     std::vector<std::string> flags;
     std::vector<ProjectionTextBlock> lines;
     std::string composed_text;
-    nlohmann::ordered_json font = nlohmann::ordered_json::object();
-    nlohmann::ordered_json layout = nlohmann::ordered_json::object();
-    nlohmann::ordered_json style = nlohmann::ordered_json::object();
-    nlohmann::ordered_json diagnostics = nlohmann::ordered_json::object();
+    ProjectionFont font;
+    ProjectionLayout layout;
+    std::array<int, 4> frame_rect { 0, 0, 0, 0 }; // x, y, width, height on the projection display
+    ProjectionTextStyle style;
+    std::optional<ProjectionStageStyle> stage;
+    ProjectionDiagnostics diagnostics;
 
     nlohmann::ordered_json to_dict() const;
 };
+
+// The fields the output commands (pause, resume, blackout, panic black, Live Lock) set on a stored packet, as bits.
+enum class OutputField : unsigned {
+    output_state = 1U << 0,
+    live_lock = 1U << 1,
+    paused = 1U << 2,
+    blackout = 1U << 3,
+    panic_black = 1U << 4,
+    composed_text = 1U << 5,
+};
+
+// The wire form of only the output fields whose bits are in `fields`, in packet order: what a page is given when
+// output commands came before any packet.
+nlohmann::ordered_json output_fields_map(const ProjectionPacket& packet, unsigned fields);
+
+// A packet map as another program wrote it (one line of `vormelle-tool serve-web`), read by the packet's tables:
+// a missing or unreadable entry keeps the default, unknown entries are dropped. A map that is not a packet gives
+// the defaults.
+ProjectionPacket projection_packet_from_map(const nlohmann::ordered_json& map);
 
 // The builder's inputs, all optional: pass them by name with designated initialisers. The slide's kind (black,
 // comment, stage role, flags) is decided by the caller. Colours are RGB lists or "#rrggbb" strings.
@@ -90,7 +136,7 @@ struct ProjectionPacketArguments {
     nlohmann::ordered_json outline_color = nlohmann::ordered_json::array({ 0, 0, 0 });
     int shadow_px = 0;
     nlohmann::ordered_json shadow_color = nlohmann::ordered_json::array({ 0, 0, 0 });
-    nlohmann::ordered_json stage_style {}; // a map, or null for none
+    std::optional<ProjectionStageStyle> stage_style {};
     nlohmann::ordered_json projection_warning {}; // a map, or null for none
     long long state_version = 0;
 };

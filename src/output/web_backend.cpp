@@ -93,72 +93,90 @@ bool WebProjectionBackend::is_running() const { return m_server.running(); }
 
 void WebProjectionBackend::packet_changed()
 {
-    m_packet_json = audience::json_response(m_packet);
+    m_packet_map = m_has_packet ? m_packet.to_dict() : output_fields_map(m_packet, m_edited_before_packet);
+    m_packet_json = audience::json_response(m_packet_map);
     m_server.notify_changed();
 }
 
-template <typename Change> void WebProjectionBackend::change_packet(Change change)
+template <typename Change> void WebProjectionBackend::change_packet(unsigned edited, Change change)
 {
     std::lock_guard lock(m_mutex);
     change(m_packet);
+    m_edited_before_packet |= edited;
     packet_changed();
 }
 
-void WebProjectionBackend::send_state(const Json& packet)
+void WebProjectionBackend::send_state(const ProjectionPacket& packet)
 {
     std::lock_guard lock(m_mutex);
-    m_packet = packet.is_object() ? packet : Json::object();
-    const auto timestamp = m_packet.find("timestamp");
-    m_last_packet_timestamp
-        = timestamp != m_packet.end() && timestamp->is_string() ? timestamp->get<std::string>() : "";
+    m_packet = packet;
+    m_has_packet = true;
+    m_last_packet_timestamp = m_packet.timestamp;
     packet_changed();
 }
+
+namespace {
+
+    unsigned fields(std::initializer_list<OutputField> named)
+    {
+        unsigned bits = 0;
+        for (const OutputField field : named)
+            bits |= static_cast<unsigned>(field);
+        return bits;
+    }
+
+} // namespace
 
 void WebProjectionBackend::pause()
 {
-    change_packet([](Json& packet) {
-        packet["output_state"] = "paused";
-        packet["paused"] = true;
+    change_packet(fields({ OutputField::output_state, OutputField::paused }), [](ProjectionPacket& packet) {
+        packet.output_state = "paused";
+        packet.paused = true;
     });
 }
 
 void WebProjectionBackend::resume()
 {
-    change_packet([](Json& packet) {
-        packet["output_state"] = "normal";
-        packet["paused"] = false;
-        packet["blackout"] = false;
-        packet["panic_black"] = false;
-    });
+    change_packet(
+        fields({ OutputField::output_state, OutputField::paused, OutputField::blackout, OutputField::panic_black }),
+        [](ProjectionPacket& packet) {
+            packet.output_state = "normal";
+            packet.paused = false;
+            packet.blackout = false;
+            packet.panic_black = false;
+        });
 }
 
 void WebProjectionBackend::blackout()
 {
-    change_packet([](Json& packet) {
-        packet["output_state"] = "blackout";
-        packet["blackout"] = true;
-        packet["composed_text"] = "";
-    });
+    change_packet(fields({ OutputField::output_state, OutputField::blackout, OutputField::composed_text }),
+        [](ProjectionPacket& packet) {
+            packet.output_state = "blackout";
+            packet.blackout = true;
+            packet.composed_text.clear();
+        });
 }
 
 void WebProjectionBackend::panic_black()
 {
-    change_packet([](Json& packet) {
-        packet["output_state"] = "panic_black";
-        packet["panic_black"] = true;
-        packet["composed_text"] = "";
-    });
+    change_packet(fields({ OutputField::output_state, OutputField::panic_black, OutputField::composed_text }),
+        [](ProjectionPacket& packet) {
+            packet.output_state = "panic_black";
+            packet.panic_black = true;
+            packet.composed_text.clear();
+        });
 }
 
 void WebProjectionBackend::set_live_lock(bool enabled)
 {
-    change_packet([enabled](Json& packet) { packet["live_lock"] = enabled; });
+    change_packet(
+        fields({ OutputField::live_lock }), [enabled](ProjectionPacket& packet) { packet.live_lock = enabled; });
 }
 
 Json WebProjectionBackend::snapshot() const
 {
     std::lock_guard lock(m_mutex);
-    return m_packet;
+    return m_packet_map;
 }
 
 OutputBackendStatus WebProjectionBackend::get_status() const
@@ -259,7 +277,7 @@ std::string WebProjectionBackend::local_network_warning() const
 std::vector<audience::AudienceLanguage> WebProjectionBackend::audience_languages() const
 {
     std::lock_guard lock(m_mutex);
-    return audience::available_audience_languages(m_packet, m_audience_channels, m_audience_enabled);
+    return audience::available_audience_languages(m_packet_map, m_audience_channels, m_audience_enabled);
 }
 
 void WebProjectionBackend::set_audience_settings(std::optional<bool> enabled, std::optional<Json> channels)
@@ -333,7 +351,7 @@ web::StreamEvent WebProjectionBackend::stream_event(const std::string& language)
     Json payload;
     {
         std::lock_guard lock(m_mutex);
-        payload = audience::audience_payload(m_packet, language, m_audience_channels, m_audience_enabled);
+        payload = audience::audience_payload(m_packet_map, language, m_audience_channels, m_audience_enabled);
     }
     return { audience::state_signature(payload), std::make_shared<const std::string>(audience::sse_event(payload)) };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/output_backend.h"
+#include "output/projection_packet.h"
 #include "web/audience_state.h"
 #include "web/client_registry.h"
 #include "web/http_server.h"
@@ -43,7 +44,7 @@ public:
     void start() override;
     void stop() override;
     bool is_running() const override;
-    void send_state(const nlohmann::ordered_json& packet) override;
+    void send_state(const ProjectionPacket& packet) override;
     void pause() override;
     void resume() override;
     void blackout() override;
@@ -51,7 +52,7 @@ public:
     void set_live_lock(bool enabled) override;
     OutputBackendStatus get_status() const override;
 
-    // A deep copy of the stored packet (an empty map before the first one).
+    // The stored packet's wire form. Before the first packet: only what output commands set (an empty map without).
     nlohmann::ordered_json snapshot() const override;
 
     const std::string& host() const { return m_host; }
@@ -99,7 +100,9 @@ private:
     std::string loggable_target(std::string_view target) const;
     // Call with the lock held after every change of the stored packet.
     void packet_changed();
-    template <typename Change> void change_packet(Change change);
+    // Applies an output command to the stored packet; `edited` (OutputField bits) names the fields it sets, which
+    // are all a page sees before the first packet.
+    template <typename Change> void change_packet(unsigned edited, Change change);
 
     const std::string m_host;
     std::atomic<int> m_port;
@@ -108,7 +111,10 @@ private:
     const std::string m_public_base_url;
 
     mutable std::recursive_mutex m_mutex;
-    nlohmann::ordered_json m_packet = nlohmann::ordered_json::object();
+    ProjectionPacket m_packet;
+    bool m_has_packet = false;
+    unsigned m_edited_before_packet = 0; // PacketEdit bits
+    nlohmann::ordered_json m_packet_map = nlohmann::ordered_json::object(); // the wire form of m_packet
     std::string m_packet_json = "{}";
     std::string m_last_packet_timestamp;
     std::string m_last_error;

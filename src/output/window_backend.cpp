@@ -1,6 +1,7 @@
 #include "output/window_backend.h"
 
 #include "core/app/logging.h"
+#include "output/projection_packet.h"
 
 #include <chrono>
 #include <ctime>
@@ -93,20 +94,17 @@ bool WindowPipeBackend::send(const PipeMessage& message)
     return false;
 }
 
-void WindowPipeBackend::send_state(const nlohmann::ordered_json& packet)
+void WindowPipeBackend::send_state(const ProjectionPacket& packet)
 {
     if (!has_pipe())
         return;
-    if (!send(PipeMessage { { "type", CMD_PROJECTION_STATE }, { "packet", packet } })) {
+    if (!send(PipeMessage { { "type", CMD_PROJECTION_STATE }, { "packet", packet.to_dict() } })) {
         // Once per loss of the pipe is enough: every later slide would repeat it.
         log()->debug("Window backend send failed: {}", get_status().last_error);
         return;
     }
-    std::string timestamp;
-    if (const auto found = packet.find("timestamp"); found != packet.end() && found->is_string())
-        timestamp = found->get<std::string>();
     const std::lock_guard lock(m_mutex);
-    m_last_packet_timestamp = timestamp.empty() ? utc_seconds_now() : timestamp;
+    m_last_packet_timestamp = packet.timestamp.empty() ? utc_seconds_now() : packet.timestamp;
     m_last_error.clear();
 }
 

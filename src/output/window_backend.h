@@ -30,7 +30,7 @@ public:
     // Sends {"type": "quit"} (which ends the projection process), then marks the backend stopped.
     void stop() override;
     bool is_running() const override;
-    void send_state(const nlohmann::ordered_json& packet) override;
+    void send_state(const ProjectionPacket& packet) override;
     void pause() override;
     void resume() override;
     void blackout() override;

@@ -193,34 +193,20 @@ struct TextRenderer::CachedLine {
 
 int stage_font_size(int font_size, double stage_font_scale)
 {
-    return std::max(8, static_cast<int>(font_size * stage_font_scale));
+    return std::max(style_ranges::font_size.minimum, static_cast<int>(font_size * stage_font_scale));
 }
 
 RenderRequest render_request_for(const DisplayState& state)
 {
     RenderRequest request;
     request.text = state.text;
-    request.font_name = state.font_name;
-    request.font_size = state.font_size;
+    request.font = state.font;
     request.frame_rect = state.frame;
     request.show_frame = state.show_frame;
-    request.max_lines = state.max_lines;
-    request.scale_x = state.scale_x;
-    request.scale_y = state.scale_y;
-    request.fg = state.fg;
-    request.bg = state.bg;
-    request.outline_px = state.outline_px;
-    request.outline_color = state.outline_color;
-    request.shadow_px = state.shadow_px;
-    request.shadow_color = state.shadow_color;
-    request.language_gap_px = state.language_gap_px;
-    request.line_spacing_px = state.line_spacing_px;
-    request.text_margin_px = state.text_margin_px;
+    request.text_layout = state.text_layout;
+    request.style = state.style;
     request.text_role = state.text_role;
-    request.stage_fg = state.stage_fg;
-    request.stage_bg = state.stage_bg;
-    request.stage_font_scale = state.stage_font_scale;
-    request.stage_italic = state.stage_italic;
+    request.stage = state.stage;
     request.frame_corners = state.frame_corners;
     if (state.dark) {
         request.text.clear();
@@ -277,17 +263,18 @@ TextRenderer::FontHandle& TextRenderer::font(const std::string& family, int size
 TextRenderer::CachedLine* TextRenderer::line_texture(
     const std::string& text, FontHandle& font, const RenderRequest& request, Rgb fg)
 {
-    const int outline = std::max(0, request.outline_px);
-    const int shadow = std::max(0, request.shadow_px);
-    const std::string key = font.key + '\x1f' + std::to_string(request.scale_x) + ',' + std::to_string(request.scale_y)
-        + ',' + to_hex_color(fg) + ',' + std::to_string(outline) + to_hex_color(request.outline_color) + ','
-        + std::to_string(shadow) + to_hex_color(request.shadow_color) + '\x1f' + text;
+    const int outline = std::max(0, request.style.outline_px);
+    const int shadow = std::max(0, request.style.shadow_px);
+    const std::string key = font.key + '\x1f' + std::to_string(request.font.scale_x) + ','
+        + std::to_string(request.font.scale_y) + ',' + to_hex_color(fg) + ',' + std::to_string(outline)
+        + to_hex_color(request.style.outline_color) + ',' + std::to_string(shadow)
+        + to_hex_color(request.style.shadow_color) + '\x1f' + text;
     if (auto found = m_lines.find(key); found != m_lines.end()) {
         found->second->last_used = m_frame_number;
         return found->second.get();
     }
 
-    const std::string drawable = fit_for_texture(text, font.font, request.scale_x);
+    const std::string drawable = fit_for_texture(text, font.font, request.font.scale_x);
     if (drawable.empty())
         return nullptr;
     Surface rendered(TTF_RenderUTF8_Blended(font.font, drawable.c_str(), SDL_Color { 255, 255, 255, 255 }));
@@ -296,8 +283,8 @@ TextRenderer::CachedLine* TextRenderer::line_texture(
         return nullptr;
     }
     ++m_lines_rendered;
-    const int scaled_width = std::clamp(static_cast<int>(rendered->w * request.scale_x), 1, kMaxLineWidth);
-    const int scaled_height = std::clamp(static_cast<int>(rendered->h * request.scale_y), 1, kMaxLineHeight);
+    const int scaled_width = std::clamp(static_cast<int>(rendered->w * request.font.scale_x), 1, kMaxLineWidth);
+    const int scaled_height = std::clamp(static_cast<int>(rendered->h * request.font.scale_y), 1, kMaxLineHeight);
     if (scaled_width != rendered->w || scaled_height != rendered->h) {
         Surface scaled(SDL_CreateRGBSurfaceWithFormat(0, scaled_width, scaled_height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!scaled || SDL_SoftStretchLinear(rendered.get(), nullptr, scaled.get(), nullptr) != 0) {
@@ -317,13 +304,13 @@ TextRenderer::CachedLine* TextRenderer::line_texture(
         const int tail = std::max(outline, shadow);
         Canvas canvas(mask.width + outline + tail, mask.height + outline + tail);
         if (shadow > 0)
-            canvas.draw(mask, outline + shadow, outline + shadow, request.shadow_color);
+            canvas.draw(mask, outline + shadow, outline + shadow, request.style.shadow_color);
         if (outline > 0) {
             static constexpr int directions[8][2] { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 }, { -1, -1 }, { -1, 1 },
                 { 1, -1 }, { 1, 1 } };
             for (const auto& direction : directions)
-                canvas.draw(
-                    mask, outline + direction[0] * outline, outline + direction[1] * outline, request.outline_color);
+                canvas.draw(mask, outline + direction[0] * outline, outline + direction[1] * outline,
+                    request.style.outline_color);
         }
         canvas.draw(mask, outline, outline, fg);
         composed = canvas.to_surface();
@@ -397,18 +384,19 @@ layout::TextLayoutReport TextRenderer::render_text(const RenderRequest& request)
 {
     ++m_frame_number;
     const bool stage = request.text_role == "stage";
-    const int size
-        = std::clamp(stage ? stage_font_size(request.font_size, request.stage_font_scale) : request.font_size, 1, 2000);
-    const Rgb fg = stage ? request.stage_fg : request.fg;
-    const Rgb bg = stage ? request.stage_bg : request.bg;
-    FontHandle& handle = font(request.font_name, size, stage && request.stage_italic);
+    const int size = std::clamp(
+        stage ? stage_font_size(request.font.effective_size, request.stage.font_scale) : request.font.effective_size, 1,
+        2000);
+    const Rgb fg = stage ? request.stage.fg : request.style.fg;
+    const Rgb bg = stage ? request.stage.bg : request.style.bg;
+    FontHandle& handle = font(request.font.family, size, stage && request.stage.italic);
 
-    const layout::Rect area = layout::inset_rect(request.frame_rect, std::max(0, request.text_margin_px));
-    const int line_height = std::max(1, static_cast<int>(TTF_FontLineSkip(handle.font) * request.scale_y));
-    const int gap = std::max(0, request.language_gap_px);
-    const int spacing = std::max(0, request.line_spacing_px);
+    const layout::Rect area = layout::inset_rect(request.frame_rect, std::max(0, request.text_layout.text_margin_px));
+    const int line_height = std::max(1, static_cast<int>(TTF_FontLineSkip(handle.font) * request.font.scale_y));
+    const int gap = std::max(0, request.text_layout.language_gap_px);
+    const int spacing = std::max(0, request.text_layout.line_spacing_px);
     const layout::TextLayoutReport report = layout::layout_text_with_report(request.text, *handle.measure, area.width,
-        area.height, request.max_lines, line_height, gap, spacing, request.scale_x);
+        area.height, request.text_layout.max_lines, line_height, gap, spacing, request.font.scale_x);
 
     set_color(m_renderer, bg);
     SDL_RenderClear(m_renderer);

@@ -18,30 +18,17 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace vormelle::projection {
 
-// Everything one frame depends on. Defaults are those of a fresh projection window.
+// Everything one frame depends on. Defaults are those of a fresh projection window; the look is in the records the
+// display state holds.
 struct RenderRequest {
     std::string text;
-    std::string font_name = "Arial";
-    int font_size = 40;
+    ProjectionFont font;
     layout::Rect frame_rect { 100, 518, 1080, 144 };
     bool show_frame = true;
-    int max_lines = 4;
-    double scale_x = 1.0;
-    double scale_y = 1.0;
-    Rgb fg = kWhite;
-    Rgb bg = kBlack;
-    int outline_px = 3;
-    Rgb outline_color = kBlack;
-    int shadow_px = 3;
-    Rgb shadow_color = kBlack;
-    int language_gap_px = 28;
-    int line_spacing_px = 0;
-    int text_margin_px = 20;
+    ProjectionLayout text_layout;
+    ProjectionTextStyle style;
     std::string text_role = "normal";
-    Rgb stage_fg = kDefaultStageForeground;
-    Rgb stage_bg = kBlack;
-    double stage_font_scale = 0.72;
-    bool stage_italic = true;
+    ProjectionStageStyle stage;
     std::optional<FrameCorners> frame_corners;
 };
 
@@ -50,7 +37,7 @@ RenderRequest render_request_for(const DisplayState& state);
 // The frame outline is always white and this wide.
 inline constexpr int kFrameOutlineWidth = 3;
 
-// Font size of a stage direction: the normal size times the stage scale, at least 8 px.
+// Font size of a stage direction: the normal size times the stage scale, at least the smallest font size.
 int stage_font_size(int font_size, double stage_font_scale);
 
 // Draws projection frames with SDL2_ttf on an SDL renderer.

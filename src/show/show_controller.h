@@ -11,6 +11,7 @@
 #include "output/live_output.h"
 #include "output/output_state.h"
 #include "output/projection_modes.h"
+#include "output/projection_packet.h"
 #include "show/project_cache_inputs.h"
 #include "show/project_store.h"
 #include "show/show_output.h"
@@ -343,6 +344,8 @@ public:
     // other slides the texts of the projection mode. Empty texts outside the show.
     SlideProjection projection_content(std::optional<long long> idx = std::nullopt) const;
     std::string projection_text_for_index(std::optional<long long> idx = std::nullopt) const;
+    // The packet of a slide (the current one by default) with the controller's diagnostics; its wire form.
+    ProjectionPacket projection_packet(std::optional<long long> idx = std::nullopt);
     nlohmann::ordered_json projection_packet_for_index(std::optional<long long> idx = std::nullopt);
     std::string compose_projection_text(
         std::string_view original, std::string_view translated = {}, std::string_view secondary = {}) const;

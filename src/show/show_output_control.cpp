@@ -6,6 +6,8 @@
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "output/projection_packet.h"
+#include "output/style_burst.h"
+#include "show/show_look.h"
 #include "web/audience_state.h"
 
 #include <algorithm>
@@ -51,35 +53,18 @@ void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
     logger()->info("Show controller initialised");
 }
 
-void ShowController::send_font_size() { send_pipe_message({ { "FONT_SIZE", get_effective_font_size() } }); }
+void ShowController::send_font_size() { send_pipe_message(font_size_message(get_effective_font_size())); }
 
 void ShowController::send_font_scale()
 {
-    send_pipe_message(
-        { { "FONT_SCALE", nlohmann::ordered_json::array({ m_settings.font_scale_x, m_settings.font_scale_y }) } });
+    send_pipe_message(font_scale_message(projection_look(m_settings, get_effective_font_size()).font));
 }
 
 void ShowController::send_projection_style()
 {
-    const ShowSettings& s = m_settings;
     const std::lock_guard burst(m_live.pipe_lock());
-    send_pipe_message({ { "FONT_NAME", s.prompter_font_name } });
-    send_font_size();
-    send_font_scale();
-    send_pipe_message({ { "MAX_LINES", s.max_lines } });
-    send_pipe_message({ { "LANGUAGE_GAP", s.language_gap_px } });
-    send_pipe_message({ { "LINE_SPACING", s.line_spacing_px } });
-    send_pipe_message({ { "TEXT_MARGIN", s.text_margin_px } });
-    send_pipe_message({ { "TEXT_FX",
-        { { "fg", rgb_json(s.text_fg) }, { "bg", rgb_json(s.text_bg) }, { "outline_px", s.outline_px },
-            { "outline_color", rgb_json(s.outline_color) }, { "shadow_px", s.shadow_px },
-            { "shadow_color", rgb_json(s.shadow_color) } } } });
-    send_pipe_message({ { "STAGE_TEXT_FX",
-        { { "fg", rgb_json(s.stage_text_fg) }, { "bg", rgb_json(s.stage_text_bg) },
-            { "font_scale", s.stage_font_scale }, { "italic", s.stage_italic } } } });
-    send_pipe_message(nlohmann::ordered_json(s.show_frame ? "SHOW_FRAME" : "HIDE_FRAME"));
-    if (const auto& frame = s.projection_frame_rect)
-        send_pipe_message({ { "FRAME_RECT", { frame->x, frame->y, frame->width, frame->height } } });
+    for (const auto& message : style_burst_messages(projection_look(m_settings, get_effective_font_size())))
+        send_pipe_message(message);
 }
 
 std::string ShowController::compose_projection_text(
@@ -140,7 +125,7 @@ nlohmann::ordered_json ShowController::get_audience_available_languages() const
         m_settings.selected_language, m_settings.secondary_language, channels, m_settings.audience_mode_enabled));
 }
 
-nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional<long long> idx)
+ProjectionPacket ShowController::projection_packet(std::optional<long long> idx)
 {
     ensure_project_identity();
     // One consistent slide even while a translation job writes.
@@ -150,7 +135,7 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
     const ProjectionComponents components = components_for_mode(m_settings.projection_mode);
     const bool blocks_visible = !content.is_black && !content.is_comment;
     const auto frame = m_settings.projection_frame_rect;
-    const ProjectionPacket packet = build_projection_packet({
+    ProjectionPacket packet = build_projection_packet({
         .show_id = project_identity().current_show_id,
         .slide_index = static_cast<int>(std::clamp<long long>(index, 0, INT32_MAX)),
         .slide_count = static_cast<int>(slide_count()),
@@ -186,33 +171,33 @@ nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional
         .outline_color = rgb_json(m_settings.outline_color),
         .shadow_px = m_settings.shadow_px,
         .shadow_color = rgb_json(m_settings.shadow_color),
-        .stage_style = { { "fg", rgb_json(m_settings.stage_text_fg) }, { "bg", rgb_json(m_settings.stage_text_bg) },
-            { "font_scale", m_settings.stage_font_scale }, { "italic", m_settings.stage_italic } },
+        .stage_style = projection_stage_style(m_settings),
         .projection_warning = get_projection_warning().value_or(nlohmann::json()),
         .state_version = static_cast<long long>(get_state_version()),
     });
-    nlohmann::ordered_json map = packet.to_dict();
-    auto& diagnostics = map["diagnostics"];
-    diagnostics["show_title"] = project_identity().current_project_path
+    packet.diagnostics.show_title = project_identity().current_project_path
         ? project_identity().current_project_path->stem().string()
         : std::string("Vormelle");
-    diagnostics["audience_enabled"] = m_settings.audience_mode_enabled;
-    diagnostics["audience_channels"] = { { "original", m_settings.audience_channel_original },
-        { "translation_1", m_settings.audience_channel_translation_1 },
-        { "translation_2", m_settings.audience_channel_translation_2 } };
-    diagnostics["audience_languages"] = get_audience_available_languages();
-    // Fixed text for readers of the packet: the packet decides the current slide, the cue rules what is visible.
-    diagnostics["audience_filter_note"]
-        = "Audience output uses the projection packet for current-slide filtering; stage/comment visibility remains "
-          "governed by Text Filtering / Cue Rules.";
-    return map;
+    PacketAudience audience;
+    audience.enabled = m_settings.audience_mode_enabled;
+    audience.original = m_settings.audience_channel_original;
+    audience.translation_1 = m_settings.audience_channel_translation_1;
+    audience.translation_2 = m_settings.audience_channel_translation_2;
+    audience.languages = get_audience_available_languages();
+    packet.diagnostics.audience = std::move(audience);
+    return packet;
+}
+
+nlohmann::ordered_json ShowController::projection_packet_for_index(std::optional<long long> idx)
+{
+    return projection_packet(idx).to_dict();
 }
 
 void ShowController::project_current()
 {
     // Built before the pipe lock is taken: building reads the slide lists under the translation store's lock, and
     // a thread holding that lock may be about to send, so the two locks are never held in the other order here.
-    const nlohmann::ordered_json packet = projection_packet_for_index(std::nullopt);
+    const ProjectionPacket packet = projection_packet(std::nullopt);
     const SlideProjection content = projection_content(std::nullopt);
     m_live.send_slide(
         { .packet = packet, .font_size = get_effective_font_size(), .role = content.role, .text = content.text });

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/projection/style_values.h"
 #include "output/projection_modes.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,26 +13,9 @@
 
 namespace vormelle {
 
-// An RGB colour, each component 0 to 255.
-using RgbColor = std::array<int, 3>;
-
-// A rectangle in pixels of the projection display; at least 100 x 50 once normalised.
-struct FrameRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const FrameRect&, const FrameRect&) = default;
-};
-
-// Inclusive bounds of a numeric setting.
-template <typename T> struct SettingRange {
-    T minimum;
-    T maximum;
-};
-
 // Every setting a project carries, with its default. Ranges below are what normalize_show_settings enforces; the
-// setters of the controller clamp to them, never reject.
+// setters of the controller clamp to them, never reject. How each is stored and read back is its row in
+// show_settings_fields.h.
 struct ShowSettings {
     // Projection text.
     std::string prompter_font_name = "Arial";
@@ -116,17 +101,7 @@ struct ShowSettings {
 };
 
 namespace show_ranges {
-    inline constexpr SettingRange<int> font_size { 8, 300 };
-    inline constexpr SettingRange<double> font_scale { 0.2, 5.0 };
-    inline constexpr SettingRange<int> max_lines { 1, 12 };
-    inline constexpr SettingRange<int> language_gap_px { 0, 240 };
-    inline constexpr SettingRange<int> line_spacing_px { 0, 120 };
-    inline constexpr int frame_min_width = 100;
-    inline constexpr int frame_min_height = 50;
-    inline constexpr SettingRange<int> outline_px { 0, 20 };
-    inline constexpr SettingRange<int> shadow_px { 0, 20 };
-    inline constexpr SettingRange<int> text_margin_px { 0, 240 };
-    inline constexpr SettingRange<double> stage_font_scale { 0.3, 1.5 };
+    using namespace style_ranges;
     inline constexpr SettingRange<int> upcoming_count { 1, 80 };
     inline constexpr SettingRange<int> upcoming_font_size { 8, 28 };
     inline constexpr SettingRange<int> upcoming_line_spacing_px { 0, 40 };
@@ -134,7 +109,8 @@ namespace show_ranges {
     inline constexpr SettingRange<int> max_length { 5, 240 };
     inline constexpr SettingRange<int> split_max_lines { 1, 12 };
     inline constexpr SettingRange<int> slide_font_size_offset { -120, 120 };
-    inline constexpr SettingRange<int> colour_component { 0, 255 };
+    inline constexpr SettingRange<long long> translation_chars_sent_monthly { 0,
+        std::numeric_limits<long long>::max() };
 } // namespace show_ranges
 
 // The seven projection modes, in their fixed order.

@@ -7,6 +7,8 @@
 #include "core/app/settings.h"
 #include "core/text/colors.h"
 #include "core/text/text.h"
+#include "output/style_burst.h"
+#include "show/show_look.h"
 
 #include <algorithm>
 #include <climits>
@@ -132,7 +134,7 @@ void ShowController::set_line_spacing(int value)
     if (!require_output_settings("Change line spacing"))
         return;
     change_style([&](ShowSettings& s) { s.line_spacing_px = clamp_to(value, show_ranges::line_spacing_px); });
-    send_pipe_message({ { "LINE_SPACING", m_settings.line_spacing_px } });
+    send_pipe_message(layout_message(projection_layout(m_settings), &ProjectionLayout::line_spacing_px));
     safe_send_current();
 }
 
@@ -153,7 +155,7 @@ void ShowController::set_max_lines(int value)
     if (!require_output_settings("Change max lines"))
         return;
     change_style([&](ShowSettings& s) { s.max_lines = clamp_to(value, show_ranges::max_lines); });
-    send_pipe_message({ { "MAX_LINES", m_settings.max_lines } });
+    send_pipe_message(layout_message(projection_layout(m_settings), &ProjectionLayout::max_lines));
     safe_send_current();
 }
 
@@ -162,7 +164,7 @@ void ShowController::set_language_gap(int value)
     if (!require_output_settings("Change language gap"))
         return;
     change_style([&](ShowSettings& s) { s.language_gap_px = clamp_to(value, show_ranges::language_gap_px); });
-    send_pipe_message({ { "LANGUAGE_GAP", m_settings.language_gap_px } });
+    send_pipe_message(layout_message(projection_layout(m_settings), &ProjectionLayout::language_gap_px));
     safe_send_current();
 }
 
@@ -188,7 +190,7 @@ void ShowController::toggle_projection_frame(bool show)
     if (!require_output_settings("Toggle projection frame"))
         return;
     change_style([&](ShowSettings& s) { s.show_frame = show; });
-    send_pipe_message(nlohmann::ordered_json(show ? "SHOW_FRAME" : "HIDE_FRAME"));
+    send_pipe_message(frame_shown_message(show));
 }
 
 void ShowController::set_projection_mode(std::string_view mode)
@@ -292,7 +294,7 @@ void ShowController::set_projection_frame_rect(const nlohmann::json& rect, Frame
     const nlohmann::ordered_json list
         = nlohmann::ordered_json::array({ frame->x, frame->y, frame->width, frame->height });
     if (update.send)
-        send_pipe_message({ { "FRAME_RECT", list } });
+        send_pipe_message(frame_rect_message(*frame));
     if (update.persist) {
         try {
             vormelle::update_settings(SettingsMap { { "projection_frame_rect", list } });

@@ -1,5 +1,6 @@
 #include "output/manager.h"
 #include "output/output_state.h"
+#include "output/projection_packet.h"
 #include "pipe_peer.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,13 @@ namespace vormelle::testing {
 namespace {
 
     using ::testing::ElementsAre;
+
+    ProjectionPacket slide(int number)
+    {
+        ProjectionPacket packet;
+        packet.slide_number = number;
+        return packet;
+    }
 
     // Records every call in a journal shared by all fakes, so the order across backends can be checked.
     class FakeBackend final : public OutputBackend {
@@ -35,7 +43,7 @@ namespace {
             m_running = false;
         }
         bool is_running() const override { return m_running; }
-        void send_state(const nlohmann::ordered_json&) override
+        void send_state(const ProjectionPacket&) override
         {
             record("send_state");
             if (fail_send)
@@ -96,15 +104,15 @@ namespace {
 
     TEST_F(ManagerFixture, PacketsReachTheWindowThenTheRunningWebBackend)
     {
-        manager.send_state({ { "slide_number", 1 } });
+        manager.send_state(slide(1));
         web->stop();
         journal.clear();
-        manager.send_state({ { "slide_number", 2 } });
+        manager.send_state(slide(2));
         manager.blackout();
         EXPECT_THAT(journal, ElementsAre("window.send_state", "window.blackout"));
         web->start();
         journal.clear();
-        manager.send_state({});
+        manager.send_state(ProjectionPacket {});
         manager.pause();
         EXPECT_THAT(journal, ElementsAre("window.send_state", "web.send_state", "window.pause", "web.pause"));
     }
@@ -112,7 +120,7 @@ namespace {
     TEST_F(ManagerFixture, WithWebSelectedTheWindowGetsNoPacketsButStillTheLiveLock)
     {
         ASSERT_TRUE(manager.select_backend("web"));
-        manager.send_state({});
+        manager.send_state(ProjectionPacket {});
         manager.resume();
         manager.set_live_lock(true);
         EXPECT_THAT(journal, ElementsAre("web.send_state", "web.resume", "web.lock", "window.lock"));
@@ -121,11 +129,11 @@ namespace {
     TEST_F(ManagerFixture, ASendFailureStopsTheFanOutAndIsKeptUntilTheNextSuccess)
     {
         window->fail_send = true;
-        manager.send_state({});
+        manager.send_state(ProjectionPacket {});
         EXPECT_THAT(journal, ElementsAre("window.send_state"));
         EXPECT_EQ(manager.last_error(), "send broke");
         window->fail_send = false;
-        manager.send_state({});
+        manager.send_state(ProjectionPacket {});
         EXPECT_EQ(manager.last_error(), "");
     }
 
@@ -154,7 +162,7 @@ namespace {
         EXPECT_EQ(status.backend_name, "none");
         EXPECT_EQ(status.last_error, "Unknown output backend: window");
         EXPECT_TRUE(status.error);
-        EXPECT_NO_THROW(manager.send_state({}));
+        EXPECT_NO_THROW(manager.send_state(ProjectionPacket {}));
         EXPECT_NO_THROW(manager.stop());
     }
 

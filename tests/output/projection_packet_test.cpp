@@ -83,19 +83,18 @@ namespace {
     TEST(ProjectionPacket, ColoursAreNormalisedAndStageColoursStayLists)
     {
         const Json stage = Json::parse(R"({"fg":[190,210,220],"bg":[0,0,0],"font_scale":0.72,"italic":true})");
-        Json stage_copy = stage;
         const ProjectionPacket packet = build_projection_packet({ .fg = "#FFAA00",
             .bg = Json::array({ 300, -4, 12 }),
             .outline_color = "#FA0",
             .shadow_color = "ffaa00",
-            .stage_style = stage_copy });
-        stage_copy["fg"] = "changed";
-        EXPECT_EQ(packet.style["fg"], "#ffaa00");
-        EXPECT_EQ(packet.style["bg"], "#ff000c");
-        EXPECT_EQ(packet.style["outline_color"], "#000000");
-        EXPECT_EQ(packet.style["shadow_color"], "#000000");
-        EXPECT_EQ(packet.style["stage"], stage);
-        EXPECT_EQ(packet.style["stage"]["fg"], Json::array({ 190, 210, 220 }));
+            .stage_style = ProjectionStageStyle {} });
+        const Json wire = packet.to_dict();
+        EXPECT_EQ(wire["style"]["fg"], "#ffaa00");
+        EXPECT_EQ(wire["style"]["bg"], "#ff000c");
+        EXPECT_EQ(wire["style"]["outline_color"], "#000000");
+        EXPECT_EQ(wire["style"]["shadow_color"], "#000000");
+        EXPECT_EQ(wire["style"]["stage"], stage);
+        EXPECT_EQ(wire["style"]["stage"]["fg"], Json::array({ 190, 210, 220 }));
     }
 
     TEST(ProjectionPacket, NumbersTakeTheirDefaultsAndBounds)
@@ -111,18 +110,19 @@ namespace {
             .frame_rect = std::array<int, 4> { 10, 20, 300, 80 },
             .outline_px = -2,
             .shadow_px = 4 });
-        EXPECT_EQ(packet.font["family"], "Arial");
-        EXPECT_EQ(packet.font["effective_size"], 40);
-        EXPECT_EQ(packet.font["scale_x"], 1.0);
-        EXPECT_EQ(packet.font["scale_y"], 7.5);
-        EXPECT_EQ(packet.layout["max_lines"], 4);
-        EXPECT_EQ(packet.layout["language_gap_px"], 0);
-        EXPECT_EQ(packet.layout["line_spacing_px"], 0);
-        EXPECT_EQ(packet.layout["text_margin_px"], 0);
-        EXPECT_EQ(packet.layout["frame_rect"], Json::array({ 10, 20, 300, 80 }));
-        EXPECT_EQ(packet.style["outline_px"], 0);
-        EXPECT_EQ(packet.style["shadow_px"], 4);
-        EXPECT_EQ(build_projection_packet({ .effective_font_size = -5 }).font["effective_size"], 1);
+        const Json wire = packet.to_dict();
+        EXPECT_EQ(wire["font"]["family"], "Arial");
+        EXPECT_EQ(wire["font"]["effective_size"], 40);
+        EXPECT_EQ(wire["font"]["scale_x"], 1.0);
+        EXPECT_EQ(wire["font"]["scale_y"], 7.5);
+        EXPECT_EQ(wire["layout"]["max_lines"], 4);
+        EXPECT_EQ(wire["layout"]["language_gap_px"], 0);
+        EXPECT_EQ(wire["layout"]["line_spacing_px"], 0);
+        EXPECT_EQ(wire["layout"]["text_margin_px"], 0);
+        EXPECT_EQ(wire["layout"]["frame_rect"], Json::array({ 10, 20, 300, 80 }));
+        EXPECT_EQ(wire["style"]["outline_px"], 0);
+        EXPECT_EQ(wire["style"]["shadow_px"], 4);
+        EXPECT_EQ(build_projection_packet({ .effective_font_size = -5 }).to_dict()["font"]["effective_size"], 1);
     }
 
     TEST(ProjectionPacket, BlocksKeepTheirTextsWithLineFeedsOnly)
@@ -149,8 +149,8 @@ namespace {
         EXPECT_EQ(packet.text_role, "stage");
         EXPECT_TRUE(packet.is_black_slide);
         EXPECT_EQ(packet.to_dict()["flags"], Json::array({ "BLACK", "PIN" }));
-        EXPECT_EQ(packet.diagnostics["projection_warning"]["visible"], true);
-        EXPECT_EQ(packet.diagnostics["state_version"], 17);
+        EXPECT_EQ(packet.diagnostics.projection_warning["visible"], true);
+        EXPECT_EQ(packet.diagnostics.state_version, 17);
         EXPECT_EQ(build_projection_packet({ .text_role = "Stage" }).text_role, "normal");
     }
 

@@ -72,7 +72,7 @@ namespace {
         const auto packet = show_packet("Où est-il ?", "Where is he?");
         backend.send_state(packet);
         answer = http_get(port(), "/packet.json");
-        EXPECT_EQ(answer.body, packet.dump());
+        EXPECT_EQ(answer.body, packet.to_dict().dump());
         EXPECT_THAT(answer.body, HasSubstr("\"Où est-il ?\""));
         EXPECT_THAT(answer.body, HasSubstr("{\"schema\":\"vormelle.projection.v1\",\"packet_id\":"));
     }

@@ -158,7 +158,7 @@ namespace {
     TEST_F(WebBackendStream, ABlackSlideSendsEmptyTextWithBlackout)
     {
         auto packet = show_packet("", "", "");
-        packet["is_black_slide"] = true;
+        packet.is_black_slide = true;
         backend.send_state(packet);
         Stream stream(backend.port(), "/audience/events?lang=original");
         auto event = stream.next();
@@ -167,7 +167,7 @@ namespace {
         EXPECT_EQ(event["message"], "No audience subtitle language is available");
 
         packet = show_packet("Noir", "Black");
-        packet["is_black_slide"] = true;
+        packet.is_black_slide = true;
         backend.send_state(packet);
         auto black = stream.next();
         EXPECT_EQ(black["type"], "subtitle");

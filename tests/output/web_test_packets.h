@@ -18,7 +18,7 @@ inline WebBackendSettings web_settings(int port, bool lan = false, const std::st
     return settings;
 }
 
-inline nlohmann::ordered_json show_packet(
+inline ProjectionPacket show_packet(
     const std::string& original, const std::string& french, const std::string& german = "Hallo", int slide_index = 0)
 {
     ProjectionPacketArguments arguments;
@@ -31,8 +31,8 @@ inline nlohmann::ordered_json show_packet(
     arguments.language_1 = "fr";
     arguments.language_2 = "de";
     arguments.composed_text = original;
-    auto packet = build_projection_packet(arguments).to_dict();
-    packet["diagnostics"]["show_title"] = "Rosa & Co";
+    ProjectionPacket packet = build_projection_packet(arguments);
+    packet.diagnostics.show_title = "Rosa & Co";
     return packet;
 }
 

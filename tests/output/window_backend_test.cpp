@@ -1,3 +1,4 @@
+#include "output/projection_packet.h"
 #include "output/window_backend.h"
 #include "pipe_peer.h"
 
@@ -9,6 +10,14 @@ namespace {
 
     using ::testing::ElementsAre;
 
+    ProjectionPacket packet(int slide_number, std::string timestamp = {})
+    {
+        ProjectionPacket made;
+        made.slide_number = slide_number;
+        made.timestamp = std::move(timestamp);
+        return made;
+    }
+
     TEST(WindowPipeBackend, WithoutAPipeItIsNeverReadyAndSendsNothing)
     {
         std::recursive_mutex pipe_lock;
@@ -19,7 +28,7 @@ namespace {
         EXPECT_FALSE(status.running);
         EXPECT_EQ(status.mode, "stopped");
         EXPECT_EQ(status.backend_name, "window");
-        EXPECT_NO_THROW(backend.send_state({ { "timestamp", "x" } }));
+        EXPECT_NO_THROW(backend.send_state(packet(0, "x")));
         EXPECT_NO_THROW(backend.blackout());
         EXPECT_EQ(backend.get_status().last_packet_timestamp, "");
     }
@@ -31,7 +40,7 @@ namespace {
         WindowPipeBackend backend(pipe_lock, pipes.control);
         EXPECT_TRUE(backend.get_status().ready);
         EXPECT_EQ(backend.get_status().mode, "local");
-        backend.send_state({ { "slide_number", 3 }, { "timestamp", "2026-01-02T03:04:05.006Z" } });
+        backend.send_state(packet(3, "2026-01-02T03:04:05.006Z"));
         backend.pause();
         backend.resume();
         backend.blackout();
@@ -61,7 +70,7 @@ namespace {
         PipePair pipes;
         std::recursive_mutex pipe_lock;
         WindowPipeBackend backend(pipe_lock, pipes.control);
-        backend.send_state({ { "slide_number", 1 } });
+        backend.send_state(packet(1));
         const std::string stamp = backend.get_status().last_packet_timestamp;
         EXPECT_THAT(stamp, ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
     }
@@ -74,7 +83,7 @@ namespace {
         pipes.peer.reset();
         // The writer notices the closed peer on its first write; keep sending until the pipe reports it.
         for (int attempt = 0; attempt < 50 && backend.get_status().ready; ++attempt) {
-            EXPECT_NO_THROW(backend.send_state({ { "slide_number", attempt } }));
+            EXPECT_NO_THROW(backend.send_state(packet(attempt)));
             pipes.control->flush(std::chrono::milliseconds(20));
         }
         const OutputBackendStatus status = backend.get_status();

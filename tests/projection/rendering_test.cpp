@@ -62,12 +62,12 @@ namespace {
         {
             RenderRequest request;
             request.text = std::move(text);
-            request.font_name = "DejaVu Sans";
+            request.font.family = "DejaVu Sans";
             request.frame_rect = { 20, 100, 600, 160 };
             request.show_frame = false;
-            request.outline_px = 0;
-            request.shadow_px = 0;
-            request.bg = { 10, 20, 30 };
+            request.style.outline_px = 0;
+            request.style.shadow_px = 0;
+            request.style.bg = { 10, 20, 30 };
             return request;
         }
 
@@ -91,7 +91,7 @@ namespace {
     TEST_F(RenderingTest, ALineIsCentredInTheFrame)
     {
         RenderRequest request = plain("HHHH");
-        request.fg = kRed;
+        request.style.fg = kRed;
         m_text->render_text(request);
         const layout::Rect ink = bounds(kRed);
         ASSERT_GT(ink.width, 0);
@@ -104,10 +104,10 @@ namespace {
     TEST_F(RenderingTest, OutlineRingAndShadowOffsetTakeTheirColours)
     {
         RenderRequest request = plain("I");
-        request.font_size = 80;
-        request.fg = kRed;
-        request.outline_px = 3;
-        request.outline_color = kGreen;
+        request.font.effective_size = 80;
+        request.style.fg = kRed;
+        request.style.outline_px = 3;
+        request.style.outline_color = kGreen;
         m_text->render_text(request);
         const layout::Rect text = bounds(kRed);
         const layout::Rect ring = bounds(kGreen);
@@ -117,9 +117,9 @@ namespace {
         EXPECT_NEAR(ring.x + ring.width, text.x + text.width + 3, 1);
         EXPECT_NEAR(ring.y, text.y - 3, 1);
 
-        request.outline_px = 0;
-        request.shadow_px = 5;
-        request.shadow_color = kBlue;
+        request.style.outline_px = 0;
+        request.style.shadow_px = 5;
+        request.style.shadow_color = kBlue;
         m_text->render_text(request);
         const layout::Rect shadow = bounds(kBlue);
         const layout::Rect upright = bounds(kRed);
@@ -131,16 +131,16 @@ namespace {
     TEST_F(RenderingTest, StageStyleFillsTheWholeWindowAndShrinksTheText)
     {
         RenderRequest request = plain("HHHH");
-        request.fg = kRed;
-        request.font_size = 60;
+        request.style.fg = kRed;
+        request.font.effective_size = 60;
         m_text->render_text(request);
         const layout::Rect normal = bounds(kRed);
 
         request.text_role = "stage";
-        request.stage_fg = kGreen;
-        request.stage_bg = Rgb { 40, 40, 40 };
-        request.stage_font_scale = 0.5;
-        request.stage_italic = false;
+        request.stage.fg = kGreen;
+        request.stage.bg = Rgb { 40, 40, 40 };
+        request.stage.font_scale = 0.5;
+        request.stage.italic = false;
         m_text->render_text(request);
         EXPECT_EQ(pixel(0, 0), (Rgb { 40, 40, 40 }));
         EXPECT_EQ(pixel(639, 359), (Rgb { 40, 40, 40 }));
@@ -170,13 +170,13 @@ namespace {
     TEST_F(RenderingTest, UnchangedTextIsNotRenderedAgain)
     {
         RenderRequest request = plain("Bonjour\n\nHello");
-        request.outline_px = 3;
-        request.shadow_px = 3;
+        request.style.outline_px = 3;
+        request.style.shadow_px = 3;
         m_text->render_text(request);
         EXPECT_EQ(m_text->lines_rendered(), 2u);
         m_text->render_text(request);
         EXPECT_EQ(m_text->lines_rendered(), 2u);
-        request.fg = kRed;
+        request.style.fg = kRed;
         m_text->render_text(request);
         EXPECT_EQ(m_text->lines_rendered(), 4u);
     }
@@ -184,8 +184,8 @@ namespace {
     TEST_F(RenderingTest, ReportsWhatDoesNotFit)
     {
         RenderRequest request = plain("one two three four five six seven eight nine ten eleven twelve thirteen");
-        request.font_size = 60;
-        request.max_lines = 1;
+        request.font.effective_size = 60;
+        request.text_layout.max_lines = 1;
         const layout::TextLayoutReport report = m_text->render_text(request);
         EXPECT_EQ(report.lines.size(), 1u);
         EXPECT_GT(report.hidden_line_count, 0);
@@ -195,10 +195,10 @@ namespace {
     TEST_F(RenderingTest, DoubledVerticalScaleDoublesTheLineAdvance)
     {
         RenderRequest request = plain("A\nB");
-        request.font_size = 40;
-        request.max_lines = 2;
+        request.font.effective_size = 40;
+        request.text_layout.max_lines = 2;
         const layout::TextLayoutReport single = m_text->render_text(request);
-        request.scale_y = 2.0;
+        request.font.scale_y = 2.0;
         const layout::TextLayoutReport doubled = m_text->render_text(request);
         EXPECT_EQ(doubled.text_height, 2 * single.text_height);
     }
@@ -206,9 +206,9 @@ namespace {
     TEST_F(RenderingTest, HostileTextDoesNotFail)
     {
         RenderRequest request = plain(std::string(20000, 'W') + " \xff\xfe x");
-        request.font_size = 300;
-        request.scale_x = 5.0;
-        request.scale_y = 5.0;
+        request.font.effective_size = 300;
+        request.font.scale_x = 5.0;
+        request.font.scale_y = 5.0;
         const layout::TextLayoutReport report = m_text->render_text(request);
         EXPECT_TRUE(report.horizontal_overflow);
     }

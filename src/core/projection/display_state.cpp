@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace vormelle::projection {
 
@@ -60,17 +61,8 @@ namespace {
         return static_cast<int>(std::clamp<long long>(value, low, high));
     }
 
-    // Packet rule: a missing entry keeps the current value, an unreadable one becomes the lower bound.
-    void take_packet_integer(const PipeMessage& map, const char* key, int& target, int low, int high)
-    {
-        const auto found = map.find(key);
-        if (found == map.end())
-            return;
-        target = clamp_int(read_integer(*found).value_or(low), low, high);
-    }
-
     // Message rule: an unreadable value is logged and dropped.
-    bool take_message_integer(const PipeMessage& value, const char* what, int& target, int low, int high)
+    bool take_message_integer(const PipeMessage& value, std::string_view what, int& target, SettingRange<int> range)
     {
         const auto number = read_integer(value);
         if (!number) {
@@ -78,7 +70,7 @@ namespace {
                 value.dump(-1, ' ', false, PipeMessage::error_handler_t::replace));
             return false;
         }
-        target = clamp_int(*number, low, high);
+        target = clamp_int(*number, range.minimum, range.maximum);
         return true;
     }
 
@@ -129,8 +121,8 @@ namespace {
             log()->error("Invalid font scale dropped: {}", describe(value));
             return false;
         }
-        state.scale_x = std::clamp(*x, 0.2, 5.0);
-        state.scale_y = std::clamp(*y, 0.2, 5.0);
+        state.font.scale_x = std::clamp(*x, style_ranges::font_scale.minimum, style_ranges::font_scale.maximum);
+        state.font.scale_y = std::clamp(*y, style_ranges::font_scale.minimum, style_ranges::font_scale.maximum);
         return true;
     }
 
@@ -158,54 +150,84 @@ namespace {
         return true;
     }
 
-    bool apply_text_fx(DisplayState& state, const PipeMessage& value)
+    template <typename Value, typename Range> Value clamped(Value value, const std::optional<Range>& range)
     {
-        if (!value.is_object()) {
-            log()->error("Invalid text effects dropped: {}", describe(value));
-            return false;
-        }
-        DisplayState next = state;
-        if (value.contains("fg"))
-            next.fg = rgb(value["fg"], state.fg);
-        if (value.contains("bg"))
-            next.bg = rgb(value["bg"], state.bg);
-        if (value.contains("outline_color"))
-            next.outline_color = rgb(value["outline_color"], state.outline_color);
-        if (value.contains("shadow_color"))
-            next.shadow_color = rgb(value["shadow_color"], state.shadow_color);
-        if (value.contains("outline_px")
-            && !take_message_integer(value["outline_px"], "outline width", next.outline_px, 0, 20))
-            return false;
-        if (value.contains("shadow_px")
-            && !take_message_integer(value["shadow_px"], "shadow offset", next.shadow_px, 0, 20))
-            return false;
-        state = next;
-        return true;
+        return range ? std::clamp(value, range->minimum, range->maximum) : value;
     }
 
-    bool apply_stage_text_fx(DisplayState& state, const PipeMessage& value)
+    // Packet rule, for each entry of a group the table names: a missing entry keeps the current value, an
+    // unreadable integer becomes the lower bound of its range, a colour is read as messages carry it. An unreadable
+    // scale ends the group: the scales go together, so a bad horizontal one keeps both.
+    template <typename Table, typename Record>
+    void read_packet_group(const PipeMessage& group, const Table& table, Record& record)
+    {
+        bool reading = true;
+        records::for_each_field(table, [&](const auto& entry) {
+            const auto found = group.find(std::string(entry.key));
+            if (!reading || found == group.end())
+                return;
+            auto& target = record.*entry.member;
+            using Value = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<Value, std::string>) {
+                if (found->is_string() && !found->get_ref<const std::string&>().empty())
+                    target = found->get<std::string>();
+            } else if constexpr (std::is_same_v<Value, int>) {
+                const long long number = read_integer(*found).value_or(entry.range->minimum);
+                target = clamp_int(number, entry.range->minimum, entry.range->maximum);
+            } else if constexpr (std::is_same_v<Value, double>) {
+                const auto number = found->is_boolean() ? std::nullopt : read_number(*found);
+                if (!number) {
+                    log()->debug("Unreadable {} {} in packet; keeping the current values", entry.key, describe(*found));
+                    reading = false;
+                    return;
+                }
+                target = clamped(*number, entry.range);
+            } else if constexpr (std::is_same_v<Value, Rgb>) {
+                target = rgb(*found, target);
+            } else if constexpr (std::is_same_v<Value, bool>) {
+                target = message_truth(*found);
+            }
+        });
+    }
+
+    // Message rule, for a style message whose value is a map of a table's entries: every entry present is read
+    // into a copy, and an unreadable number drops the whole message with a log line.
+    template <typename Table, typename Record>
+    bool read_message_group(const PipeMessage& value, const char* what, const Table& table, Record& record)
     {
         if (!value.is_object()) {
-            log()->error("Invalid stage text effects dropped: {}", describe(value));
+            log()->error("Invalid {} dropped: {}", what, describe(value));
             return false;
         }
-        DisplayState next = state;
-        if (value.contains("font_scale")) {
-            const auto scale = value["font_scale"].is_boolean() ? std::nullopt : read_number(value["font_scale"]);
-            if (!scale) {
-                log()->error("Invalid stage font scale dropped: {}", describe(value));
-                return false;
+        Record next = record;
+        bool readable = true;
+        records::for_each_field(table, [&](const auto& entry) {
+            const auto found = value.find(std::string(entry.key));
+            if (!readable || found == value.end())
+                return;
+            auto& target = next.*entry.member;
+            using Value = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<Value, int>) {
+                const auto number = read_integer(*found);
+                readable = number.has_value();
+                if (readable)
+                    target = clamp_int(*number, entry.range->minimum, entry.range->maximum);
+            } else if constexpr (std::is_same_v<Value, double>) {
+                const auto number = found->is_boolean() ? std::nullopt : read_number(*found);
+                readable = number.has_value();
+                if (readable)
+                    target = clamped(*number, entry.range);
+            } else if constexpr (std::is_same_v<Value, Rgb>) {
+                target = rgb(*found, target);
+            } else if constexpr (std::is_same_v<Value, bool>) {
+                target = message_truth(*found);
             }
-            next.stage_font_scale = std::clamp(*scale, 0.3, 1.5);
-        }
-        if (value.contains("fg"))
-            next.stage_fg = rgb(value["fg"], state.stage_fg);
-        if (value.contains("bg"))
-            next.stage_bg = rgb(value["bg"], state.stage_bg);
-        if (value.contains("italic"))
-            next.stage_italic = message_truth(value["italic"]);
-        state = next;
-        return true;
+            if (!readable)
+                log()->error("Invalid {} {} in projection message dropped: {}", what, entry.key, describe(value));
+        });
+        if (readable)
+            record = next;
+        return readable;
     }
 
     bool is_legacy_quit(const PipeMessage& message)
@@ -273,32 +295,35 @@ namespace {
                 return {};
             }
             if (!found->get_ref<const std::string&>().empty())
-                state.font_name = found->get<std::string>();
+                state.font.family = found->get<std::string>();
             return accepted_if(true);
         }
         if (const auto found = message.find("FONT_SIZE"); found != message.end())
-            return accepted_if(take_message_integer(*found, "font size", state.font_size, 8, 300));
+            return accepted_if(
+                take_message_integer(*found, "font size", state.font.effective_size, style_ranges::font_size));
         if (const auto found = message.find("FONT_SCALE"); found != message.end())
             return accepted_if(apply_font_scale(state, *found));
         if (const auto found = message.find("FRAME_RECT"); found != message.end())
             return accepted_if(apply_frame_rect(state, *found, display));
-        if (const auto found = message.find("MAX_LINES"); found != message.end())
-            return accepted_if(take_message_integer(*found, "maximum lines", state.max_lines, 1, 12));
-        if (const auto found = message.find("LANGUAGE_GAP"); found != message.end())
-            return accepted_if(take_message_integer(*found, "language gap", state.language_gap_px, 0, 240));
-        if (const auto found = message.find("LINE_SPACING"); found != message.end())
-            return accepted_if(take_message_integer(*found, "line spacing", state.line_spacing_px, 0, 120));
-        if (const auto found = message.find("TEXT_MARGIN"); found != message.end())
-            return accepted_if(take_message_integer(*found, "text margin", state.text_margin_px, 0, 240));
+        std::optional<MessageOutcome> layout_outcome;
+        records::for_each_field(projection_fields::layout_messages, [&](const auto& entry) {
+            const auto found = message.find(std::string(entry.key));
+            if (!layout_outcome && found != message.end())
+                layout_outcome = accepted_if(
+                    take_message_integer(*found, entry.key, state.text_layout.*entry.member, *entry.range));
+        });
+        if (layout_outcome)
+            return *layout_outcome;
         if (const auto found = message.find("TEXT_ROLE"); found != message.end()) {
             state.text_role
                 = (found->is_string() && found->get_ref<const std::string&>() == "stage") ? "stage" : "normal";
             return accepted_if(true);
         }
         if (const auto found = message.find("TEXT_FX"); found != message.end())
-            return accepted_if(apply_text_fx(state, *found));
+            return accepted_if(read_message_group(*found, "text effects", projection_fields::text_style, state.style));
         if (const auto found = message.find("STAGE_TEXT_FX"); found != message.end())
-            return accepted_if(apply_stage_text_fx(state, *found));
+            return accepted_if(
+                read_message_group(*found, "stage text effects", projection_fields::stage_style, state.stage));
         if (const auto found = message.find("FRAME_CORNERS"); found != message.end())
             return accepted_if(apply_frame_corners(state, *found));
         if (const auto found = message.find("OUTPUT_STATE"); found != message.end()) {
@@ -323,18 +348,18 @@ namespace {
 DisplayState initial_display_state(DisplaySize display, const std::string& font_name, int font_size)
 {
     DisplayState state;
-    state.font_name = font_name.empty() ? "Arial" : font_name;
-    state.font_size = std::clamp(font_size, 8, 300);
+    state.font.family = font_name.empty() ? "Arial" : font_name;
+    state.font.effective_size = std::clamp(font_size, style_ranges::font_size.minimum, style_ranges::font_size.maximum);
     state.frame = layout::default_projection_frame(display.width, display.height);
     return state;
 }
 
 layout::Rect clamp_frame(layout::Rect frame, DisplaySize display)
 {
-    const int screen_width = std::max(100, display.width);
-    const int screen_height = std::max(50, display.height);
-    frame.width = std::clamp(frame.width, 100, screen_width);
-    frame.height = std::clamp(frame.height, 50, screen_height);
+    const int screen_width = std::max(style_ranges::frame_min_width, display.width);
+    const int screen_height = std::max(style_ranges::frame_min_height, display.height);
+    frame.width = std::clamp(frame.width, style_ranges::frame_min_width, screen_width);
+    frame.height = std::clamp(frame.height, style_ranges::frame_min_height, screen_height);
     frame.x = std::clamp(frame.x, 0, screen_width - frame.width);
     frame.y = std::clamp(frame.y, 0, screen_height - frame.height);
     return frame;
@@ -363,41 +388,17 @@ bool apply_projection_packet(DisplayState& state, const PipeMessage& packet)
         ? "stage"
         : "normal";
 
-    if (const auto font = packet.find("font"); font != packet.end() && font->is_object()) {
-        if (const auto family = font->find("family");
-            family != font->end() && family->is_string() && !family->get_ref<const std::string&>().empty())
-            state.font_name = family->get<std::string>();
-        take_packet_integer(*font, "effective_size", state.font_size, 8, 300);
-        for (const auto& [key, target] :
-            { std::pair { "scale_x", &state.scale_x }, std::pair { "scale_y", &state.scale_y } }) {
-            const auto found = font->find(key);
-            if (found == font->end())
-                continue;
-            const auto scale = found->is_boolean() ? std::nullopt : read_number(*found);
-            if (!scale) {
-                // A bad horizontal scale keeps both scales, so the aspect never changes by half.
-                log()->debug("Unreadable font scale {} in packet; keeping the current scales", describe(*found));
-                break;
-            }
-            *target = std::clamp(*scale, 0.2, 5.0);
-        }
-    }
-    if (const auto layout = packet.find("layout"); layout != packet.end() && layout->is_object()) {
-        take_packet_integer(*layout, "max_lines", state.max_lines, 1, 12);
-        take_packet_integer(*layout, "language_gap_px", state.language_gap_px, 0, 240);
-        take_packet_integer(*layout, "line_spacing_px", state.line_spacing_px, 0, 120);
-        take_packet_integer(*layout, "text_margin_px", state.text_margin_px, 0, 240);
-    }
-    if (const auto style = packet.find("style"); style != packet.end() && style->is_object()) {
-        for (const auto& [key, target] : { std::pair { "fg", &state.fg }, std::pair { "bg", &state.bg },
-                 std::pair { "outline_color", &state.outline_color },
-                 std::pair { "shadow_color", &state.shadow_color } }) {
-            if (const auto found = style->find(key); found != style->end())
-                *target = rgb(*found, *target);
-        }
-        take_packet_integer(*style, "outline_px", state.outline_px, 0, 20);
-        take_packet_integer(*style, "shadow_px", state.shadow_px, 0, 20);
-    }
+    const auto group = [&packet](const char* key) -> const PipeMessage* {
+        const auto found = packet.find(key);
+        return found != packet.end() && found->is_object() ? &*found : nullptr;
+    };
+    if (const auto* font = group("font"))
+        read_packet_group(*font, projection_fields::font, state.font);
+    if (const auto* layout = group("layout"))
+        read_packet_group(*layout, projection_fields::layout, state.text_layout);
+    // The stage style and the frame come from their own messages only.
+    if (const auto* style = group("style"))
+        read_packet_group(*style, projection_fields::text_style, state.style);
     return true;
 }
 

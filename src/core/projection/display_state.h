@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/projection/layout_engine.h"
+#include "core/projection/projection_look.h"
 #include "core/text/colors.h"
 #include "output/commands.h"
 
@@ -26,30 +27,15 @@ struct DisplaySize {
     int height = 720;
 };
 
-inline constexpr Rgb kDefaultStageForeground { 190, 210, 220 };
-
-// Compared as a whole to decide whether a redraw is due.
+// Compared as a whole to decide whether a redraw is due. The look is held in the records the packet and the style
+// messages carry, and kept in the ranges of their field tables.
 struct DisplayState {
     std::string text;
-    std::string font_name = "Arial";
-    int font_size = 40;
-    double scale_x = 1.0;
-    double scale_y = 1.0;
-    int max_lines = 4;
-    int language_gap_px = 28;
-    int line_spacing_px = 0;
-    int text_margin_px = 20;
-    Rgb fg = kWhite;
-    Rgb bg = kBlack;
-    int outline_px = 3;
-    Rgb outline_color = kBlack;
-    int shadow_px = 3;
-    Rgb shadow_color = kBlack;
+    ProjectionFont font;
+    ProjectionLayout text_layout;
+    ProjectionTextStyle style;
     std::string text_role = "normal";
-    Rgb stage_fg = kDefaultStageForeground;
-    Rgb stage_bg = kBlack;
-    double stage_font_scale = 0.72;
-    bool stage_italic = true;
+    ProjectionStageStyle stage;
     layout::Rect frame;
     bool show_frame = true;
     std::optional<FrameCorners> frame_corners;
@@ -79,7 +65,9 @@ struct MessageOutcome {
 // Unusable messages are logged and dropped; the previous values stay.
 MessageOutcome apply_pipe_message(DisplayState& state, const PipeMessage& message, DisplaySize display);
 
-// Takes text, font, layout numbers, colours and effects from a projection packet map; anything else is ignored.
+// Takes text, font, layout numbers, colours and effects from a projection packet map, each group read by its field
+// table (a missing entry keeps the current value, an unreadable number becomes the lower bound of its range);
+// anything else is ignored.
 bool apply_projection_packet(DisplayState& state, const PipeMessage& packet);
 
 // The fit warning sent to the controller after a redraw: exactly {"visible": false, "message": ""} when the text

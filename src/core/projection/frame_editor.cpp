@@ -30,8 +30,8 @@ bool FrameEditor::move(Point pointer, DisplayState& state, DisplaySize display)
         state.frame.x = pointer.x - m_grab_offset.x;
         state.frame.y = pointer.y - m_grab_offset.y;
     } else if (m_resizing) {
-        state.frame.width = std::max(100, pointer.x - state.frame.x);
-        state.frame.height = std::max(50, pointer.y - state.frame.y);
+        state.frame.width = std::max(style_ranges::frame_min_width, pointer.x - state.frame.x);
+        state.frame.height = std::max(style_ranges::frame_min_height, pointer.y - state.frame.y);
     } else {
         return false;
     }

@@ -19,14 +19,14 @@ namespace {
     {
         const DisplayState state = fresh();
         EXPECT_EQ(state.frame, (layout::Rect { 100, 777, 1720, 216 }));
-        EXPECT_EQ(state.font_size, 40);
-        EXPECT_EQ(state.outline_px, 3);
-        EXPECT_EQ(state.shadow_px, 3);
-        EXPECT_EQ(state.stage_fg, (Rgb { 190, 210, 220 }));
+        EXPECT_EQ(state.font.effective_size, 40);
+        EXPECT_EQ(state.style.outline_px, 3);
+        EXPECT_EQ(state.style.shadow_px, 3);
+        EXPECT_EQ(state.stage.fg, (Rgb { 190, 210, 220 }));
         EXPECT_TRUE(state.show_frame);
         EXPECT_FALSE(state.live_lock);
-        EXPECT_EQ(initial_display_state(kHd, "", 1000).font_name, "Arial");
-        EXPECT_EQ(initial_display_state(kHd, "", 1000).font_size, 300);
+        EXPECT_EQ(initial_display_state(kHd, "", 1000).font.family, "Arial");
+        EXPECT_EQ(initial_display_state(kHd, "", 1000).font.effective_size, 300);
     }
 
     TEST(DisplayState, FramesAreClampedOntoTheDisplay)
@@ -66,15 +66,15 @@ namespace {
             MessageCase { "hide_frame", "HIDE_FRAME", true, [](DisplayState& s) { s.show_frame = false; } },
             MessageCase { "structured_hide", Json { { "type", "hide" } }, true, [](DisplayState& s) { s.show_frame = false; } },
             MessageCase { "font_name", Json { { "FONT_NAME", "DejaVu Serif" } }, true,
-                [](DisplayState& s) { s.font_name = "DejaVu Serif"; } },
+                [](DisplayState& s) { s.font.family = "DejaVu Serif"; } },
             MessageCase { "empty_font_name_keeps", Json { { "FONT_NAME", "" } }, true, kUnchanged },
-            MessageCase { "font_size_clamped", Json { { "FONT_SIZE", 500 } }, true, [](DisplayState& s) { s.font_size = 300; } },
-            MessageCase { "font_size_text_number", Json { { "FONT_SIZE", " 52 " } }, true, [](DisplayState& s) { s.font_size = 52; } },
+            MessageCase { "font_size_clamped", Json { { "FONT_SIZE", 500 } }, true, [](DisplayState& s) { s.font.effective_size = 300; } },
+            MessageCase { "font_size_text_number", Json { { "FONT_SIZE", " 52 " } }, true, [](DisplayState& s) { s.font.effective_size = 52; } },
             MessageCase { "font_size_unreadable", Json { { "FONT_SIZE", "big" } }, false, kUnchanged },
             MessageCase { "font_scale", Json { { "FONT_SCALE", Json::array({ 0.1, 9 }) } }, true,
                 [](DisplayState& s) {
-                    s.scale_x = 0.2;
-                    s.scale_y = 5.0;
+                    s.font.scale_x = 0.2;
+                    s.font.scale_y = 5.0;
                 } },
             MessageCase { "font_scale_not_two_numbers", Json { { "FONT_SCALE", Json::array({ 1.0 }) } }, false, kUnchanged },
             MessageCase { "frame_rect", Json { { "FRAME_RECT", Json::array({ 0, 0, 5000, 20 }) } }, true,
@@ -84,34 +84,34 @@ namespace {
             MessageCase { "set_frame", Json { { "type", "set_frame" }, { "rect", Json::array({ 10.7, 20, 300, 80 }) } }, true,
                 [](DisplayState& s) { s.frame = { 10, 20, 300, 80 }; } },
             MessageCase { "set_frame_without_rect", Json { { "type", "set_frame" } }, false, kUnchanged },
-            MessageCase { "max_lines", Json { { "MAX_LINES", 0 } }, true, [](DisplayState& s) { s.max_lines = 1; } },
-            MessageCase { "language_gap", Json { { "LANGUAGE_GAP", 999 } }, true, [](DisplayState& s) { s.language_gap_px = 240; } },
-            MessageCase { "line_spacing", Json { { "LINE_SPACING", 7.9 } }, true, [](DisplayState& s) { s.line_spacing_px = 7; } },
-            MessageCase { "text_margin", Json { { "TEXT_MARGIN", -4 } }, true, [](DisplayState& s) { s.text_margin_px = 0; } },
+            MessageCase { "max_lines", Json { { "MAX_LINES", 0 } }, true, [](DisplayState& s) { s.text_layout.max_lines = 1; } },
+            MessageCase { "language_gap", Json { { "LANGUAGE_GAP", 999 } }, true, [](DisplayState& s) { s.text_layout.language_gap_px = 240; } },
+            MessageCase { "line_spacing", Json { { "LINE_SPACING", 7.9 } }, true, [](DisplayState& s) { s.text_layout.line_spacing_px = 7; } },
+            MessageCase { "text_margin", Json { { "TEXT_MARGIN", -4 } }, true, [](DisplayState& s) { s.text_layout.text_margin_px = 0; } },
             MessageCase { "role_stage", Json { { "TEXT_ROLE", "stage" } }, true, [](DisplayState& s) { s.text_role = "stage"; } },
             MessageCase { "role_other", Json { { "TEXT_ROLE", "cue" } }, true, [](DisplayState& s) { s.text_role = "normal"; } },
             MessageCase { "text_fx", Json { { "TEXT_FX", Json { { "fg", "#ff0000" }, { "outline_px", 50 }, { "shadow_color", Json::array({ 1, 2, 3 }) } } } },
                 true,
                 [](DisplayState& s) {
-                    s.fg = { 255, 0, 0 };
-                    s.outline_px = 20;
-                    s.shadow_color = { 1, 2, 3 };
+                    s.style.fg = { 255, 0, 0 };
+                    s.style.outline_px = 20;
+                    s.style.shadow_color = { 1, 2, 3 };
                 } },
             MessageCase { "text_fx_bad_colour_keeps", Json { { "TEXT_FX", Json { { "bg", "#12" } } } }, true, kUnchanged },
             MessageCase { "text_fx_not_a_map", Json { { "TEXT_FX", "red" } }, false, kUnchanged },
             MessageCase { "stage_fx", Json { { "STAGE_TEXT_FX", Json { { "fg", "00ff00" }, { "font_scale", 3 }, { "italic", false } } } },
                 true,
                 [](DisplayState& s) {
-                    s.stage_fg = { 0, 255, 0 };
-                    s.stage_font_scale = 1.5;
-                    s.stage_italic = false;
+                    s.stage.fg = { 0, 255, 0 };
+                    s.stage.font_scale = 1.5;
+                    s.stage.italic = false;
                 } },
             MessageCase { "stage_fx_bad_scale", Json { { "STAGE_TEXT_FX", Json { { "fg", "00ff00" }, { "font_scale", "x" } } } },
                 false, kUnchanged },
             MessageCase { "corners", Json { { "FRAME_CORNERS", Json::parse("[[0,0],[10,0],[10,10],[0,10]]") } }, true,
                 [](DisplayState& s) { s.frame_corners = FrameCorners { Point { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } }; } },
             MessageCase { "corners_three_points", Json { { "FRAME_CORNERS", Json::parse("[[0,0],[10,0],[10,10]]") } }, false, kUnchanged },
-            MessageCase { "first_row_wins", Json { { "MAX_LINES", 2 }, { "FONT_SIZE", 60 } }, true, [](DisplayState& s) { s.font_size = 60; } },
+            MessageCase { "first_row_wins", Json { { "MAX_LINES", 2 }, { "FONT_SIZE", 60 } }, true, [](DisplayState& s) { s.font.effective_size = 60; } },
             MessageCase { "output_state_paused_stays_lit", Json { { "OUTPUT_STATE", "paused" } }, true, kUnchanged },
             MessageCase { "output_state_blackout_is_dark", Json { { "OUTPUT_STATE", "blackout" } }, true, [](DisplayState& s) { s.dark = true; } },
             MessageCase { "output_state_panic_black_is_dark", Json { { "OUTPUT_STATE", "panic_black" } }, true, [](DisplayState& s) { s.dark = true; } },
@@ -155,20 +155,20 @@ namespace {
             apply_pipe_message(state, Json { { "type", "projection_state" }, { "packet", packet } }, kHd).accepted);
         EXPECT_EQ(state.text, "Bonjour\n\nHello");
         EXPECT_EQ(state.text_role, "stage");
-        EXPECT_EQ(state.font_name, "DejaVu Serif");
-        EXPECT_EQ(state.font_size, 8);
-        EXPECT_EQ(state.scale_x, 5.0);
-        EXPECT_EQ(state.scale_y, 0.5);
-        EXPECT_EQ(state.max_lines, 12);
-        EXPECT_EQ(state.language_gap_px, 0);
-        EXPECT_EQ(state.line_spacing_px, 0);
-        EXPECT_EQ(state.text_margin_px, 30);
-        EXPECT_EQ(state.fg, (Rgb { 0x11, 0x22, 0x33 }));
-        EXPECT_EQ(state.bg, (Rgb { 1, 2, 3 }));
-        EXPECT_EQ(state.outline_px, 20);
-        EXPECT_EQ(state.outline_color, kBlack);
-        EXPECT_EQ(state.shadow_px, 2);
-        EXPECT_EQ(state.shadow_color, (Rgb { 0x44, 0x55, 0x66 }));
+        EXPECT_EQ(state.font.family, "DejaVu Serif");
+        EXPECT_EQ(state.font.effective_size, 8);
+        EXPECT_EQ(state.font.scale_x, 5.0);
+        EXPECT_EQ(state.font.scale_y, 0.5);
+        EXPECT_EQ(state.text_layout.max_lines, 12);
+        EXPECT_EQ(state.text_layout.language_gap_px, 0);
+        EXPECT_EQ(state.text_layout.line_spacing_px, 0);
+        EXPECT_EQ(state.text_layout.text_margin_px, 30);
+        EXPECT_EQ(state.style.fg, (Rgb { 0x11, 0x22, 0x33 }));
+        EXPECT_EQ(state.style.bg, (Rgb { 1, 2, 3 }));
+        EXPECT_EQ(state.style.outline_px, 20);
+        EXPECT_EQ(state.style.outline_color, kBlack);
+        EXPECT_EQ(state.style.shadow_px, 2);
+        EXPECT_EQ(state.style.shadow_color, (Rgb { 0x44, 0x55, 0x66 }));
         // The frame and live lock come from their own messages only.
         EXPECT_EQ(state.frame, fresh().frame);
         EXPECT_FALSE(state.live_lock);
@@ -213,11 +213,11 @@ namespace {
     {
         DisplayState state = fresh();
         apply_projection_packet(state, Json::parse(R"({"font":{"scale_x":"wide","scale_y":2.0}})"));
-        EXPECT_EQ(state.scale_x, 1.0);
-        EXPECT_EQ(state.scale_y, 1.0);
+        EXPECT_EQ(state.font.scale_x, 1.0);
+        EXPECT_EQ(state.font.scale_y, 1.0);
         apply_projection_packet(state, Json::parse(R"({"font":{"scale_x":2.0,"scale_y":null}})"));
-        EXPECT_EQ(state.scale_x, 2.0);
-        EXPECT_EQ(state.scale_y, 1.0);
+        EXPECT_EQ(state.font.scale_x, 2.0);
+        EXPECT_EQ(state.font.scale_y, 1.0);
     }
 
     TEST(DisplayState, APacketThatIsNotAMapChangesNothing)

@@ -1,0 +1,155 @@
+#pragma once
+
+// The stored form of a record described by a field table (field_table.h): one loop writes it, one reads it back by
+// the rules a project file is read with. Included by the one *_json.cpp file of each record.
+
+#include "core/project/project_state.h"
+#include "core/records/field_table.h"
+#include "core/script/split_settings.h"
+#include "core/text/colors.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vormelle::records {
+
+// How a colour is written: a list of three integers (files and style messages), or "#rrggbb" (where a browser
+// reads it, as in the packet's text style).
+enum class ColourForm { list, hex };
+
+namespace detail {
+
+    inline nlohmann::ordered_json stored_value(const RgbColor& colour, ColourForm)
+    {
+        return nlohmann::ordered_json::array({ colour[0], colour[1], colour[2] });
+    }
+
+    inline nlohmann::ordered_json stored_value(const Rgb& colour, ColourForm form)
+    {
+        if (form == ColourForm::hex)
+            return to_hex_color(colour);
+        return nlohmann::ordered_json::array({ colour.r, colour.g, colour.b });
+    }
+
+    inline nlohmann::ordered_json stored_value(const std::optional<FrameRect>& frame, ColourForm)
+    {
+        if (!frame)
+            return nullptr;
+        return nlohmann::ordered_json::array({ frame->x, frame->y, frame->width, frame->height });
+    }
+
+    template <typename Value> nlohmann::ordered_json stored_value(const Value& value, ColourForm) { return value; }
+
+    // A colour is three numbers, each clamped to 0-255; anything else is unreadable.
+    inline std::optional<RgbColor> read_colour(const nlohmann::json& value)
+    {
+        if (!value.is_array() || value.size() != 3)
+            return std::nullopt;
+        RgbColor colour {};
+        for (std::size_t index = 0; index < 3; ++index) {
+            const auto component = project_values::to_integer(value[index]);
+            if (!component)
+                return std::nullopt;
+            colour[index] = static_cast<int>(std::clamp<long long>(
+                *component, style_ranges::colour_component.minimum, style_ranges::colour_component.maximum));
+        }
+        return colour;
+    }
+
+    // A frame is four finite numbers, cut toward zero; its minimum size is the normaliser's.
+    inline std::optional<FrameRect> read_frame(const nlohmann::json& value)
+    {
+        if (!value.is_array() || value.size() != 4)
+            return std::nullopt;
+        std::array<int, 4> numbers {};
+        for (std::size_t index = 0; index < 4; ++index) {
+            const auto& element = value[index];
+            if (!element.is_number() || !std::isfinite(element.get<double>()))
+                return std::nullopt;
+            numbers[index] = static_cast<int>(std::clamp(std::trunc(element.get<double>()), -1e9, 1e9));
+        }
+        return FrameRect { numbers[0], numbers[1], numbers[2], numbers[3] };
+    }
+
+    // Reads one stored value over `target` by `reading`. Ranges are not applied here: the record is normalised once
+    // all its fields are read, so a value read early (such as a line length other keys depend on) is seen as stored.
+    template <typename Value> void read_value(const nlohmann::json& value, Reading reading, Value& target)
+    {
+        if constexpr (std::is_same_v<Value, bool>) {
+            target = as_bool(value, false);
+        } else if constexpr (std::is_same_v<Value, std::string>) {
+            if (value.is_null() && reading == Reading::empty_keeps)
+                return;
+            std::string text = project_values::to_text(value);
+            if (!text.empty() || reading != Reading::empty_keeps)
+                target = std::move(text);
+        } else if constexpr (std::is_integral_v<Value>) {
+            if (value.is_null())
+                return;
+            const auto number = project_values::to_integer(value);
+            if (!number || (reading == Reading::zero_keeps && *number == 0))
+                return;
+            target = static_cast<Value>(
+                std::clamp<long long>(*number, std::numeric_limits<Value>::min(), std::numeric_limits<Value>::max()));
+        } else if constexpr (std::is_floating_point_v<Value>) {
+            if (value.is_null())
+                return;
+            const auto number = project_values::to_number(value);
+            if (!number || (reading == Reading::zero_keeps && *number == 0))
+                return;
+            target = *number;
+        } else if constexpr (std::is_same_v<Value, Rgb>) {
+            target = rgb(value, target);
+        } else if constexpr (std::is_same_v<Value, RgbColor>) {
+            if (const auto colour = read_colour(value))
+                target = *colour;
+        } else if constexpr (std::is_same_v<Value, std::optional<FrameRect>>) {
+            if (const auto frame = read_frame(value))
+                target = *frame;
+        } else {
+            // Lists and nested records through their own JSON conversions; a value they cannot read keeps the
+            // current one.
+            try {
+                target = value.get<Value>();
+            } catch (const nlohmann::json::exception&) {
+                return;
+            }
+        }
+    }
+
+} // namespace detail
+
+// The stored fields of `record` in the table's order.
+template <typename Table, typename Record>
+nlohmann::ordered_json write_fields(const Table& table, const Record& record, ColourForm colours = ColourForm::list)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for_each_field(table, [&](const auto& entry) {
+        if constexpr (is_field<std::decay_t<decltype(entry)>>) {
+            if (!entry.key.empty())
+                out[std::string(entry.key)] = detail::stored_value(record.*entry.member, colours);
+        } else {
+            out[std::string(entry.key)] = entry.compute(record);
+        }
+    });
+    return out;
+}
+
+// Reads every stored field of `group` over `record` by its reading rule. Anything but a map reads as an empty
+// one; the record's own step (rules between fields) and its normaliser run after this.
+template <typename Table, typename Record>
+void read_fields(const Table& table, const nlohmann::json& group, Record& record)
+{
+    if (!group.is_object())
+        return;
+    for_each_field(table, [&](const auto& entry) {
+        if constexpr (is_field<std::decay_t<decltype(entry)>>) {
+            if (entry.key.empty() || entry.reading == Reading::by_record)
+                return;
+            const auto found = group.find(std::string(entry.key));
+            if (found != group.end())
+                detail::read_value(*found, entry.reading, record.*entry.member);
+        }
+    });
+}
+
+} // namespace vormelle::records

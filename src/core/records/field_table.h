@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/projection/style_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json_fwd.hpp>
+
+// A record described once: a table of its fields (stored key, member, range, how a stored value is read back) from
+// which one generic loop normalises it, one writes it and one reads it (field_json.h). The defaults are the record's
+// member initialisers, so a default is never written twice. The table's order is the stored order.
+namespace vormelle::records {
+
+// How a stored value is taken back over the current one. Whatever the rule, a missing key keeps the current value.
+enum class Reading {
+    // A readable value replaces the current one; an unreadable one (or null, except for flags and texts, where null
+    // reads as false and as empty) keeps it.
+    as_stored,
+    // As stored, but a zero keeps the current value: a zero size, scale, count or port can only be a damaged file.
+    zero_keeps,
+    // As stored, but an empty text (or null) keeps the current value: a font or host needs a name.
+    empty_keeps,
+    // Not read field by field: the record's own reading step reads it together with the keys it depends on.
+    by_record,
+};
+
+struct NoRange { };
+
+template <typename Value>
+using RangeOf
+    = std::conditional_t<std::is_arithmetic_v<Value> && !std::is_same_v<Value, bool>, SettingRange<Value>, NoRange>;
+
+// One field. An empty key means the record holds it but does not store it.
+template <typename Record, typename Value> struct Field {
+    using record_type = Record;
+    using value_type = Value;
+
+    std::string_view key;
+    Value Record::*member;
+    Reading reading = Reading::as_stored;
+    std::optional<RangeOf<Value>> range {};
+};
+
+// A stored key whose value is worked out from the whole record when writing (such as the map form of settings
+// spread over several fields). It is never read on its own: the record's reading step reads it.
+template <typename Record, typename Value> struct Computed {
+    using record_type = Record;
+    using value_type = Value;
+
+    std::string_view key;
+    Value (*compute)(const Record&);
+};
+
+template <typename Record, typename Value>
+constexpr Field<Record, Value> field(std::string_view key, Value Record::*member, Reading reading = Reading::as_stored)
+{
+    return { key, member, reading, std::nullopt };
+}
+
+template <typename Record, typename Value>
+constexpr Field<Record, Value> ranged(
+    std::string_view key, Value Record::*member, SettingRange<Value> range, Reading reading = Reading::as_stored)
+{
+    return { key, member, reading, RangeOf<Value> { range.minimum, range.maximum } };
+}
+
+// A field the record keeps in range but never stores.
+template <typename Record, typename Value>
+constexpr Field<Record, Value> unstored(Value Record::*member, std::optional<RangeOf<Value>> range = std::nullopt)
+{
+    return { {}, member, Reading::by_record, range };
+}
+
+template <typename Record, typename Value>
+constexpr Computed<Record, Value> computed(std::string_view key, Value (*compute)(const Record&))
+{
+    return { key, compute };
+}
+
+template <typename> inline constexpr bool is_field = false;
+template <typename Record, typename Value> inline constexpr bool is_field<Field<Record, Value>> = true;
+
+// Calls `visit` with every entry of `table` (a tuple of fields), in order.
+template <typename Table, typename Visit> constexpr void for_each_field(const Table& table, Visit&& visit)
+{
+    std::apply([&visit](const auto&... entry) { (visit(entry), ...); }, table);
+}
+
+// Brings one value into its field's range. A number that is not finite takes the record's default (it can only
+// come from arithmetic gone wrong, and the default is the one value known to draw); colour components are kept to
+// 0-255 and a frame to its minimum size whatever the field.
+template <typename Value, typename Range>
+void bound_value(Value& value, const std::optional<Range>& range, const Value& fallback)
+{
+    if constexpr (std::is_floating_point_v<Value>) {
+        if (!std::isfinite(value))
+            value = fallback;
+    }
+    if constexpr (std::is_arithmetic_v<Value> && !std::is_same_v<Value, bool>) {
+        if (range)
+            value = std::clamp(value, range->minimum, range->maximum);
+    } else if constexpr (std::is_same_v<Value, RgbColor>) {
+        for (int& component : value)
+            component
+                = std::clamp(component, style_ranges::colour_component.minimum, style_ranges::colour_component.maximum);
+    } else if constexpr (std::is_same_v<Value, std::optional<FrameRect>>) {
+        if (value) {
+            value->width = std::max(value->width, style_ranges::frame_min_width);
+            value->height = std::max(value->height, style_ranges::frame_min_height);
+        }
+    }
+}
+
+// Every field of `record` brought into its range (see bound_value). Rules between fields are the record's own.
+template <typename Table, typename Record> void bound_fields(const Table& table, Record& record)
+{
+    static const Record defaults {};
+    for_each_field(table, [&](const auto& entry) {
+        if constexpr (is_field<std::decay_t<decltype(entry)>>)
+            bound_value(record.*entry.member, entry.range, defaults.*entry.member);
+    });
+}
+
+} // namespace vormelle::records

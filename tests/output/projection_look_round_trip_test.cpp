@@ -1,0 +1,132 @@
+// What the controller sends, the projection reads back into the same records: the style burst and the packet,
+// with every field of the look set away from its default, and out-of-range values clamped to the shared ranges.
+#include "core/projection/display_state.h"
+#include "output/projection_packet.h"
+#include "output/style_burst.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vormelle {
+namespace {
+
+    using Json = nlohmann::ordered_json;
+    const projection::DisplaySize kHd { 1920, 1080 };
+
+    // Every field of `record` moved away from its default, inside its range.
+    template <typename Table, typename Record> Record moved(const Table& table, Record record)
+    {
+        records::for_each_field(table, [&](const auto& entry) {
+            auto& value = record.*entry.member;
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, int>)
+                value = entry.range->maximum - 1 != value ? entry.range->maximum - 1 : entry.range->minimum + 1;
+            else if constexpr (std::is_same_v<Value, double>)
+                value = (entry.range->minimum + entry.range->maximum) / 2;
+            else if constexpr (std::is_same_v<Value, bool>)
+                value = !value;
+            else if constexpr (std::is_same_v<Value, std::string>)
+                value = "DejaVu Serif";
+            else if constexpr (std::is_same_v<Value, Rgb>)
+                value = Rgb { static_cast<std::uint8_t>(value.r ^ 0x5a), 0x12, 0x34 };
+        });
+        return record;
+    }
+
+    ProjectionLook moved_look()
+    {
+        ProjectionLook look;
+        look.font = moved(projection_fields::font, look.font);
+        look.layout = moved(projection_fields::layout, look.layout);
+        look.style = moved(projection_fields::text_style, look.style);
+        look.stage = moved(projection_fields::stage_style, look.stage);
+        look.show_frame = false;
+        look.frame_rect = FrameRect { 40, 600, 1200, 300 };
+        return look;
+    }
+
+    TEST(ProjectionLookRoundTrip, TheStyleBurstGivesTheWindowTheLookItWasMadeFrom)
+    {
+        const ProjectionLook look = moved_look();
+        const projection::DisplayState fresh = projection::initial_display_state(kHd, "Arial", 40);
+        ASSERT_NE(fresh.font, look.font);
+        ASSERT_NE(fresh.text_layout, look.layout);
+        ASSERT_NE(fresh.style, look.style);
+        ASSERT_NE(fresh.stage, look.stage);
+
+        projection::DisplayState state = fresh;
+        for (const Json& message : style_burst_messages(look))
+            EXPECT_TRUE(projection::apply_pipe_message(state, message, kHd).accepted) << message.dump();
+        EXPECT_EQ(state.font, look.font);
+        EXPECT_EQ(state.text_layout, look.layout);
+        EXPECT_EQ(state.style, look.style);
+        EXPECT_EQ(state.stage, look.stage);
+        EXPECT_EQ(state.show_frame, look.show_frame);
+        EXPECT_EQ(state.frame, (layout::Rect { 40, 600, 1200, 300 }));
+    }
+
+    TEST(ProjectionLookRoundTrip, ThePacketGivesTheWindowTheTextFontLayoutAndStyle)
+    {
+        const ProjectionLook look = moved_look();
+        const auto list = [](Rgb colour) { return Json::array({ colour.r, colour.g, colour.b }); };
+        const ProjectionPacket packet = build_projection_packet({ .composed_text = "Bonjour",
+            .font_family = look.font.family,
+            .effective_font_size = look.font.effective_size,
+            .scale_x = look.font.scale_x,
+            .scale_y = look.font.scale_y,
+            .max_lines = look.layout.max_lines,
+            .language_gap_px = look.layout.language_gap_px,
+            .line_spacing_px = look.layout.line_spacing_px,
+            .text_margin_px = look.layout.text_margin_px,
+            .fg = list(look.style.fg),
+            .bg = list(look.style.bg),
+            .outline_px = look.style.outline_px,
+            .outline_color = list(look.style.outline_color),
+            .shadow_px = look.style.shadow_px,
+            .shadow_color = list(look.style.shadow_color),
+            .stage_style = look.stage });
+        projection::DisplayState state = projection::initial_display_state(kHd, "Arial", 40);
+        ASSERT_TRUE(projection::apply_projection_packet(state, packet.to_dict()));
+        EXPECT_EQ(state.text, "Bonjour");
+        EXPECT_EQ(state.font, look.font);
+        EXPECT_EQ(state.text_layout, look.layout);
+        EXPECT_EQ(state.style, look.style);
+    }
+
+    // The projection process of an older build reads the same bytes: keys, order and number forms stay as they were.
+    TEST(ProjectionLookRoundTrip, TheStyleBurstKeepsItsWireForm)
+    {
+        ProjectionLook look;
+        look.frame_rect = FrameRect { 100, 777, 1720, 216 };
+        std::vector<std::string> dumps;
+        for (const Json& message : style_burst_messages(look))
+            dumps.push_back(message.dump());
+        EXPECT_EQ(dumps,
+            (std::vector<std::string> { R"({"FONT_NAME":"Arial"})", R"({"FONT_SIZE":40})",
+                R"({"FONT_SCALE":[1.0,1.0]})", R"({"MAX_LINES":4})", R"({"LANGUAGE_GAP":28})", R"({"LINE_SPACING":0})",
+                R"({"TEXT_MARGIN":20})",
+                R"({"TEXT_FX":{"fg":[255,255,255],"bg":[0,0,0],"outline_px":3,"outline_color":[0,0,0],"shadow_px":3,"shadow_color":[0,0,0]}})",
+                R"({"STAGE_TEXT_FX":{"fg":[190,210,220],"bg":[0,0,0],"font_scale":0.72,"italic":true}})",
+                R"("SHOW_FRAME")", R"({"FRAME_RECT":[100,777,1720,216]})" }));
+    }
+
+    // A sender outside the controller's ranges: each layout message is clamped to the range the controller's
+    // setters use, from above and from below.
+    TEST(ProjectionLookRoundTrip, LayoutMessagesClampToTheSharedRanges)
+    {
+        records::for_each_field(projection_fields::layout_messages, [&](const auto& entry) {
+            for (const bool above : { true, false }) {
+                projection::DisplayState state = projection::initial_display_state(kHd, "Arial", 40);
+                const int sent = above ? entry.range->maximum + 1000 : entry.range->minimum - 1000;
+                projection::apply_pipe_message(state, Json { { std::string(entry.key), sent } }, kHd);
+                EXPECT_EQ(state.text_layout.*entry.member, above ? entry.range->maximum : entry.range->minimum)
+                    << entry.key << (above ? " above" : " below");
+            }
+        });
+    }
+
+} // namespace
+} // namespace vormelle
