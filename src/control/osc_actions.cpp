@@ -1,6 +1,6 @@
 #include "control/osc_actions.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
 
@@ -12,7 +12,6 @@
 namespace vormelle::control {
 
 namespace {
-    constexpr auto logger = module_log<"control.osc_in">;
 
     constexpr long long lowest = std::numeric_limits<long long>::min();
     constexpr long long highest = std::numeric_limits<long long>::max();
@@ -42,7 +41,7 @@ namespace {
         if (!arguments.empty()) {
             const auto number = osc_integer(arguments.front());
             if (!number) {
-                logger()->warn("Invalid OSC goto argument: {}", describe_arguments(arguments));
+                osc_log()->warn("Invalid OSC goto argument: {}", describe_arguments(arguments));
                 return { false, {} };
             }
             // lowest - 1 would overflow; anything at or below 1 is the first slide anyway.
@@ -65,7 +64,7 @@ namespace {
             show.set_live_lock(requested);
             return {};
         }
-        logger()->warn("OSC live_lock 0 ignored because Live Lock unlock requires UI confirmation");
+        osc_log()->warn("OSC live_lock 0 ignored because Live Lock unlock requires UI confirmation");
         return { true, "OSC unlock ignored: use UI confirmation to exit Live Lock" };
     }
 } // namespace
@@ -97,7 +96,7 @@ std::optional<long long> osc_integer(const OscArgument& argument)
 OscActionResult apply_osc_action(
     ShowController& show, std::string_view action, std::string_view address, const OscArguments& arguments)
 {
-    logger()->info("OSC action {} from {} args={}", action, address, describe_arguments(arguments));
+    osc_log()->info("OSC action {} from {} args={}", action, address, describe_arguments(arguments));
     if (action == "next") {
         show.next_subtitle();
         return {};
@@ -131,7 +130,7 @@ OscActionResult apply_osc_action(
     }
     if (action == "live_lock")
         return live_lock(show, arguments);
-    logger()->warn("Unknown OSC action {} ignored", action);
+    osc_log()->warn("Unknown OSC action {} ignored", action);
     return { false, {} };
 }
 

@@ -2,7 +2,7 @@
 
 #include "control/osc_in.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 
 #include <bit>
@@ -12,7 +12,6 @@
 namespace vormelle::control {
 
 namespace {
-    constexpr auto logger = module_log<"control.osc_in">;
 
     // Reads the datagram front to back; every read checks the bytes left, so no input reads past the end.
     class DatagramReader {
@@ -106,7 +105,7 @@ OscMessage parse_osc_message(std::string_view data)
         } else if (tag == 'T' || tag == 'F') {
             message.arguments.emplace_back(tag == 'T');
         } else {
-            logger()->debug("Unsupported OSC argument tag {}", tag);
+            osc_log()->debug("Unsupported OSC argument tag {}", tag);
             break;
         }
     }

@@ -2,7 +2,7 @@
 
 #include "control/osc_in.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -21,7 +21,6 @@
 namespace vormelle::control {
 
 namespace {
-    constexpr auto logger = module_log<"control.osc_in">;
 
     // How long one wait for a datagram lasts before the stop flag is looked at again; stop() also wakes the wait
     // at once, so this only bounds how late a lost wake-up could be noticed.
@@ -110,7 +109,7 @@ void OscInServer::start()
         receive_loop(udp, wake);
         m_running = false;
     });
-    logger()->info("OSC input listening on {}:{}", m_host, m_port.load());
+    osc_log()->info("OSC input listening on {}:{}", m_host, m_port.load());
 }
 
 void OscInServer::stop()
@@ -119,7 +118,7 @@ void OscInServer::stop()
     if (m_wake >= 0) {
         const std::uint64_t one = 1;
         if (::write(m_wake, &one, sizeof one) < 0)
-            logger()->debug("OSC wake-up not written: {}", system_error_text(errno));
+            osc_log()->debug("OSC wake-up not written: {}", system_error_text(errno));
     }
     if (m_thread.joinable()) {
         // From the callback the loop is this very thread: it ends when the callback returns.
@@ -136,7 +135,7 @@ void OscInServer::close_descriptors()
 {
     for (int* fd : { &m_socket, &m_wake }) {
         if (*fd >= 0 && ::close(*fd) != 0)
-            logger()->debug("OSC socket close failed: {}", system_error_text(errno));
+            osc_log()->debug("OSC socket close failed: {}", system_error_text(errno));
         *fd = -1;
     }
 }
@@ -165,7 +164,7 @@ void OscInServer::receive_loop(int udp, int wake)
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            logger()->error("OSC input stopped: {}", system_error_text(errno));
+            osc_log()->error("OSC input stopped: {}", system_error_text(errno));
             return;
         }
         if (ready == 0 || waits[1].revents != 0)
@@ -175,7 +174,7 @@ void OscInServer::receive_loop(int udp, int wake)
             const ssize_t size = ::recv(udp, buffer.data(), buffer.size(), MSG_TRUNC);
             if (size < 0) {
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    logger()->debug("OSC receive failed: {}", system_error_text(errno));
+                    osc_log()->debug("OSC receive failed: {}", system_error_text(errno));
                 break;
             }
             if (static_cast<std::size_t>(size) > max_datagram)
@@ -194,7 +193,7 @@ void OscInServer::handle_datagram(std::string_view datagram)
         const OscMessage message = parse_osc_message(datagram);
         const auto action = action_for_address(message.address);
         if (!action) {
-            logger()->debug("Ignored OSC address: {}", message.address);
+            osc_log()->debug("Ignored OSC address: {}", message.address);
             return;
         }
         const std::string name(*action);
@@ -221,7 +220,7 @@ void OscInServer::record_invalid_packet(const char* reason)
     next->error = "Invalid OSC packet";
     next->timestamp = seconds_since_epoch();
     m_last.store(std::move(next));
-    logger()->error("Invalid OSC packet: {}", reason);
+    osc_log()->error("Invalid OSC packet: {}", reason);
 }
 
 } // namespace vormelle::control

@@ -11,8 +11,6 @@ namespace vormelle::document_import {
 
 namespace {
 
-    constexpr char32_t kReplacementCharacter = 0xFFFD;
-
     // Numeric references to 0x80..0x9F name the Windows-1252 character of that byte; zero where the code page has
     // none, in which case the control character itself stands.
     constexpr std::array<char32_t, 32> kC1Replacements = {
@@ -50,7 +48,7 @@ namespace {
     char32_t numeric_reference_character(unsigned long code)
     {
         if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return kReplacementCharacter;
+            return text::replacement_character;
         if (code >= 0x80 && code <= 0x9F && kC1Replacements[code - 0x80] != 0)
             return kC1Replacements[code - 0x80];
         return static_cast<char32_t>(code);

@@ -22,8 +22,6 @@ namespace {
     constexpr std::array<std::string_view, 6> kSkippedDestinations
         = { "info", "pict", "object", "fonttbl", "colortbl", "stylesheet" };
 
-    constexpr char32_t kReplacementCharacter = 0xFFFD;
-
     struct GroupState {
         Emphasis emphasis;
         bool skipping = false;
@@ -243,7 +241,7 @@ namespace {
                 flush_pending_surrogate();
                 m_pending_high_surrogate = static_cast<char32_t>(code);
             } else if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-                add_text(text::encode(kReplacementCharacter));
+                add_text(text::encode(text::replacement_character));
             } else {
                 add_text(text::encode(static_cast<char32_t>(code)));
             }
@@ -256,7 +254,7 @@ namespace {
                 return;
             m_pending_high_surrogate.reset();
             if (!m_state.skipping)
-                m_chunks.append(text::encode(kReplacementCharacter), m_state.emphasis);
+                m_chunks.append(text::encode(text::replacement_character), m_state.emphasis);
         }
 
         void add_text(std::string_view piece)

@@ -32,10 +32,10 @@ namespace {
         }
     };
 
-    using StyleMap = std::unordered_map<std::string, EmphasisChange>;
+    using StyleChanges = std::unordered_map<std::string, EmphasisChange>;
 
     // Based-on chains longer than this are cut: real documents nest a few levels, a forged one may loop.
-    constexpr int kMaxStyleDepth = 32;
+    constexpr int kMaxBasedOnDepth = 32;
 
     // A flag element such as <w:i/> is on unless its value says otherwise.
     bool flag_is_on(const xmlNode* flag)
@@ -73,7 +73,7 @@ namespace {
 
     // Paragraph and character styles by id, each with the flags of its based-on chain filled in where it sets
     // none of its own.
-    StyleMap read_styles(const ZipArchive& archive)
+    StyleChanges read_styles(const ZipArchive& archive)
     {
         struct Declared {
             std::string based_on;
@@ -92,12 +92,12 @@ namespace {
                 declared[*id]
                     = Declared { child_value(element, "basedOn").value_or(std::string()), run_properties(element) };
         });
-        StyleMap styles;
+        StyleChanges styles;
         for (const auto& [id, style] : declared) {
             EmphasisChange change = style.change;
             const Declared* current = &style;
             for (int depth = 0;
-                 depth < kMaxStyleDepth && (!change.italic || !change.bold) && !current->based_on.empty(); ++depth) {
+                 depth < kMaxBasedOnDepth && (!change.italic || !change.bold) && !current->based_on.empty(); ++depth) {
                 const auto parent = declared.find(current->based_on);
                 if (parent == declared.end())
                     break;
@@ -110,7 +110,7 @@ namespace {
         return styles;
     }
 
-    EmphasisChange style_change(const StyleMap& styles, const std::optional<std::string>& id)
+    EmphasisChange style_change(const StyleChanges& styles, const std::optional<std::string>& id)
     {
         if (!id)
             return {};
@@ -118,7 +118,7 @@ namespace {
         return found == styles.end() ? EmphasisChange {} : found->second;
     }
 
-    Emphasis paragraph_emphasis(const StyleMap& styles, const xmlNode* paragraph)
+    Emphasis paragraph_emphasis(const StyleChanges& styles, const xmlNode* paragraph)
     {
         const xmlNode* properties = first_child_named(paragraph, kWordNamespace, "pPr");
         if (properties == nullptr)
@@ -143,7 +143,7 @@ namespace {
 
     // Emphasis of a run: the paragraph's, then its character style's, then its own properties, each either way.
     // Deleted text (<w:delText>), field codes and comment references are not text a reader sees.
-    void read_run(const xmlNode* run, Emphasis paragraph, const StyleMap& styles, ChunkList& chunks)
+    void read_run(const xmlNode* run, Emphasis paragraph, const StyleChanges& styles, ChunkList& chunks)
     {
         const xmlNode* properties = first_child_named(run, kWordNamespace, "rPr");
         const Emphasis styled = properties == nullptr
@@ -179,7 +179,7 @@ namespace {
     // Runs and the containers above are read; every other child (tracked deletions and moves away, comment
     // anchors, bookmarks, drawings, properties) is skipped with all it contains. The XML parser's depth limit
     // bounds the recursion through nested containers.
-    void read_runs(const xmlNode* container, Emphasis paragraph, const StyleMap& styles, ChunkList& chunks)
+    void read_runs(const xmlNode* container, Emphasis paragraph, const StyleChanges& styles, ChunkList& chunks)
     {
         for (const xmlNode* child = container->children; child != nullptr; child = child->next) {
             if (is_element_named(child, kWordNamespace, "r"))
@@ -197,7 +197,7 @@ std::string read_docx(std::string_view bytes)
     const auto document_xml = archive.read_member(std::string(kDocumentPart));
     if (!document_xml)
         throw ProjectError("The archive has no \"" + std::string(kDocumentPart) + "\": it is not a Word document.");
-    const StyleMap styles = read_styles(archive);
+    const StyleChanges styles = read_styles(archive);
     const XmlDocument document(*document_xml, std::string(kDocumentPart));
     std::vector<std::string> lines;
     // The runs of paragraphs whose mark was deleted, waiting for the paragraph they join.

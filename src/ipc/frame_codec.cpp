@@ -1,14 +1,12 @@
 #include "ipc/frame_codec.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 
 #include <algorithm>
 
 namespace vormelle::ipc {
 
 namespace {
-
-    constexpr auto log = module_log<"ipc.pipe">;
 
     // Messages are a few levels deep; a deeper value is hostile and would exhaust the stack of the recursive code
     // that copies, prints and destroys JSON values.
@@ -44,7 +42,7 @@ std::optional<std::string> encode_frame(const Message& message)
 {
     const std::string body = message.dump(-1, ' ', false, Message::error_handler_t::replace);
     if (body.size() > kMaxFrameSize) {
-        log()->warn("Pipe message of {} bytes exceeds the {} byte limit; not sent", body.size(), kMaxFrameSize);
+        pipe_log()->warn("Pipe message of {} bytes exceeds the {} byte limit; not sent", body.size(), kMaxFrameSize);
         return std::nullopt;
     }
     const auto size = static_cast<std::uint32_t>(body.size());
@@ -86,7 +84,7 @@ void FrameDecoder::decode_available()
         const std::size_t size = (std::size_t { header[0] } << 24) | (std::size_t { header[1] } << 16)
             | (std::size_t { header[2] } << 8) | std::size_t { header[3] };
         if (size > kMaxFrameSize) {
-            log()->warn("Dropped pipe frame of {} bytes: larger than the {} byte limit", size, kMaxFrameSize);
+            pipe_log()->warn("Dropped pipe frame of {} bytes: larger than the {} byte limit", size, kMaxFrameSize);
             ++m_dropped;
             offset += kFrameHeaderSize;
             const std::size_t available = std::min(size, m_buffer.size() - offset);
@@ -100,14 +98,14 @@ void FrameDecoder::decode_available()
         offset += kFrameHeaderSize + size;
         if (nesting_depth(body) > kMaxNestingDepth) {
             ++m_dropped;
-            log()->error("Dropped pipe frame of {} bytes: nested deeper than {} levels", size, kMaxNestingDepth);
+            pipe_log()->error("Dropped pipe frame of {} bytes: nested deeper than {} levels", size, kMaxNestingDepth);
             continue;
         }
         try {
             m_ready.push_back(Message::parse(body));
         } catch (const std::exception& error) {
             ++m_dropped;
-            log()->error("Dropped malformed pipe frame of {} bytes: {}", size, error.what());
+            pipe_log()->error("Dropped malformed pipe frame of {} bytes: {}", size, error.what());
         }
     }
     m_buffer.erase(0, offset);

@@ -1,6 +1,6 @@
 #include "ipc/message_pipe.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 
 #include <array>
 #include <cerrno>
@@ -13,8 +13,6 @@
 namespace vormelle::ipc {
 
 namespace {
-
-    constexpr auto log = module_log<"ipc.pipe">;
 
     constexpr std::size_t kCoalesceLimit = 1024 * 1024;
 
@@ -195,7 +193,7 @@ void MessagePipe::writer_loop()
         if (broken && !m_broken) {
             m_broken = true;
             m_send_queue.clear();
-            log()->debug("Pipe closed by the peer while sending");
+            pipe_log()->debug("Pipe closed by the peer while sending");
         }
         m_send_changed.notify_all();
     }
@@ -218,7 +216,7 @@ void MessagePipe::read_available()
             return;
         // End of stream (0) or a reset connection: either way the peer is gone.
         if (m_decoder.in_partial_frame())
-            log()->warn("Pipe closed in the middle of a message; the partial message was dropped");
+            pipe_log()->warn("Pipe closed in the middle of a message; the partial message was dropped");
         std::lock_guard lock(m_send_mutex);
         m_end_of_stream = true;
         return;

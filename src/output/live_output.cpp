@@ -1,6 +1,6 @@
 #include "output/live_output.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "output/style_burst.h"
 #include "output/window_backend.h"
 
@@ -14,7 +14,6 @@ namespace vormelle {
 namespace {
 
     // Keeps the controller's module name: operators and tests read these lines under it.
-    constexpr auto logger = module_log<"show_control">;
 
 } // namespace
 
@@ -62,15 +61,15 @@ bool LiveOutput::send_message(const nlohmann::ordered_json& message)
         const std::lock_guard lock(m_pipe_lock);
         const ipc::SendStatus status = m_pipe ? m_pipe->send(message) : ipc::SendStatus::closed;
         if (status == ipc::SendStatus::closed) {
-            logger()->debug("Projection pipe is not available; payload ignored");
+            show_log()->debug("Projection pipe is not available; payload ignored");
             return false;
         }
         // An oversized message was logged with its size where it was refused.
         return status == ipc::SendStatus::queued;
     } catch (const std::exception& error) {
-        logger()->error("Pipe send failed: {}", error.what());
+        show_log()->error("Pipe send failed: {}", error.what());
     } catch (...) {
-        logger()->error("Pipe send failed: unknown error");
+        show_log()->error("Pipe send failed: unknown error");
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #include "output/manager.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "web/url_text.h"
 
@@ -10,8 +10,6 @@
 namespace vormelle {
 
 namespace {
-
-    constexpr auto log = module_log<"output.manager">;
 
     std::string error_text(const std::exception_ptr& error)
     {
@@ -73,7 +71,7 @@ std::shared_ptr<WebProjectionBackend> OutputManager::ensure_web_backend(const We
         try {
             existing->stop();
         } catch (const std::exception& error) {
-            log()->debug("Could not stop the previous web backend: {}", error.what());
+            output_manager_log()->debug("Could not stop the previous web backend: {}", error.what());
         }
     }
     auto web = std::make_shared<WebProjectionBackend>(settings);
@@ -135,7 +133,7 @@ void OutputManager::start()
     } catch (...) {
         const std::string error = error_text(std::current_exception());
         set_last_error(error);
-        log()->error("Output backend start failed: {}", error);
+        output_manager_log()->error("Output backend start failed: {}", error);
     }
 }
 
@@ -153,7 +151,7 @@ bool OutputManager::start_backend(std::string_view name)
     } catch (...) {
         const std::string error = error_text(std::current_exception());
         set_last_error(error);
-        log()->error("Output backend start failed: {}", error);
+        output_manager_log()->error("Output backend start failed: {}", error);
         return false;
     }
 }
@@ -168,7 +166,7 @@ void OutputManager::stop()
     } catch (...) {
         const std::string error = error_text(std::current_exception());
         set_last_error(error);
-        log()->error("Output backend stop failed: {}", error);
+        output_manager_log()->error("Output backend stop failed: {}", error);
     }
 }
 
@@ -203,7 +201,7 @@ void OutputManager::send_state(const ProjectionPacket& packet)
     } catch (...) {
         const std::string error = error_text(std::current_exception());
         set_last_error(error);
-        log()->error("Output backend send failed: {}", error);
+        output_manager_log()->error("Output backend send failed: {}", error);
     }
 }
 
@@ -239,7 +237,8 @@ void OutputManager::set_live_lock(bool enabled)
         try {
             backend->set_live_lock(enabled);
         } catch (const std::exception& error) {
-            log()->debug("Output backend {} could not take the live lock change: {}", backend->name(), error.what());
+            output_manager_log()->debug(
+                "Output backend {} could not take the live lock change: {}", backend->name(), error.what());
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "output/projection_child.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 
 #include <exception>
 #include <string>
@@ -8,12 +8,6 @@
 #include <vector>
 
 namespace vormelle {
-
-namespace {
-
-    constexpr auto log = module_log<"root">;
-
-} // namespace
 
 std::filesystem::path projection_program_path()
 {
@@ -27,7 +21,7 @@ std::filesystem::path projection_program_path()
 ProjectionChild start_projection_process(int screen, const std::filesystem::path& program)
 {
     ipc::ChildWithPipe started = ipc::start_child_with_pipe(program.string(), { "--screen", std::to_string(screen) });
-    log()->info("Projection process started with PID {}", started.process->pid());
+    root_log()->info("Projection process started with PID {}", started.process->pid());
     return { std::move(started.process), std::shared_ptr<ipc::MessagePipe>(std::move(started.pipe)) };
 }
 
@@ -40,7 +34,7 @@ void graceful_shutdown(ipc::MessagePipe* pipe, ipc::ChildProcess* process, std::
                 && pipe->send(nlohmann::ordered_json { { "CMD", "QUIT" } }) == ipc::SendStatus::queued)
                 pipe->flush(std::chrono::milliseconds(200));
         } catch (const std::exception& error) {
-            log()->warn("Could not send QUIT to projection process: {}", error.what());
+            root_log()->warn("Could not send QUIT to projection process: {}", error.what());
         }
     }
     if (process) {
@@ -48,7 +42,7 @@ void graceful_shutdown(ipc::MessagePipe* pipe, ipc::ChildProcess* process, std::
             if (process->running() && !process->wait_for(wait))
                 process->terminate();
         } catch (const std::exception& error) {
-            log()->warn("Could not stop projection process cleanly: {}", error.what());
+            root_log()->warn("Could not stop projection process cleanly: {}", error.what());
         }
     }
     if (pipe) {

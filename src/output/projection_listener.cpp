@@ -1,6 +1,6 @@
 #include "output/projection_listener.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "output/commands.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +15,6 @@ namespace vormelle {
 namespace {
 
     // Keeps the controller's module name: operators and tests read the listener's lines under it.
-    constexpr auto logger = module_log<"show_control">;
 
     bool is_quit(const PipeMessage& message)
     {
@@ -65,7 +64,7 @@ void ProjectionListener::listen(
         try {
             const ipc::Received received = pipe->receive_for(100ms);
             if (received.status == ipc::ReceiveStatus::closed) {
-                logger()->info("Projection pipe closed; SlideControlListener ends");
+                show_log()->info("Projection pipe closed; SlideControlListener ends");
                 if (actions.projection_lost)
                     actions.projection_lost("Projection process ended");
                 return;
@@ -82,7 +81,7 @@ void ProjectionListener::listen(
                 else if (key == kLegacyPrevSlide)
                     post_if_set(dispatcher, actions.previous_slide);
             } else if (is_quit(message)) {
-                logger()->info("Projection process quit; SlideControlListener ends");
+                show_log()->info("Projection process quit; SlideControlListener ends");
                 if (actions.projection_lost)
                     actions.projection_lost("Projection process quit");
                 return;
@@ -98,7 +97,7 @@ void ProjectionListener::listen(
                 }
             }
         } catch (const std::exception& error) {
-            logger()->error("listen_for_slide_control error: {}", error.what());
+            show_log()->error("listen_for_slide_control error: {}", error.what());
             std::this_thread::sleep_for(50ms);
         }
     }

@@ -1,6 +1,6 @@
 #include "output/web_backend.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "web/audience_routes.h"
 #include "web/url_text.h"
@@ -10,8 +10,6 @@ namespace vormelle {
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-    constexpr auto log = module_log<"output.web_backend">;
 
     // The host name of a Host header or URL authority, lower case, without port or IPv6 brackets.
     std::string host_name(std::string_view authority)
@@ -66,17 +64,17 @@ void WebProjectionBackend::start()
             std::lock_guard lock(m_mutex);
             m_last_error = error.what();
         }
-        log()->error("Could not start web projection backend: {}", error.what());
+        web_log()->error("Could not start web projection backend: {}", error.what());
         throw;
     }
     {
         std::lock_guard lock(m_mutex);
         m_last_error.clear();
     }
-    log()->info("Web projection listening at {}", safe_url_for_logs());
+    web_log()->info("Web projection listening at {}", safe_url_for_logs());
     if (!m_lan && !m_token.empty())
-        log()->warn("Web projection bound to {}, which is not the loopback: every URL carries the access token, "
-                    "as in LAN mode",
+        web_log()->warn("Web projection bound to {}, which is not the loopback: every URL carries the access token, "
+                        "as in LAN mode",
             m_host);
 }
 
@@ -341,7 +339,7 @@ std::string WebProjectionBackend::loggable_target(std::string_view target) const
 
 web::WebResponse WebProjectionBackend::handle(const web::WebRequest& request)
 {
-    log()->debug("Web projection: {} {}", text::sanitize_utf8(request.method),
+    web_log()->debug("Web projection: {} {}", text::sanitize_utf8(request.method),
         text::sanitize_utf8(loggable_target(request.target)));
     return web::route_web_request(request, *this);
 }

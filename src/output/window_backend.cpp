@@ -1,6 +1,6 @@
 #include "output/window_backend.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "output/projection_packet.h"
 
 #include <chrono>
@@ -10,8 +10,6 @@
 namespace vormelle {
 
 namespace {
-
-    constexpr auto log = module_log<"output.window_backend">;
 
     // UTC to the second, "2025-01-31T19:30:05Z": the stamp of a packet that carried none.
     std::string utc_seconds_now()
@@ -58,7 +56,7 @@ void WindowPipeBackend::start()
 void WindowPipeBackend::stop()
 {
     if (!send(PipeMessage { { "type", CMD_QUIT } }))
-        log()->debug("Window backend could not send quit: {}", kPipeClosed);
+        window_backend_log()->debug("Window backend could not send quit: {}", kPipeClosed);
     const std::lock_guard lock(m_mutex);
     m_running = false;
     m_ready = false;
@@ -100,7 +98,7 @@ void WindowPipeBackend::send_state(const ProjectionPacket& packet)
         return;
     if (!send(PipeMessage { { "type", CMD_PROJECTION_STATE }, { "packet", packet.to_dict() } })) {
         // Once per loss of the pipe is enough: every later slide would repeat it.
-        log()->debug("Window backend send failed: {}", get_status().last_error);
+        window_backend_log()->debug("Window backend send failed: {}", get_status().last_error);
         return;
     }
     const std::lock_guard lock(m_mutex);

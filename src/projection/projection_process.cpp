@@ -1,6 +1,6 @@
 #include "projection/projection_process.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/projection/display_state.h"
 #include "core/projection/frame_editor.h"
 #include "projection/display.h"
@@ -23,8 +23,6 @@ namespace vormelle::projection {
 namespace {
 
     using Clock = std::chrono::steady_clock;
-
-    constexpr auto log = module_log<"projection_process">;
 
     // The loop runs at most 30 times a second; idle, it sleeps until the pipe or the window has something.
     constexpr auto kMinimumIterationInterval = std::chrono::microseconds(1'000'000 / 30);
@@ -78,8 +76,8 @@ namespace {
             m_text = std::make_unique<TextRenderer>(m_renderer.get());
             m_state = initial_display_state(m_display, font_name, font_size);
             m_window_fd = window_event_fd();
-            log()->info("Projection window {}x{} at {} on display {}", m_display.width, m_display.height, position,
-                screen_index);
+            projection_log()->info("Projection window {}x{} at {} on display {}", m_display.width, m_display.height,
+                position, screen_index);
         }
 
         ~ProjectionLoop()
@@ -144,7 +142,7 @@ namespace {
         {
             const ipc::SendStatus status = m_pipe.send(message);
             if (status != ipc::SendStatus::queued)
-                log()->warn("Could not send {} to the controller: pipe {}", what, ipc::to_string(status));
+                projection_log()->warn("Could not send {} to the controller: pipe {}", what, ipc::to_string(status));
         }
 
         static MouseButton button_of(Uint8 button)
@@ -163,11 +161,11 @@ namespace {
             while (SDL_PollEvent(&event)) {
                 switch (event.type) {
                 case SDL_QUIT:
-                    log()->info("Projection window closed");
+                    projection_log()->info("Projection window closed");
                     return false;
                 case SDL_WINDOWEVENT:
                     if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                        log()->info("Projection window closed");
+                        projection_log()->info("Projection window closed");
                         return false;
                     }
                     // Contents may be lost when the window is uncovered or resized by the system.
@@ -223,7 +221,7 @@ namespace {
                 any = true;
                 ipc::Received received = m_pipe.receive();
                 if (received.status == ipc::ReceiveStatus::closed) {
-                    log()->info("Projection pipe closed; closing the window");
+                    projection_log()->info("Projection pipe closed; closing the window");
                     return false;
                 }
                 if (received.status != ipc::ReceiveStatus::message)
@@ -231,14 +229,14 @@ namespace {
                 try {
                     const MessageOutcome outcome = apply_pipe_message(m_state, received.message, m_display);
                     if (outcome.quit) {
-                        log()->info("Projection quit requested");
+                        projection_log()->info("Projection quit requested");
                         return false;
                     }
                     if (outcome.live_lock_message)
                         m_editor.cancel();
                     m_redraw_requested = m_redraw_requested || outcome.accepted;
                 } catch (const std::exception& error) {
-                    log()->error("Projection pipe receive error: {}", error.what());
+                    projection_log()->error("Projection pipe receive error: {}", error.what());
                     return true;
                 }
             }
@@ -284,7 +282,7 @@ namespace {
 int start_projection_process(
     ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int initial_font_size)
 {
-    log()->info("Window projection process started");
+    projection_log()->info("Window projection process started");
     std::cout << "Window projection started" << std::endl;
     try {
         ProjectionLoop loop(pipe, screen_index, font_name, initial_font_size);
@@ -292,10 +290,10 @@ int start_projection_process(
         return 0;
     } catch (const std::exception& error) {
         std::cout << "Projection error: " << error.what() << std::endl;
-        log()->critical("Projection crashed: {}", error.what());
+        projection_log()->critical("Projection crashed: {}", error.what());
     } catch (...) {
         std::cout << "Projection error: unknown error" << std::endl;
-        log()->critical("Projection crashed: unknown error");
+        projection_log()->critical("Projection crashed: unknown error");
     }
     std::this_thread::sleep_for(std::chrono::seconds(5));
     return 1;

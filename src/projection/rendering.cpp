@@ -1,6 +1,6 @@
 #include "projection/rendering.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "projection/font_lookup.h"
 
@@ -15,8 +15,6 @@
 namespace vormelle::projection {
 
 namespace {
-
-    constexpr auto log = module_log<"projection.rendering">;
 
     // Widest and tallest line texture made; wider text is cut to its middle (which is what a centred line shows).
     constexpr int kMaxLineWidth = 8192;
@@ -243,7 +241,7 @@ TextRenderer::FontHandle& TextRenderer::font(const std::string& family, int size
     handle->key = key;
     handle->font = TTF_OpenFont(file->second.c_str(), size);
     if (!handle->font) {
-        log()->warn("Cannot open font file {}: {}", file->second, TTF_GetError());
+        rendering_log()->warn("Cannot open font file {}: {}", file->second, TTF_GetError());
         handle->font = TTF_OpenFont(resolve_font_file("").file.c_str(), size);
         if (!handle->font)
             throw std::runtime_error(std::string("no usable font: ") + TTF_GetError());
@@ -251,7 +249,7 @@ TextRenderer::FontHandle& TextRenderer::font(const std::string& family, int size
     if (italic) {
         TTF_SetFontStyle(handle->font, TTF_STYLE_ITALIC);
         if (TTF_GetFontStyle(handle->font) != TTF_STYLE_ITALIC)
-            log()->debug("Italic style unavailable for {}; drawing upright", family);
+            rendering_log()->debug("Italic style unavailable for {}; drawing upright", family);
     }
     handle->measure = std::make_unique<TtfMeasure>(handle->font);
     // Sizes come and go as slides change; a handful of open fonts is plenty.
@@ -279,7 +277,7 @@ TextRenderer::CachedLine* TextRenderer::line_texture(
         return nullptr;
     Surface rendered(TTF_RenderUTF8_Blended(font.font, drawable.c_str(), SDL_Color { 255, 255, 255, 255 }));
     if (!rendered) {
-        log()->debug("Cannot render line: {}", TTF_GetError());
+        rendering_log()->debug("Cannot render line: {}", TTF_GetError());
         return nullptr;
     }
     ++m_lines_rendered;
@@ -288,7 +286,7 @@ TextRenderer::CachedLine* TextRenderer::line_texture(
     if (scaled_width != rendered->w || scaled_height != rendered->h) {
         Surface scaled(SDL_CreateRGBSurfaceWithFormat(0, scaled_width, scaled_height, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!scaled || SDL_SoftStretchLinear(rendered.get(), nullptr, scaled.get(), nullptr) != 0) {
-            log()->debug("Cannot scale line: {}", SDL_GetError());
+            rendering_log()->debug("Cannot scale line: {}", SDL_GetError());
             return nullptr;
         }
         rendered = std::move(scaled);
@@ -319,7 +317,7 @@ TextRenderer::CachedLine* TextRenderer::line_texture(
         return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, composed.get());
     if (!texture) {
-        log()->debug("Cannot make line texture: {}", SDL_GetError());
+        rendering_log()->debug("Cannot make line texture: {}", SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -370,7 +368,7 @@ void TextRenderer::draw_frame_outline(const RenderRequest& request)
         }
         if (drawn)
             return;
-        log()->debug("Cannot draw the frame polygon; drawing the frame rectangle");
+        rendering_log()->debug("Cannot draw the frame polygon; drawing the frame rectangle");
     }
     const layout::Rect& frame = request.frame_rect;
     for (int inset = 0; inset < kFrameOutlineWidth; ++inset) {

@@ -1,6 +1,6 @@
 #include "show/project_cache_reader.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/project/project_state.h"
 #include "core/text/text.h"
 #include "show/project_settings.h"
@@ -12,8 +12,6 @@
 namespace vormelle {
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     using project_values::member;
     using project_values::text_list;
@@ -56,7 +54,7 @@ namespace {
             if (value && *value >= std::numeric_limits<int>::min() && *value <= std::numeric_limits<int>::max())
                 pins.insert(*value);
             else
-                logger()->warn("Ignoring invalid pinned slide value {} from project cache", pin.dump());
+                show_log()->warn("Ignoring invalid pinned slide value {} from project cache", pin.dump());
         }
         return pins;
     }

@@ -1,7 +1,7 @@
 #include "show/project_store.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/project/project_error.h"
 #include "core/project/project_io.h"
 #include "core/project/project_state.h"
@@ -14,8 +14,6 @@ namespace vormelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     constexpr double autosave_check_spacing_sec = 2.0;
     constexpr double minimum_autosave_interval_sec = 15.0;
@@ -90,7 +88,7 @@ fs::path ProjectStore::write_autosave(const fs::path& target, ProjectCacheInputs
     const nlohmann::ordered_json cache = build_project_cache(std::move(inputs));
     const fs::path written
         = ::vormelle::save_project(target, originals, translations, cache, ProjectSaveOptions { true, false, false });
-    logger()->info("Autosaved project: {}", written.string());
+    show_log()->info("Autosaved project: {}", written.string());
     return written;
 }
 
@@ -112,7 +110,7 @@ fs::path ProjectStore::submit_autosave(ProjectCacheInputs inputs, double now)
         try {
             write_autosave(target, std::move(inputs));
         } catch (const std::exception& error) {
-            logger()->error("Autosave failed: {}", error.what());
+            show_log()->error("Autosave failed: {}", error.what());
             m_autosave_failed = true;
         }
     });

@@ -4,7 +4,7 @@
 #include "show/show_controller.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/project/project_io.h"
 #include "core/project/project_state.h"
 #include "core/script/split_settings.h"
@@ -19,8 +19,6 @@ namespace vormelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     const nlohmann::ordered_json& setting(const nlohmann::ordered_json& settings, const char* key)
     {
@@ -57,7 +55,7 @@ std::optional<fs::path> ShowController::run_autosave_cadence(const nlohmann::ord
     try {
         return m_store.submit_autosave(capture_autosave(), now);
     } catch (const std::exception& error) {
-        logger()->error("Autosave failed: {}", error.what());
+        show_log()->error("Autosave failed: {}", error.what());
         return std::nullopt;
     }
 }

@@ -1,7 +1,7 @@
 // Exports of the show (CSV, emergency text, HTML) and the import of a corrected CSV sheet.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/project/exporters.h"
 #include "core/project/project_state.h"
 #include "core/text/text.h"
@@ -14,8 +14,6 @@ namespace vormelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     std::string describe_row(const CsvRow& row)
     {
@@ -67,19 +65,19 @@ std::vector<ExportRow> ShowController::project_export_rows()
 
 fs::path ShowController::export_project_csv(const fs::path& path)
 {
-    logger()->info("Exporting CSV: {}", path.string());
+    show_log()->info("Exporting CSV: {}", path.string());
     return export_csv(path, project_export_rows());
 }
 
 fs::path ShowController::export_project_emergency_txt(const fs::path& path)
 {
-    logger()->info("Exporting emergency show file: {}", path.string());
+    show_log()->info("Exporting emergency show file: {}", path.string());
     return export_emergency_txt(path, project_export_rows());
 }
 
 fs::path ShowController::export_project_html(const fs::path& path)
 {
-    logger()->info("Exporting HTML: {}", path.string());
+    show_log()->info("Exporting HTML: {}", path.string());
     return export_simple_html(path, project_export_rows());
 }
 
@@ -114,7 +112,7 @@ std::size_t ShowController::import_corrections_csv(const fs::path& path)
             if (!id.empty()) {
                 const auto found = index_of_id.find(id);
                 if (found == index_of_id.end()) {
-                    logger()->warn("Correction row skipped; unknown stable_id {}: {}", id, describe_row(row));
+                    show_log()->warn("Correction row skipped; unknown stable_id {}: {}", id, describe_row(row));
                     continue;
                 }
                 slide = found->second;
@@ -124,7 +122,7 @@ std::size_t ShowController::import_corrections_csv(const fs::path& path)
                     slide = static_cast<std::size_t>(*value - 1);
             }
             if (!slide) {
-                logger()->warn("Correction row skipped; no matching slide: {}", describe_row(row));
+                show_log()->warn("Correction row skipped; no matching slide: {}", describe_row(row));
                 continue;
             }
             SlideRecord corrected = slides[*slide];
@@ -148,7 +146,7 @@ std::size_t ShowController::import_corrections_csv(const fs::path& path)
         m_show.replace(std::move(slides), static_cast<long long>(m_show.current_index()));
     }
     mark_unsaved();
-    logger()->info("Imported {} correction row(s) from {}", applied, path.string());
+    show_log()->info("Imported {} correction row(s) from {}", applied, path.string());
     return applied;
 }
 

@@ -2,7 +2,7 @@
 // split settings they cut it with.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/script/script_import.h"
 #include "core/text/text.h"
 #include "import/document_import.h"
@@ -16,8 +16,6 @@
 namespace vormelle {
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     // The old slides by trimmed text, each key's slides in show order; a slide is consumed from the front when a
     // new slide has exactly its text.
@@ -119,7 +117,7 @@ void ShowController::import_and_extract(
         resume_output();
     clear_history();
     bump_state();
-    logger()->info("Imported {} slides from {}", count, path.filename().string());
+    show_log()->info("Imported {} slides from {}", count, path.filename().string());
 
     if (auto_translate) {
         const std::string code = language_code_from_choice(language);
@@ -135,7 +133,7 @@ void ShowController::start_auto_translation_job()
         m_auto_translation_starter(*this);
         return;
     }
-    logger()->warn("Automatic translation is not available: the imported show stays untranslated");
+    show_log()->warn("Automatic translation is not available: the imported show stays untranslated");
 }
 
 // ----- Preview and re-split -----------------------------------------------------------------------------------
@@ -212,7 +210,7 @@ void ShowController::resplit_with(const SplitSettings& chosen, std::optional<lon
     // One replacement of every list under the slide lock; the current index is kept within the new show.
     restore_state(show);
     bump_state();
-    logger()->info("Re-split project into {} slides", count);
+    show_log()->info("Re-split project into {} slides", count);
 }
 
 // ----- New project --------------------------------------------------------------------------------------------
@@ -237,7 +235,7 @@ void ShowController::new_project()
     clear_history();
     clear_unsaved();
     bump_state();
-    logger()->info("New project");
+    show_log()->info("New project");
 }
 
 } // namespace vormelle

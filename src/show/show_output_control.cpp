@@ -2,7 +2,7 @@
 // burst, the output state and the backends.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "output/projection_packet.h"
@@ -18,8 +18,6 @@
 namespace vormelle {
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     nlohmann::ordered_json rgb_json(const RgbColor& color)
     {
@@ -50,7 +48,7 @@ void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
     send_projection_style();
     safe_send_current();
     bump_state();
-    logger()->info("Show controller initialised");
+    show_log()->info("Show controller initialised");
 }
 
 void ShowController::send_font_size() { send_pipe_message(font_size_message(get_effective_font_size())); }
@@ -216,28 +214,28 @@ void ShowController::pause_output()
     if (output_state() == OutputState::paused)
         return;
     m_live.pause();
-    logger()->info("Output paused");
+    show_log()->info("Output paused");
     bump_state();
 }
 
 void ShowController::resume_output()
 {
     m_live.resume();
-    logger()->info("Output resumed");
+    show_log()->info("Output resumed");
     send_current(SendMode::force);
     bump_state();
 }
 
 void ShowController::blackout_output()
 {
-    logger()->warn("Blackout requested");
+    show_log()->warn("Blackout requested");
     m_live.blackout();
     bump_state();
 }
 
 void ShowController::panic_black()
 {
-    logger()->warn("Panic black requested");
+    show_log()->warn("Panic black requested");
     m_live.panic_black();
     bump_state();
 }
@@ -249,7 +247,7 @@ bool ShowController::select_output_backend(std::string_view name)
     if (!require("Switch output backend", LiveAction::output_settings))
         return false;
     if (!m_live.manager().select_backend(name)) {
-        logger()->warn("Could not select output backend {}: {}", name, m_live.manager().last_error());
+        show_log()->warn("Could not select output backend {}: {}", name, m_live.manager().last_error());
         bump_state();
         return false;
     }

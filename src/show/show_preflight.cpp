@@ -2,17 +2,11 @@
 // slides' font offsets lowered until they fit.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 
 #include <algorithm>
 
 namespace vormelle {
-
-namespace {
-
-    constexpr auto logger = module_log<"preflight">;
-
-} // namespace
 
 preflight::FitLayout ShowController::preflight_layout() const
 {
@@ -46,9 +40,10 @@ preflight::PreflightReport ShowController::run_preflight_check()
         [this](int index) { return get_slide_id(index); }, [this](int index) { return get_effective_font_size(index); },
         preflight_layout());
     if (report.ok())
-        logger()->info("Preflight check OK: {} slides checked", report.checked_slides);
+        preflight_log()->info("Preflight check OK: {} slides checked", report.checked_slides);
     else
-        logger()->warn("Preflight check found {} issue(s) over {} slides", report.issue_count(), report.checked_slides);
+        preflight_log()->warn(
+            "Preflight check found {} issue(s) over {} slides", report.issue_count(), report.checked_slides);
     {
         const std::scoped_lock lock(m_preflight_lock);
         m_last_preflight_report = report;
@@ -128,7 +123,7 @@ std::vector<preflight::AutoFitChange> ShowController::auto_fit_preflight_issues(
     run_preflight_check();
     safe_send_current();
     mark_unsaved();
-    logger()->info("Auto-fit applied to {} slide(s)", changes.size());
+    preflight_log()->info("Auto-fit applied to {} slide(s)", changes.size());
     return changes;
 }
 

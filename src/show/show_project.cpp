@@ -1,7 +1,7 @@
 // Projects on the controller side: the project cache, applying a cache, opening a project or an autosave, saving.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/project/project_error.h"
 #include "core/project/project_io.h"
 #include "core/project/project_state.h"
@@ -21,8 +21,6 @@ namespace vormelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     using project_values::member;
     using project_values::to_integer;
@@ -87,7 +85,7 @@ void ShowController::apply_cache(const nlohmann::ordered_json& cache)
         if (const auto& stored = project_values::member(cache, "translation_cache"); !stored.is_null())
             translator().merge_cache(nlohmann::json(stored));
     } catch (const std::exception& error) {
-        logger()->warn("Could not merge translation cache: {}", error.what());
+        show_log()->warn("Could not merge translation cache: {}", error.what());
     }
     m_show.replace(std::move(contents.slides), static_cast<long long>(m_show.current_index()));
     bump_state();

@@ -2,7 +2,7 @@
 // the companion tool, each change gated by Live Lock, one undo step, re-sent and bumped.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/search/search_replace.h"
 #include "core/text/text.h"
 
@@ -11,12 +11,6 @@
 #include <tuple>
 
 namespace vormelle {
-
-namespace {
-
-    constexpr auto logger = module_log<"show_control">;
-
-} // namespace
 
 std::optional<std::size_t> ShowController::search_target(long long slide_idx) const
 {
@@ -92,7 +86,7 @@ void ShowController::replace_all_in_slide(long long slide_idx, std::string_view 
         replaced = search::replace_all_text(search_field_text(*slide, in_translation), token, replacement,
             options.case_sensitive, options.whole_word, options.regex_mode, clean_spaces);
     } catch (const search::PatternError& error) {
-        logger()->warn("Replace all in slide stopped: {}", error.what());
+        show_log()->warn("Replace all in slide stopped: {}", error.what());
         return;
     }
     save_state();
@@ -108,7 +102,7 @@ void ShowController::replace_occurrences_batch(const std::vector<search::Occurre
     std::set<std::tuple<int, std::string, std::string>> targets;
     for (const search::Occurrence& occurrence : occurrences) {
         if (occurrence.word.empty() || (occurrence.where != "orig" && occurrence.where != "tr")) {
-            logger()->debug("Ignoring invalid search occurrence {}", occurrence.word);
+            show_log()->debug("Ignoring invalid search occurrence {}", occurrence.word);
             continue;
         }
         targets.emplace(occurrence.slide_idx, occurrence.where, occurrence.word);

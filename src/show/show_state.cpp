@@ -2,7 +2,7 @@
 // per-slide font offsets and the projection warning.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "translation/language_registry.h"
 
@@ -10,12 +10,6 @@
 #include <exception>
 
 namespace vormelle {
-
-namespace {
-
-    constexpr auto logger = module_log<"show_control">;
-
-} // namespace
 
 ShowController::ShowController(std::shared_ptr<Dispatcher> dispatcher)
     : m_dispatcher(dispatcher ? std::move(dispatcher) : std::make_shared<InlineDispatcher>())
@@ -46,9 +40,9 @@ void ShowController::safe_send_current()
     try {
         send_current();
     } catch (const std::exception& error) {
-        logger()->error("send_current failed: {}", error.what());
+        show_log()->error("send_current failed: {}", error.what());
     } catch (...) {
-        logger()->error("send_current failed: unknown error");
+        show_log()->error("send_current failed: unknown error");
     }
 }
 

@@ -3,7 +3,7 @@
 // the show unsaved.
 #include "show/show_controller.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/app/settings.h"
 #include "core/text/colors.h"
 #include "core/text/text.h"
@@ -20,8 +20,6 @@
 namespace vormelle {
 
 namespace {
-
-    constexpr auto logger = module_log<"show_control">;
 
     template <typename T> T clamp_to(long long value, SettingRange<T> range)
     {
@@ -198,7 +196,7 @@ void ShowController::set_projection_mode(std::string_view mode)
     if (!require_output_settings("Change projection mode"))
         return;
     if (!is_projection_mode(mode)) {
-        logger()->warn("Unknown projection mode {} (keeping {})", mode, m_settings.projection_mode);
+        show_log()->warn("Unknown projection mode {} (keeping {})", mode, m_settings.projection_mode);
         return;
     }
     change_style([&](ShowSettings& s) {
@@ -283,7 +281,7 @@ std::optional<FrameRect> ShowController::frame_rect_from_json(const nlohmann::js
 void ShowController::set_projection_frame_rect(const nlohmann::json& rect, FrameUpdate update)
 {
     if (is_live_locked() && (update.persist || update.mark_project)) {
-        logger()->warn("Projection frame update ignored while Live Lock is enabled");
+        show_log()->warn("Projection frame update ignored while Live Lock is enabled");
         return;
     }
     const auto frame = frame_rect_from_json(rect);
@@ -299,7 +297,7 @@ void ShowController::set_projection_frame_rect(const nlohmann::json& rect, Frame
         try {
             vormelle::update_settings(SettingsMap { { "projection_frame_rect", list } });
         } catch (const std::exception& error) {
-            logger()->error("Could not persist projection frame rectangle: {}", error.what());
+            show_log()->error("Could not persist projection frame rectangle: {}", error.what());
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "show/show_controller.h"
 
 #include <QSplitter>
@@ -9,7 +9,6 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr auto logger = module_log<"operator_console">;
 
     const char* const pane_names[] = { "main_pane", "center_pane", "text_pane" };
 } // namespace
@@ -20,7 +19,7 @@ nlohmann::ordered_json VormelleUI::pane_layout() const
     for (const char* name : pane_names) {
         const QSplitter* splitter = pane(name);
         if (!splitter || splitter->count() < 2) {
-            logger()->debug("Pane {} has no sash to read", name);
+            console_log()->debug("Pane {} has no sash to read", name);
             continue;
         }
         // The first sash sits where the first pane ends, across the pane's direction.
@@ -52,7 +51,7 @@ void VormelleUI::restore_pane_layout(const nlohmann::json& layout)
         for (const int size : sizes)
             total += size;
         if (position <= 0 || total <= 0) {
-            logger()->debug("Pane {} layout {} ignored", name, found->dump());
+            console_log()->debug("Pane {} layout {} ignored", name, found->dump());
             continue;
         }
         sizes[0] = std::min(position, total);
@@ -89,14 +88,14 @@ void VormelleUI::close_on_signal(const char* signal_name)
 {
     if (m_closed)
         return;
-    logger()->warn("{} received: closing the console", signal_name);
+    console_log()->warn("{} received: closing the console", signal_name);
     // The operator cannot be asked: unsaved work goes to the autosave, which the next start offers to recover.
     if (m_controller->is_unsaved()) {
         try {
             if (const auto written = m_controller->autosave_project())
-                logger()->info("Unsaved show kept in the autosave {}", written->string());
+                console_log()->info("Unsaved show kept in the autosave {}", written->string());
         } catch (const std::exception& error) {
-            logger()->error("Autosave failed: {}", error.what());
+            console_log()->error("Autosave failed: {}", error.what());
         }
     }
     finish_close();
@@ -117,7 +116,7 @@ void VormelleUI::finish_close()
             m_settings[key] = value;
         update_settings(changes);
     } catch (const std::exception& error) {
-        logger()->error("Could not save app settings: {}", error.what());
+        console_log()->error("Could not save app settings: {}", error.what());
     }
 
     stop_osc_server();
@@ -127,14 +126,14 @@ void VormelleUI::finish_close()
         quit["CMD"] = "QUIT";
         m_controller->send_pipe_message(quit);
     } catch (const std::exception& error) {
-        logger()->error("Could not send shutdown command from UI: {}", error.what());
+        console_log()->error("Could not send shutdown command from UI: {}", error.what());
     }
 
     if (m_on_close) {
         try {
             m_on_close();
         } catch (const std::exception& error) {
-            logger()->error("on_close failed: {}", error.what());
+            console_log()->error("on_close failed: {}", error.what());
         }
     }
 
@@ -142,7 +141,7 @@ void VormelleUI::finish_close()
         if (const auto web = m_controller->output_manager().web_backend())
             web->stop();
     } catch (const std::exception& error) {
-        logger()->error("Could not stop the web server: {}", error.what());
+        console_log()->error("Could not stop the web server: {}", error.what());
     }
 
     m_closed = true;

@@ -1,6 +1,6 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
 
@@ -9,7 +9,6 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr auto logger = module_log<"operator_console">;
     QString qt(const std::string& text) { return QString::fromStdString(text); }
     QString qt(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -34,7 +33,7 @@ namespace {
     void report(ConsoleDialogs& dialogs, QWidget* parent, const char* log_text, const QString& title,
         const std::exception& error)
     {
-        logger()->error("{}: {}", log_text, error.what());
+        console_log()->error("{}: {}", log_text, error.what());
         dialogs.error(parent, title, qt(std::string(error.what())));
     }
 } // namespace
@@ -70,7 +69,7 @@ void VormelleUI::push_current_texts_to_controller()
         m_controller->update_current_texts(m_src_current->toPlainText().toStdString(),
             m_tr_current->toPlainText().toStdString(), m_alt_tr_current->toPlainText().toStdString());
     } catch (const std::exception& error) {
-        logger()->error("Could not sync current slide fields before projection update: {}", error.what());
+        console_log()->error("Could not sync current slide fields before projection update: {}", error.what());
     }
 }
 
@@ -82,7 +81,7 @@ void VormelleUI::remember_last_project(const std::optional<std::filesystem::path
     try {
         update_settings(SettingsMap { { "last_project", path->string() } });
     } catch (const std::exception& error) {
-        logger()->error("Could not remember last project: {}", error.what());
+        console_log()->error("Could not remember last project: {}", error.what());
     }
 }
 

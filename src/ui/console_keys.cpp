@@ -1,6 +1,6 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "show/show_controller.h"
 
 #include <QAbstractSpinBox>
@@ -15,7 +15,6 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr auto logger = module_log<"operator_console">;
 
     bool is_typing_widget(const QWidget* widget)
     {
@@ -169,7 +168,7 @@ void VormelleUI::build_menubar()
         else
             set_live_message("Setup center is not available", MessageTone::danger);
     });
-    logger()->debug("Menu bar built");
+    console_log()->debug("Menu bar built");
 }
 
 } // namespace vormelle::ui

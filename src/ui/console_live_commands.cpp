@@ -1,16 +1,12 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "show/show_controller.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
 
 namespace vormelle::ui {
-
-namespace {
-    constexpr auto logger = module_log<"operator_console">;
-} // namespace
 
 void VormelleUI::next_slide()
 {
@@ -76,7 +72,7 @@ void VormelleUI::toggle_live_lock()
 
 void VormelleUI::adjust_font(int delta)
 {
-    logger()->info("UI callback fired: {}", "projection.font_size.adjust");
+    console_log()->info("UI callback fired: {}", "projection.font_size.adjust");
     m_controller->adjust_font(delta);
     persist_runtime_settings();
     refresh_all();
@@ -84,7 +80,7 @@ void VormelleUI::adjust_font(int delta)
 
 void VormelleUI::apply_projection_flags()
 {
-    logger()->info("UI callback fired: {}", "projection.flags.apply");
+    console_log()->info("UI callback fired: {}", "projection.flags.apply");
     push_current_texts_to_controller();
     m_controller->toggle_projection_frame(m_show_frame->isChecked());
     ProjectionComponents components = m_controller->get_projection_components();
@@ -102,7 +98,7 @@ void VormelleUI::persist_runtime_settings()
         m_settings["runtime_settings"] = runtime;
         update_settings(SettingsMap { { "runtime_settings", runtime } });
     } catch (const std::exception& error) {
-        logger()->error("Could not persist runtime settings: {}", error.what());
+        console_log()->error("Could not persist runtime settings: {}", error.what());
     }
 }
 

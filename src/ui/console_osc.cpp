@@ -3,7 +3,7 @@
 #include "ui/vormelle_ui.h"
 
 #include "control/osc_actions.h"
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "show/show_controller.h"
 
 #include <QPointer>
@@ -14,7 +14,6 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr auto logger = module_log<"operator_console">;
 
     QString qt(const std::string& text) { return QString::fromStdString(text); }
 } // namespace
@@ -48,7 +47,7 @@ void VormelleUI::configure_osc_from_settings(OscConfigure when)
         m_osc_server = std::move(server);
     } catch (const std::exception& error) {
         m_osc_error = error.what();
-        logger()->error("Could not start OSC input: {}", error.what());
+        console_log()->error("Could not start OSC input: {}", error.what());
         if (boxes)
             m_dialogs->error(this, "OSC input", qt(std::string("Could not start OSC input:\n") + error.what()));
     }
@@ -58,7 +57,7 @@ void VormelleUI::configure_osc_from_settings(OscConfigure when)
 void VormelleUI::queue_osc_action(std::string action, std::string address, control::OscArguments arguments)
 {
     if (m_closing) {
-        logger()->debug("OSC action ignored because UI is closing");
+        console_log()->debug("OSC action ignored because UI is closing");
         return;
     }
     {
@@ -118,7 +117,7 @@ void VormelleUI::carry_out_osc_action(
     const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint)
 {
     if (m_closed) {
-        logger()->debug("OSC action ignored because UI is closing");
+        console_log()->debug("OSC action ignored because UI is closing");
         return;
     }
     try {
@@ -136,7 +135,7 @@ void VormelleUI::carry_out_osc_action(
                 m_snapshot = take_tick_snapshot(*m_controller);
         }
     } catch (const std::exception& error) {
-        logger()->error("OSC action {} failed: {}", action, error.what());
+        console_log()->error("OSC action {} failed: {}", action, error.what());
     }
 }
 

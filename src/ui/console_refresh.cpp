@@ -1,7 +1,7 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/app/version.h"
 #include "core/text/text.h"
 #include "show/autosave_recovery.h"
@@ -23,7 +23,6 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr auto logger = module_log<"operator_console">;
 
     QString qt(const std::string& text) { return QString::fromStdString(text); }
     QColor color_of(const RgbColor& color) { return QColor(QString::fromStdString(color_hex(color))); }
@@ -198,7 +197,7 @@ void VormelleUI::refresh_all()
         m_audience_line->setText(
             qt(audience_line(settings.audience_mode_enabled, web ? status.value("connected_clients", 0LL) : 0LL)));
     } catch (const std::exception& error) {
-        logger()->debug("Backend line not updated: {}", error.what());
+        console_log()->debug("Backend line not updated: {}", error.what());
     }
 
     setWindowTitle(QString("Vormelle %1%2").arg(kVersion, qt(marker)));
@@ -241,7 +240,7 @@ void VormelleUI::maybe_autosave()
     try {
         m_controller->run_autosave_cadence(m_settings, seconds_since_epoch());
     } catch (const std::exception& error) {
-        logger()->error("Autosave failed: {}", error.what());
+        console_log()->error("Autosave failed: {}", error.what());
     }
 }
 
@@ -255,9 +254,9 @@ void VormelleUI::tick()
             refresh_all();
         }
     } catch (const std::exception& error) {
-        logger()->error("UI tick failed: {}", error.what());
+        console_log()->error("UI tick failed: {}", error.what());
     } catch (...) {
-        logger()->error("UI tick failed");
+        console_log()->error("UI tick failed");
     }
 }
 
@@ -271,7 +270,7 @@ void VormelleUI::offer_autosave_recovery()
         if (!should_offer_autosave_recovery(m_controller->empty(), file, m_settings))
             return;
     } catch (const std::exception& error) {
-        logger()->error("Could not inspect autosave file: {}", error.what());
+        console_log()->error("Could not inspect autosave file: {}", error.what());
         return;
     }
     const double modified = autosave_modification_time(file);
@@ -286,7 +285,7 @@ void VormelleUI::offer_autosave_recovery()
         try {
             update_settings(SettingsMap { { "ignored_autosave_mtime", modified } });
         } catch (const std::exception& error) {
-            logger()->error("Could not remember ignored autosave: {}", error.what());
+            console_log()->error("Could not remember ignored autosave: {}", error.what());
         }
         return;
     }
@@ -298,7 +297,7 @@ void VormelleUI::offer_autosave_recovery()
         else
             m_dialogs->information(this, "Recovery loaded", "Autosave recovered. Use Save As when ready.");
     } catch (const std::exception& error) {
-        logger()->error("Autosave recovery failed: {}", error.what());
+        console_log()->error("Autosave recovery failed: {}", error.what());
         m_dialogs->error(this, "Recovery failed", qt(error.what()));
     }
 }

@@ -1,6 +1,6 @@
 #include "ui/vormelle_ui.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/app/version.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
@@ -16,7 +16,6 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr auto logger = module_log<"operator_console">;
 
     constexpr int tick_interval_ms = 250;
     constexpr int pane_restore_delay_ms = 150;
@@ -57,7 +56,7 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
         if (QStyle* fusion = QStyleFactory::create("Fusion"))
             QApplication::setStyle(fusion);
         else
-            logger()->debug("Fusion style not available");
+            console_log()->debug("Fusion style not available");
     }
     // Every window of the console, dialogs without a parent included, draws light text on the dark colours.
     QApplication::setPalette(console_palette(m_theme));
@@ -116,7 +115,7 @@ QSplitter* VormelleUI::pane(const std::string& name) const
 std::function<void()> VormelleUI::callback(const char* log_name, std::function<void()> action, QString title)
 {
     return [this, name = std::string(log_name), action = std::move(action), title = std::move(title)] {
-        logger()->info("UI callback fired: {}", name);
+        console_log()->info("UI callback fired: {}", name);
         run_command(
             ("UI callback failed: " + name).c_str(), title.isEmpty() ? QString::fromStdString(name) : title, action);
     };
@@ -127,10 +126,10 @@ void VormelleUI::run_command(const char* log_text, const QString& title, const s
     try {
         action();
     } catch (const std::exception& error) {
-        logger()->error("{}: {}", log_text, error.what());
+        console_log()->error("{}: {}", log_text, error.what());
         m_dialogs->error(this, title, QString::fromStdString(error.what()));
     } catch (...) {
-        logger()->error("{}: unknown failure", log_text);
+        console_log()->error("{}: unknown failure", log_text);
         m_dialogs->error(this, title, "Unknown failure");
     }
 }

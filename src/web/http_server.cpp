@@ -4,7 +4,7 @@
 
 #include "web/http_server.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 
 #include <array>
 #include <atomic>
@@ -28,8 +28,6 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-    constexpr auto log = module_log<"output.web_backend">;
 
     bool out_of_descriptors(const beast::error_code& error)
     {
@@ -282,7 +280,7 @@ namespace {
             try {
                 response = m_core.handler.handle(web_request);
             } catch (const std::exception& failure) {
-                log()->error("Web projection: request failed: {}", failure.what());
+                web_log()->error("Web projection: request failed: {}", failure.what());
                 response = WebResponse { ResponseKind::plain, 500, "text/plain", {}, {}, {} };
             }
             if (response.kind == ResponseKind::event_stream) {
@@ -372,7 +370,7 @@ void HttpServer::Core::on_accept(const beast::error_code& error, tcp::socket soc
         if (out_of_descriptors(error)) {
             // Accepting again at once would fail again at once: wait until some connection has closed.
             if (!pause_logged)
-                log()->warn("Web projection: out of file descriptors, new connections wait");
+                web_log()->warn("Web projection: out of file descriptors, new connections wait");
             pause_logged = true;
             accept_pause.expires_after(std::chrono::milliseconds(100));
             accept_pause.async_wait([this](const beast::error_code& wait_error) {
@@ -381,7 +379,7 @@ void HttpServer::Core::on_accept(const beast::error_code& error, tcp::socket soc
             });
             return;
         }
-        log()->debug("Web projection: accept failed: {}", error.message());
+        web_log()->debug("Web projection: accept failed: {}", error.message());
         accept_next();
         return;
     }
@@ -418,7 +416,7 @@ void HttpServer::Core::check_streams()
         try {
             event = handler.stream_event(language);
         } catch (const std::exception& failure) {
-            log()->error("Web projection: could not build the audience event: {}", failure.what());
+            web_log()->error("Web projection: could not build the audience event: {}", failure.what());
             continue;
         }
         for (auto& [serial, stream] : group) {
@@ -438,7 +436,7 @@ void HttpServer::Core::open_stream(
     try {
         first = handler.stream_event(language);
     } catch (const std::exception& failure) {
-        log()->error("Web projection: could not build the audience event: {}", failure.what());
+        web_log()->error("Web projection: could not build the audience event: {}", failure.what());
         beast::error_code ignored;
         socket.close(ignored);
         return;
@@ -462,7 +460,7 @@ void HttpServer::Core::forget_stream(const EventStream& stream)
     }
     --streams_open;
     handler.stream_closed(key);
-    log()->debug("Audience SSE client disconnected");
+    web_log()->debug("Audience SSE client disconnected");
 }
 
 void HttpServer::Core::close_all()
@@ -526,7 +524,7 @@ unsigned short HttpServer::start(const std::string& host, unsigned short port)
                 running->io.run();
                 break;
             } catch (const std::exception& failure) {
-                log()->error("Web projection thread VormelleWebProjection: {}", failure.what());
+                web_log()->error("Web projection thread VormelleWebProjection: {}", failure.what());
             }
         }
         running->finished = true;
@@ -590,7 +588,7 @@ void raise_descriptor_limit()
         const auto previous = limit.rlim_cur;
         limit.rlim_cur = limit.rlim_max;
         if (::setrlimit(RLIMIT_NOFILE, &limit) == 0)
-            log()->debug("Open file limit raised from {} to {}", previous, limit.rlim_cur);
+            web_log()->debug("Open file limit raised from {} to {}", previous, limit.rlim_cur);
     });
 }
 

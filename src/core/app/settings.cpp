@@ -1,7 +1,7 @@
 #include "core/app/settings.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/project/atomic_file.h"
 
 #include <atomic>
@@ -17,8 +17,6 @@ namespace {
 
     std::recursive_mutex update_mutex;
     std::atomic<bool> unusable_directory_reported { false };
-
-    constexpr auto logger = module_log<"core.settings">;
 
 } // namespace
 
@@ -63,7 +61,7 @@ SettingsMap load_settings()
         // Without an application directory the show still runs on the defaults; the console asks for the settings
         // many times, and one line says it all.
         if (!unusable_directory_reported.exchange(true))
-            logger()->error("No usable application directory; running with default settings: {}", failure.what());
+            settings_log()->error("No usable application directory; running with default settings: {}", failure.what());
         return default_settings();
     }
     std::error_code error;
@@ -82,7 +80,7 @@ SettingsMap load_settings()
             throw std::runtime_error("settings root is not an object");
         return merge_over_defaults(file);
     } catch (const std::exception& failure) {
-        logger()->error("Could not load settings; using defaults: {}", failure.what());
+        settings_log()->error("Could not load settings; using defaults: {}", failure.what());
         return default_settings();
     }
 }

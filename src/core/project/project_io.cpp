@@ -1,6 +1,6 @@
 #include "core/project/project_io.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/app/version.h"
 #include "core/project/atomic_file.h"
 #include "core/project/project_error.h"
@@ -22,8 +22,6 @@ using project_values::text_list;
 using project_values::to_text;
 
 namespace {
-
-    constexpr auto logger = module_log<"save">;
 
     // Root keys the JSON project writes itself; every other root key of an opened file is carried back.
     constexpr std::array<std::string_view, 12> known_root_keys { "app", "cache", "state", "schema", "show_id",
@@ -153,7 +151,7 @@ namespace {
                 project_format::format_flat_pair_text(originals, translations,
                     language_code(cache, "original_lang", "src"), language_code(cache, "selected_lang", "trg")));
         } catch (const std::exception& error) {
-            logger()->error("Translator TXT export failed: {}", error.what());
+            save_log()->error("Translator TXT export failed: {}", error.what());
         }
     }
 
@@ -627,10 +625,10 @@ std::optional<fs::path> backup_existing_file(const fs::path& path)
         fs::permissions(partial, fs::status(path).permissions());
         fs::last_write_time(partial, fs::last_write_time(path));
         fs::rename(partial, backup);
-        logger()->info("Project backup created: {}", backup.string());
+        save_log()->info("Project backup created: {}", backup.string());
         return backup;
     } catch (const std::exception& error) {
-        logger()->error("Could not create project backup for {}: {}", path.string(), error.what());
+        save_log()->error("Could not create project backup for {}: {}", path.string(), error.what());
         return std::nullopt;
     }
 }
@@ -659,10 +657,10 @@ fs::path save_project(const fs::path& filepath, const std::vector<std::string>& 
         if (options.export_translator)
             write_translator_export(target, originals, first, cache);
     } catch (const std::exception& error) {
-        logger()->error("Save failed: {} (path='{}')", error.what(), target.string());
+        save_log()->error("Save failed: {} (path='{}')", error.what(), target.string());
         throw ProjectError("Could not save " + target.string() + ": " + error.what());
     }
-    logger()->info("Project saved: {}", target.string());
+    save_log()->info("Project saved: {}", target.string());
     return target;
 }
 

@@ -1,6 +1,6 @@
 #include "core/projection/display_state.h"
 
-#include "core/app/logging.h"
+#include "core/app/log_modules.h"
 #include "core/text/text.h"
 
 #include <algorithm>
@@ -11,8 +11,6 @@
 namespace vormelle::projection {
 
 namespace {
-
-    constexpr auto log = module_log<"projection_process">;
 
     // A number as the older message generation read it: integers, floats and booleans, or a numeric string.
     std::optional<double> read_number(const PipeMessage& value)
@@ -66,7 +64,7 @@ namespace {
     {
         const auto number = read_integer(value);
         if (!number) {
-            log()->error("Invalid {} in projection message: {}", what,
+            projection_log()->error("Invalid {} in projection message: {}", what,
                 value.dump(-1, ' ', false, PipeMessage::error_handler_t::replace));
             return false;
         }
@@ -102,7 +100,7 @@ namespace {
     {
         const auto rect = read_rect(value);
         if (!rect) {
-            log()->error("Invalid frame rectangle dropped: {}", describe(value));
+            projection_log()->error("Invalid frame rectangle dropped: {}", describe(value));
             return false;
         }
         state.frame = clamp_frame(*rect, display);
@@ -118,7 +116,7 @@ namespace {
             y = read_number(value[1]);
         }
         if (!x || !y) {
-            log()->error("Invalid font scale dropped: {}", describe(value));
+            projection_log()->error("Invalid font scale dropped: {}", describe(value));
             return false;
         }
         state.font.scale_x = std::clamp(*x, style_ranges::font_scale.minimum, style_ranges::font_scale.maximum);
@@ -143,7 +141,7 @@ namespace {
             }
         }
         if (!valid) {
-            log()->error("Invalid frame corners dropped: {}", describe(value));
+            projection_log()->error("Invalid frame corners dropped: {}", describe(value));
             return false;
         }
         state.frame_corners = corners;
@@ -177,7 +175,8 @@ namespace {
             } else if constexpr (std::is_same_v<Value, double>) {
                 const auto number = found->is_boolean() ? std::nullopt : read_number(*found);
                 if (!number) {
-                    log()->debug("Unreadable {} {} in packet; keeping the current values", entry.key, describe(*found));
+                    projection_log()->debug(
+                        "Unreadable {} {} in packet; keeping the current values", entry.key, describe(*found));
                     reading = false;
                     return;
                 }
@@ -196,7 +195,7 @@ namespace {
     bool read_message_group(const PipeMessage& value, const char* what, const Table& table, Record& record)
     {
         if (!value.is_object()) {
-            log()->error("Invalid {} dropped: {}", what, describe(value));
+            projection_log()->error("Invalid {} dropped: {}", what, describe(value));
             return false;
         }
         Record next = record;
@@ -223,7 +222,8 @@ namespace {
                 target = message_truth(*found);
             }
             if (!readable)
-                log()->error("Invalid {} {} in projection message dropped: {}", what, entry.key, describe(value));
+                projection_log()->error(
+                    "Invalid {} {} in projection message dropped: {}", what, entry.key, describe(value));
         });
         if (readable)
             record = next;
@@ -248,7 +248,7 @@ namespace {
         const BackendCommand command
             = parse_backend_command(message, BackendCommandContext { .current_live_locked = state.live_lock });
         if (command.name == CMD_IGNORED) {
-            log()->debug("Ignored projection message: {}", command.payload.value("reason", ""));
+            projection_log()->debug("Ignored projection message: {}", command.payload.value("reason", ""));
             return {};
         }
         if (command.name == CMD_QUIT)
@@ -268,7 +268,7 @@ namespace {
         }
         if (command.name == CMD_PROJECTION_STATE)
             return accepted_if(apply_projection_packet(state, command.payload["packet"]));
-        log()->debug("Projection message {} has no effect here", command.name);
+        projection_log()->debug("Projection message {} has no effect here", command.name);
         return {};
     }
 
@@ -286,12 +286,12 @@ namespace {
             return accepted_if(true);
         }
         if (!message.is_object()) {
-            log()->debug("Dropped projection message of unsupported type: {}", describe(message));
+            projection_log()->debug("Dropped projection message of unsupported type: {}", describe(message));
             return {};
         }
         if (const auto found = message.find("FONT_NAME"); found != message.end()) {
             if (!found->is_string()) {
-                log()->error("Invalid font name dropped: {}", describe(*found));
+                projection_log()->error("Invalid font name dropped: {}", describe(*found));
                 return {};
             }
             if (!found->get_ref<const std::string&>().empty())
@@ -328,7 +328,7 @@ namespace {
             return accepted_if(apply_frame_corners(state, *found));
         if (const auto found = message.find("OUTPUT_STATE"); found != message.end()) {
             if (!found->is_string()) {
-                log()->debug("Invalid output state dropped: {}", describe(*found));
+                projection_log()->debug("Invalid output state dropped: {}", describe(*found));
                 return {};
             }
             const auto& value = found->get_ref<const std::string&>();
@@ -339,7 +339,7 @@ namespace {
             state.live_lock = message_truth(*found);
             return MessageOutcome { true, false, true };
         }
-        log()->debug("Dropped projection message without a known key: {}", describe(message));
+        projection_log()->debug("Dropped projection message without a known key: {}", describe(message));
         return {};
     }
 
@@ -375,7 +375,7 @@ MessageOutcome apply_pipe_message(DisplayState& state, const PipeMessage& messag
 bool apply_projection_packet(DisplayState& state, const PipeMessage& packet)
 {
     if (!packet.is_object()) {
-        log()->debug("Projection state without a packet map ignored");
+        projection_log()->debug("Projection state without a packet map ignored");
         return false;
     }
     const bool dark = message_truth(packet.value("blackout", PipeMessage()))

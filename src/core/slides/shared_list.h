@@ -173,18 +173,23 @@ private:
 
     std::vector<T>& writable(std::size_t chunk)
     {
-        if (m_chunks[chunk].use_count() > 1) {
+        if (m_chunks[chunk].use_count() > 1 || always_clone) {
             m_chunks[chunk] = std::make_shared<std::vector<T>>(*m_chunks[chunk]);
         } else {
-#if !defined(__SANITIZE_THREAD__)
             // The last other owner may have let go on another thread: order its earlier reads of the chunk before
-            // our write (its release was the reference-count decrement). ThreadSanitizer does not model fences;
-            // the controller also releases snapshots under the show data lock, which orders them for it.
+            // our write (its release was the reference-count decrement).
             std::atomic_thread_fence(std::memory_order_acquire);
-#endif
         }
         return *m_chunks[chunk];
     }
+
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer does not model the fence above and would report a copy released on another thread as a race
+    // with the in-place write. Under it every write clones its chunk: the same values, only slower.
+    static constexpr bool always_clone = true;
+#else
+    static constexpr bool always_clone = false;
+#endif
 
     void renumber(std::size_t from)
     {

@@ -9,8 +9,6 @@ namespace vormelle::text {
 
 namespace {
 
-    constexpr char32_t kReplacement = 0xFFFD;
-
     utf8proc_category_t category(char32_t code_point)
     {
         return utf8proc_category(static_cast<utf8proc_int32_t>(code_point));
@@ -47,7 +45,7 @@ char32_t next_code_point(std::string_view utf8, std::size_t& index)
         = utf8proc_iterate(bytes, static_cast<utf8proc_ssize_t>(utf8.size() - index), &code_point);
     if (used <= 0) {
         ++index;
-        return kReplacement;
+        return replacement_character;
     }
     index += static_cast<std::size_t>(used);
     return static_cast<char32_t>(code_point);

@@ -8,6 +8,9 @@
 // Invalid UTF-8 is read as U+FFFD per bad byte, so no input can make these functions fail.
 namespace vormelle::text {
 
+// What an ill-formed byte or an impossible character reference reads as.
+inline constexpr char32_t replacement_character = 0xFFFD;
+
 std::u32string decode(std::string_view utf8);
 std::string encode(std::u32string_view code_points);
 std::string encode(char32_t code_point);
