@@ -22,7 +22,7 @@ namespace {
         });
     }
 
-    const CommandRegistrar registrar(setup_paths);
+    const CommandRegistrar paths_registrar(setup_paths);
 
 } // namespace
 } // namespace vormelle::tool

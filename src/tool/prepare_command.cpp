@@ -41,7 +41,7 @@ namespace {
         });
     }
 
-    const CommandRegistrar registrar(setup_prepare);
+    const CommandRegistrar prepare_registrar(setup_prepare);
 
 } // namespace
 } // namespace vormelle::tool

@@ -35,7 +35,7 @@ namespace {
         });
     }
 
-    const CommandRegistrar registrar(setup_qr);
+    const CommandRegistrar qr_registrar(setup_qr);
 
 } // namespace
 } // namespace vormelle::tool

@@ -30,7 +30,7 @@ namespace {
         });
     }
 
-    const CommandRegistrar registrar(setup_read);
+    const CommandRegistrar read_registrar(setup_read);
 
 } // namespace
 } // namespace vormelle::tool

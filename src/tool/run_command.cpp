@@ -350,7 +350,7 @@ namespace {
         });
     }
 
-    const CommandRegistrar registrar(setup_run);
+    const CommandRegistrar run_registrar(setup_run);
 
 } // namespace
 } // namespace vormelle::tool

@@ -82,7 +82,7 @@ namespace {
         command->callback([options] { serve(*options); });
     }
 
-    const CommandRegistrar registrar(setup_serve_web);
+    const CommandRegistrar serve_web_registrar(setup_serve_web);
 
 } // namespace
 } // namespace vormelle::tool

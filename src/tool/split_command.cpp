@@ -64,7 +64,7 @@ namespace {
         });
     }
 
-    const CommandRegistrar registrar(setup_split);
+    const CommandRegistrar split_registrar(setup_split);
 
 } // namespace
 } // namespace vormelle::tool

@@ -1,3 +1,4 @@
+#include "ui/qt_text.h"
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
@@ -9,8 +10,6 @@
 namespace vormelle::ui {
 
 namespace {
-    QString qt(const std::string& text) { return QString::fromStdString(text); }
-    QString qt(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
     const std::vector<FileFilter>& document_filters()
     {

@@ -1,5 +1,6 @@
 // The console's side of OSC remote control: the receiver's life, and each action carried out on the console thread.
 
+#include "ui/qt_text.h"
 #include "ui/vormelle_ui.h"
 
 #include "control/osc_actions.h"
@@ -12,11 +13,6 @@
 #include <exception>
 
 namespace vormelle::ui {
-
-namespace {
-
-    QString qt(const std::string& text) { return QString::fromStdString(text); }
-} // namespace
 
 void VormelleUI::configure_osc_from_settings(OscConfigure when)
 {

@@ -1,3 +1,4 @@
+#include "ui/qt_text.h"
 #include "ui/vormelle_ui.h"
 
 #include "core/app/app_paths.h"
@@ -24,7 +25,6 @@ namespace vormelle::ui {
 
 namespace {
 
-    QString qt(const std::string& text) { return QString::fromStdString(text); }
     QColor color_of(const RgbColor& color) { return QColor(QString::fromStdString(color_hex(color))); }
 
     double seconds_since_epoch()
