@@ -4,6 +4,7 @@
 #include "core/project/project_error.h"
 #include "core/text/text.h"
 #include "import/document_import.h"
+#include "support/fixtures.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,7 @@
 namespace vormelle {
 namespace {
 
-    std::filesystem::path fixture(const std::string& name)
-    {
-        return std::filesystem::path(VORMELLE_TEST_FIXTURES) / "import" / name;
-    }
+    using testing::import_fixture;
 
     const std::string kOpenDocumentPlay = "ACT ONE\n"
                                           "*The stage is dark.*\n"
@@ -145,7 +143,7 @@ namespace {
         for (const FixtureCase& test : kFixtures) {
             SCOPED_TRACE(test.file);
             try {
-                const std::string text = read_text_document(fixture(test.file));
+                const std::string text = read_text_document(import_fixture(test.file));
                 ASSERT_TRUE(test.text) << "expected the failure: " << test.message << "\nbut read:\n" << text;
                 EXPECT_EQ(text, *test.text);
             } catch (const ProjectError& error) {
@@ -160,7 +158,7 @@ namespace {
     {
         for (const char* file : { "garbage.rtf", "garbage.html" }) {
             SCOPED_TRACE(file);
-            const std::string text = read_text_document(fixture(file));
+            const std::string text = read_text_document(import_fixture(file));
             EXPECT_FALSE(text.empty());
             EXPECT_TRUE(text::is_valid_utf8(text));
             EXPECT_EQ(text, text::trim(text));
@@ -172,7 +170,7 @@ namespace {
 
     TEST(FixtureDocuments, AMissingFileOrAFolderFailsWithTheSystemsReason)
     {
-        const auto missing = fixture("missing.docx");
+        const auto missing = import_fixture("missing.docx");
         try {
             read_text_document(missing);
             FAIL() << "a missing file was read";

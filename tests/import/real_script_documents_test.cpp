@@ -18,7 +18,7 @@ namespace {
 
     using Slides = std::vector<std::string>;
 
-    std::filesystem::path fixture(const std::string& name)
+    std::filesystem::path real_script(const std::string& name)
     {
         return std::filesystem::path(VORMELLE_TEST_FIXTURES) / "import" / "real" / name;
     }
@@ -37,10 +37,10 @@ namespace {
             "# \u00c0 Rosalinde", "Orlando: Je pars.", "# DIDASCALIE: Il sort" };
         for (const char* name :
             { "published-scene.docx", "published-scene.odt", "published-scene.html", "published-scene.rtf" }) {
-            EXPECT_EQ(imported_slides(fixture(name)), expected) << name;
+            EXPECT_EQ(imported_slides(real_script(name)), expected) << name;
         }
-        const PreparedScript prepared
-            = prepare_theatre_script_text(normalize_import_text(read_text_document(fixture("published-scene.odt"))));
+        const PreparedScript prepared = prepare_theatre_script_text(
+            normalize_import_text(read_text_document(real_script("published-scene.odt"))));
         EXPECT_EQ(prepared.protected_terms,
             (std::vector<std::string> { "Rosalinde", "CLAUDIUS", "Claudius", "Orlando", "Marie" }));
     }
@@ -49,9 +49,9 @@ namespace {
     {
         const std::string expected
             = "**ORLANDO:** Mais, attendez, \u00e9coutez-moi.\n\n**ROSALINDE:** Laissez-moi parler.";
-        EXPECT_EQ(read_text_document(fixture("review-changes.docx")), expected);
-        EXPECT_EQ(read_text_document(fixture("review-changes.odt")), expected);
-        EXPECT_EQ(imported_slides(fixture("review-changes.odt")),
+        EXPECT_EQ(read_text_document(real_script("review-changes.docx")), expected);
+        EXPECT_EQ(read_text_document(real_script("review-changes.odt")), expected);
+        EXPECT_EQ(imported_slides(real_script("review-changes.odt")),
             (Slides { "Orlando: Mais, attendez, \u00e9coutez-moi.", "Rosalinde: Laissez-moi parler." }));
     }
 
@@ -60,12 +60,12 @@ namespace {
         const std::string expected
             = "**Rosalinde**\nLaissez-moi donc parler.\n**Orlando**\nEt vous le savez bien?\n**Rosalinde**\nOui.";
         for (const char* name : { "named-styles.odt", "named-styles.fodt", "named-styles.docx" })
-            EXPECT_EQ(read_text_document(fixture(name)), expected) << name;
+            EXPECT_EQ(read_text_document(real_script(name)), expected) << name;
     }
 
     TEST(RealScriptDocuments, BracketedDirectionsBeforeSpeechKeepTheWordsSpoken)
     {
-        EXPECT_EQ(imported_slides(fixture("bracket-speech.txt")),
+        EXPECT_EQ(imported_slides(real_script("bracket-speech.txt")),
             (Slides { "# To PORTIA", "Antonio: I hold the world but as the world, Gratiano,",
                 "A stage where every man must play a part.", "# SON: Thunder", "# Aside",
                 "Gratiano: Let me play the fool.", "# Exit" }));

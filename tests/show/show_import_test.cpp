@@ -5,6 +5,7 @@
 #include "core/script/script_import.h"
 #include "import/document_import.h"
 #include "import/extract_subtitles.h"
+#include "support/fixtures.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"
 
@@ -12,11 +13,6 @@
 
 namespace vormelle::testing {
 namespace {
-
-    std::filesystem::path fixture(const std::string& name)
-    {
-        return std::filesystem::path(VORMELLE_TEST_FIXTURES) / "import" / name;
-    }
 
     bool is_slide_id(const std::string& id) { return std::regex_match(id, std::regex("[0-9a-f]{32}")); }
 
@@ -64,9 +60,9 @@ namespace {
         const std::string old_project_id = show.project_identity().current_project_id;
         const auto version = show.get_state_version();
         const PreparedScript prepared
-            = prepare_theatre_script_text(normalize_import_text(read_text_document(fixture(GetParam()))));
+            = prepare_theatre_script_text(normalize_import_text(read_text_document(import_fixture(GetParam()))));
 
-        show.import_and_extract(fixture(GetParam()), 32);
+        show.import_and_extract(import_fixture(GetParam()), 32);
 
         EXPECT_EQ(show.settings().max_length, 32);
         const std::vector<std::string> expected = smart_split(prepared.text, 32, 2, show.get_split_settings());
@@ -117,7 +113,7 @@ namespace {
 
     TEST_F(ShowImport, PlainTextPlayGivesItsSlidesAndSpeakerAsProtectedTerm)
     {
-        show.import_and_extract(fixture("play.txt"));
+        show.import_and_extract(import_fixture("play.txt"));
         EXPECT_EQ(
             texts(), (std::vector<std::string> { "Romeo: But soft, what light", "through yonder window breaks?" }));
         EXPECT_EQ(show.protected_terms(), std::set<std::string> { "Romeo" });
@@ -128,7 +124,7 @@ namespace {
         show.apply_split_settings(
             SplitSettings::for_profile("dense_compact", 40, 3).with_overrides({ .preserve_dialogue_lines = false }));
         const SplitSettings before = show.get_split_settings();
-        show.import_and_extract(fixture("play.odt"), 25);
+        show.import_and_extract(import_fixture("play.odt"), 25);
         const SplitSettings after = show.get_split_settings();
         EXPECT_EQ(after.max_chars_per_line, 25);
         EXPECT_EQ(after.max_lines, 3);
@@ -140,9 +136,9 @@ namespace {
 
     TEST_F(ShowImport, OutOfRangeLineLengthIsBounded)
     {
-        show.import_and_extract(fixture("play.txt"), 0);
+        show.import_and_extract(import_fixture("play.txt"), 0);
         EXPECT_EQ(show.settings().max_length, 5);
-        show.import_and_extract(fixture("play.txt"), 100000);
+        show.import_and_extract(import_fixture("play.txt"), 100000);
         EXPECT_EQ(show.settings().max_length, 240);
     }
 
@@ -174,7 +170,7 @@ namespace {
         const int max_length = show.settings().max_length;
 
         try {
-            show.import_and_extract(fixture(GetParam().file), 20, true, "de");
+            show.import_and_extract(import_fixture(GetParam().file), 20, true, "de");
             FAIL() << "no error for " << GetParam().file;
         } catch (const ProjectError& error) {
             EXPECT_EQ(std::string(error.what()), GetParam().message);
@@ -202,8 +198,8 @@ namespace {
             ReaderFailure { "unsupported.pdf",
                 "Unsupported import format: .pdf. Supported: .txt, .md, .srt, .vtt, .odt, .ott, .fodt, .docx, .docm, "
                 ".rtf, .html." },
-            ReaderFailure {
-                "missing.txt", "Cannot read \"" + fixture("missing.txt").string() + "\": No such file or directory." }),
+            ReaderFailure { "missing.txt",
+                "Cannot read \"" + import_fixture("missing.txt").string() + "\": No such file or directory." }),
         [](const ::testing::TestParamInfo<ReaderFailure>& info) {
             std::string name = info.param.file;
             std::replace(name.begin(), name.end(), '.', '_');
@@ -223,7 +219,7 @@ namespace {
             languages_at_start.push_back(controller.settings().selected_language);
             slides_at_start = controller.slide_count();
         });
-        show.import_and_extract(fixture("play.txt"), 40, true, GetParam());
+        show.import_and_extract(import_fixture("play.txt"), 40, true, GetParam());
         EXPECT_EQ(show.settings().selected_language, "de");
         EXPECT_EQ(languages_at_start, std::vector<std::string> { "de" });
         EXPECT_EQ(slides_at_start, show.slide_count());
@@ -235,7 +231,7 @@ namespace {
     {
         int starts = 0;
         show.set_auto_translation_starter([&](ShowController&) { ++starts; });
-        show.import_and_extract(fixture("play.txt"), 40, false, "de");
+        show.import_and_extract(import_fixture("play.txt"), 40, false, "de");
         EXPECT_EQ(starts, 0);
         EXPECT_EQ(show.settings().selected_language, "fr");
     }
@@ -243,7 +239,7 @@ namespace {
     TEST_F(ShowImport, AutoTranslateWithoutTranslationServiceKeepsTheImportAndSaysSo)
     {
         LogCapture logs;
-        show.import_and_extract(fixture("play.txt"), 40, true, "de");
+        show.import_and_extract(import_fixture("play.txt"), 40, true, "de");
         EXPECT_EQ(show.slide_count(), 2U);
         EXPECT_EQ(show.settings().selected_language, "de");
         EXPECT_TRUE(logs.contains("WARNING show_control: Automatic translation is not available"));
@@ -294,8 +290,9 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Operations, ImportUnderLiveLock,
-        ::testing::Values(LockedOperation { "Import document", LiveAction::edit_project,
-                              [](ShowController& s) { s.import_and_extract(fixture("play.txt"), 12, true, "de"); } },
+        ::testing::Values(
+            LockedOperation { "Import document", LiveAction::edit_project,
+                [](ShowController& s) { s.import_and_extract(import_fixture("play.txt"), 12, true, "de"); } },
             LockedOperation {
                 "Re-split project", LiveAction::modify_slide, [](ShowController& s) { s.apply_settings(12); } },
             LockedOperation { "Re-split project", LiveAction::modify_slide,
@@ -323,7 +320,7 @@ namespace {
 
     TEST_F(ShowImport, PreviewSplitsTheSourceWithTheChosenSettingsAndChangesNothing)
     {
-        show.import_and_extract(fixture("play.odt"));
+        show.import_and_extract(import_fixture("play.odt"));
         show.clear_unsaved();
         const std::string source = show.project_identity().original_text;
         const auto before = show_state();
@@ -356,7 +353,7 @@ namespace {
 
     TEST_F(ShowImport, ResplitWithTheSameSettingsKeepsEverySlideAndItsWork)
     {
-        show.import_and_extract(fixture("play.odt"));
+        show.import_and_extract(import_fixture("play.odt"));
         const std::vector<std::string> imported = texts();
         ASSERT_GE(imported.size(), 5U);
         set_translations(std::vector<std::string>(imported.size(), "translated"));
@@ -575,7 +572,7 @@ namespace {
 
     TEST_F(ShowImport, NewProjectLeavesAnEmptySavedShowThatCannotBeUndone)
     {
-        show.import_and_extract(fixture("play.odt"));
+        show.import_and_extract(import_fixture("play.odt"));
         show.update_slide("Edited");
         show.toggle_pin(0);
         show.set_projection_warning({ { "visible", true }, { "hidden_lines", 2 } });

@@ -5,11 +5,11 @@
 namespace vormelle::projection {
 namespace {
 
-    const DisplaySize kHd { 1920, 1080 };
+    const DisplaySize kFullHdDisplay { 1920, 1080 };
 
     DisplayState with_frame(layout::Rect frame)
     {
-        DisplayState state = initial_display_state(kHd, "Arial", 40);
+        DisplayState state = initial_display_state(kFullHdDisplay, "Arial", 40);
         state.frame = frame;
         return state;
     }
@@ -19,8 +19,8 @@ namespace {
         DisplayState state = with_frame({ 100, 100, 400, 200 });
         FrameEditor editor;
         EXPECT_TRUE(editor.press(MouseButton::left, { 150, 150 }, state));
-        EXPECT_EQ(editor.release(state, kHd), (layout::Rect { 100, 100, 400, 200 }));
-        EXPECT_FALSE(editor.release(state, kHd));
+        EXPECT_EQ(editor.release(state, kFullHdDisplay), (layout::Rect { 100, 100, 400, 200 }));
+        EXPECT_FALSE(editor.release(state, kFullHdDisplay));
     }
 
     TEST(FrameEditor, DragFollowsThePointerAndStopsAtTheDisplayEdge)
@@ -28,11 +28,11 @@ namespace {
         DisplayState state = with_frame({ 100, 100, 400, 200 });
         FrameEditor editor;
         ASSERT_TRUE(editor.press(MouseButton::left, { 110, 120 }, state));
-        EXPECT_TRUE(editor.move({ 210, 220 }, state, kHd));
+        EXPECT_TRUE(editor.move({ 210, 220 }, state, kFullHdDisplay));
         EXPECT_EQ(state.frame, (layout::Rect { 200, 200, 400, 200 }));
-        editor.move({ 5000, 220 }, state, kHd);
+        editor.move({ 5000, 220 }, state, kFullHdDisplay);
         EXPECT_EQ(state.frame, (layout::Rect { 1520, 200, 400, 200 }));
-        EXPECT_EQ(editor.release(state, kHd), (layout::Rect { 1520, 200, 400, 200 }));
+        EXPECT_EQ(editor.release(state, kFullHdDisplay), (layout::Rect { 1520, 200, 400, 200 }));
     }
 
     TEST(FrameEditor, ResizeKeepsTheMinimumSize)
@@ -40,10 +40,10 @@ namespace {
         DisplayState state = with_frame({ 100, 100, 400, 200 });
         FrameEditor editor;
         ASSERT_TRUE(editor.press(MouseButton::right, { 300, 150 }, state));
-        editor.move({ 140, 120 }, state, kHd);
+        editor.move({ 140, 120 }, state, kFullHdDisplay);
         EXPECT_EQ(state.frame, (layout::Rect { 100, 100, 100, 50 }));
-        editor.move({ 700, 400 }, state, kHd);
-        EXPECT_EQ(editor.release(state, kHd), (layout::Rect { 100, 100, 600, 300 }));
+        editor.move({ 700, 400 }, state, kFullHdDisplay);
+        EXPECT_EQ(editor.release(state, kFullHdDisplay), (layout::Rect { 100, 100, 600, 300 }));
     }
 
     struct PressCase {
@@ -64,7 +64,7 @@ namespace {
         state.live_lock = GetParam().live_lock;
         FrameEditor editor;
         EXPECT_EQ(editor.press(GetParam().button, GetParam().pointer, state), GetParam().starts);
-        EXPECT_EQ(editor.release(state, kHd).has_value(), GetParam().starts);
+        EXPECT_EQ(editor.release(state, kFullHdDisplay).has_value(), GetParam().starts);
     }
 
     INSTANTIATE_TEST_SUITE_P(Cases, Presses,
@@ -82,8 +82,8 @@ namespace {
         FrameEditor editor;
         ASSERT_TRUE(editor.press(MouseButton::left, { 150, 150 }, state));
         editor.cancel();
-        EXPECT_FALSE(editor.move({ 400, 400 }, state, kHd));
-        EXPECT_FALSE(editor.release(state, kHd));
+        EXPECT_FALSE(editor.move({ 400, 400 }, state, kFullHdDisplay));
+        EXPECT_FALSE(editor.release(state, kFullHdDisplay));
         EXPECT_EQ(state.frame, (layout::Rect { 100, 100, 400, 200 }));
     }
 
