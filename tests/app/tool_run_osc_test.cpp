@@ -1,5 +1,6 @@
 // "vormelle-tool run --osc": a show-control desk drives the run over real UDP, and each action prints a state line.
 
+#include "app/run_play.h"
 #include "support/osc_sender.h"
 #include "support/run_program.h"
 #include "support/running_program.h"
@@ -12,9 +13,6 @@
 
 namespace vormelle::testing {
 namespace {
-
-    const char* kPlay = "Alice: Bonjour tout le monde.\n\n# SON: pluie\n\nBob: Salut Alice.\n\n#BLACK\n\n"
-                        "Alice: Très bien.\n";
 
     class ToolRunOsc : public ::testing::Test {
     protected:

@@ -1,3 +1,4 @@
+#include "app/run_play.h"
 #include "support/http_client.h"
 #include "support/run_program.h"
 #include "support/running_program.h"
@@ -14,9 +15,6 @@
 
 namespace vormelle::testing {
 namespace {
-
-    const char* kPlay = "Alice: Bonjour tout le monde.\n\n# SON: pluie\n\nBob: Salut Alice.\n\n#BLACK\n\n"
-                        "Alice: Très bien.\n";
 
     std::vector<nlohmann::json> state_lines(const std::string& output)
     {
