@@ -6,7 +6,7 @@
 namespace vormelle::testing {
 namespace {
 
-    const std::vector<std::string> kShow { "One", "Two", "Three", "Four", "Five" };
+    const std::vector<std::string> kFiveSlideShow { "One", "Two", "Three", "Four", "Five" };
 
     struct LiveKeyCase {
         Qt::Key key;
@@ -49,7 +49,7 @@ namespace {
     {
         open_console();
         for (const auto& c : kLiveKeys) {
-            load(kShow, 2);
+            load(kFiveSlideShow, 2);
             controller->resume_output();
             focus(console->button("Next"));
             press(c.key, c.modifiers);
@@ -66,7 +66,7 @@ namespace {
     {
         open_console();
         for (QPlainTextEdit* box : { console->source_box(), console->translation_box(), console->secondary_box() }) {
-            load(kShow, 2);
+            load(kFiveSlideShow, 2);
             focus(box);
             EXPECT_TRUE(console->typing_focus());
             box->moveCursor(QTextCursor::End);
@@ -75,7 +75,7 @@ namespace {
                 press(key);
             EXPECT_EQ(controller->current_index(), 2u);
             EXPECT_EQ(controller->output_state(), OutputState::normal);
-            EXPECT_EQ(controller->slide_count(), kShow.size());
+            EXPECT_EQ(controller->slide_count(), kFiveSlideShow.size());
             EXPECT_TRUE(box->toPlainText().contains("bpr")) << box->toPlainText().toStdString();
             EXPECT_TRUE(dialogs->shown.empty()) << "Delete asked nothing";
         }
@@ -84,7 +84,7 @@ namespace {
     TEST_F(ConsoleKeysTest, BackspaceDeletesTextOnlyInsideTypingWidgets)
     {
         open_console();
-        load(kShow, 2);
+        load(kFiveSlideShow, 2);
         focus(console->source_box());
         console->source_box()->moveCursor(QTextCursor::End);
         press(Qt::Key_Backspace);
@@ -107,7 +107,7 @@ namespace {
     {
         open_console();
         for (QPlainTextEdit* box : { console->source_box(), console->translation_box() }) {
-            load(kShow, 1);
+            load(kFiveSlideShow, 1);
             focus(box);
             box->setPlainText("Changed text");
             box->moveCursor(QTextCursor::End);
@@ -119,7 +119,7 @@ namespace {
         EXPECT_EQ(controller->get_translation(1), "Changed text");
 
         // From the keypad, and from a button: the same single commit of the three boxes.
-        load(kShow, 0);
+        load(kFiveSlideShow, 0);
         console->source_box()->setPlainText("Keypad");
         focus(console->button("Next"));
         press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
@@ -130,7 +130,7 @@ namespace {
     TEST_F(ConsoleKeysTest, UndoAndSaveWorkWhileTyping)
     {
         open_console();
-        load(kShow, 0);
+        load(kFiveSlideShow, 0);
         focus(console->source_box());
         console->source_box()->setPlainText("Edited");
         press(Qt::Key_Return, Qt::ControlModifier);
@@ -151,14 +151,14 @@ namespace {
     TEST_F(ConsoleKeysTest, UnderLiveLockNavigationWorksAndDeleteIsRefused)
     {
         open_console();
-        load(kShow, 0);
+        load(kFiveSlideShow, 0);
         controller->set_live_lock(true);
         console->refresh_all();
         focus(console->button("Next"));
         press(Qt::Key_Down);
         EXPECT_EQ(controller->current_index(), 1u);
         press(Qt::Key_Delete);
-        EXPECT_EQ(controller->slide_count(), kShow.size());
+        EXPECT_EQ(controller->slide_count(), kFiveSlideShow.size());
         EXPECT_TRUE(dialogs->shown.empty()) << "refused before the confirmation";
         press(Qt::Key_B);
         EXPECT_EQ(controller->output_state(), OutputState::panic_black);
@@ -167,7 +167,7 @@ namespace {
     TEST_F(ConsoleKeysTest, DeleteAsksFirst)
     {
         open_console();
-        load(kShow, 0);
+        load(kFiveSlideShow, 0);
         focus(console->button("Next"));
         dialogs->yes_no = { false, true };
         press(Qt::Key_Delete);
