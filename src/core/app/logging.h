@@ -23,8 +23,8 @@ template <std::size_t N> struct LoggerName {
     constexpr LoggerName(const char (&name)[N]) { std::copy_n(name, N, text); }
 };
 
-// The module logger `Name`, made on first use and kept: a file writes
-// `constexpr auto logger = module_log<"show_control">;` and logs with `logger()->info(...)`.
+// The module logger `Name`, made on first use and kept. The modules' shared accessors are in log_modules.h
+// (`show_log()->info(...)`); a file of its own may also write `module_log<"root">()->warn(...)`.
 template <LoggerName Name> const std::shared_ptr<spdlog::logger>& module_log()
 {
     static const std::shared_ptr<spdlog::logger> instance = module_logger(Name.text);
