@@ -3,6 +3,7 @@
 // set to a folder, each dialog's picture is written there for a person to look at.
 #include "console_fixture.h"
 #include "core/project/project_io.h"
+#include "ui/search_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -155,6 +156,17 @@ namespace {
             };
         }
 
+        // Closes one of the console's report windows with its own "Close" button.
+        static std::function<void(QWidget*)> close_window()
+        {
+            return [](QWidget* dialog) {
+                for (auto* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == "Close")
+                        return button->click();
+                ADD_FAILURE() << "no Close button in " << dialog->windowTitle().toStdString();
+            };
+        }
+
         static std::function<void(QWidget*)> choose_file(const fs::path& path)
         {
             return [path](QWidget* dialog) {
@@ -204,6 +216,36 @@ namespace {
                           [&](const std::string& text) { return text == std::string("Import document: ") + label; }),
                 checked.end())
                 << label << " was measured";
+        }
+    }
+
+    TEST_F(ConsoleDialogsContrast, ReportAndSearchWindowsAreReadable)
+    {
+        open_real_console();
+        load({ "Marie entre.", std::string(300, 'x'), "# DIDASCALIE: Marie sort.", std::string(90, 'y') });
+        controller->set_live_lock(true);
+
+        run_with_dialogs([this] { console->run_preflight_now(); }, { { "Preflight report", close_window() } });
+        run_with_dialogs([this] { console->toggle_live_lock(); },
+            { { "Exit Live Lock", press(QMessageBox::Yes) } });
+        run_with_dialogs([this] { console->toggle_live_lock(); },
+            { { "Preflight before Live Lock", press(QMessageBox::Yes) }, { "Preflight report", close_window() } });
+        run_with_dialogs(
+            [this] { console->open_project_diagnostics(); }, { { "Project diagnostics", close_window() } });
+        run_with_dialogs([this] { console->show_log_window(); }, { { "Live log / diagnostics", close_window() } });
+
+        ui::SearchReplaceWindow* search = console->open_search_window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+        search->find_field()->setText("Marie \"entre\"");
+        search->run_search();
+        search->select_row(1);
+        QTest::qWait(150);
+        check_dialog(search, "Search / Replace");
+
+        for (const char* text : { "Preflight report: 2 issue(s) found over 4 checked slides.",
+                 "Preflight report: Lock anyway", "Project diagnostics: Didascalies / transitions / silences",
+                 "Live log / diagnostics: Open log folder", "Search / Replace: Replace ALL results" }) {
+            EXPECT_NE(std::find(checked.begin(), checked.end(), text), checked.end()) << text << " was measured";
         }
     }
 
