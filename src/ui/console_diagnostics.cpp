@@ -24,6 +24,8 @@
 
 #include <sys/utsname.h>
 
+#include <tuple>
+
 namespace vormelle::ui {
 
 namespace {
@@ -130,7 +132,8 @@ void VormelleUI::open_project_diagnostics()
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(1, 1);
     int row = 0;
-    for (const auto& [label, value] : project_diagnostic_rows(*m_controller, language_diagnostic(m_controller->settings()))) {
+    for (const auto& [label, value] :
+        project_diagnostic_rows(*m_controller, language_diagnostic(m_controller->settings()))) {
         auto* name = new QLabel(qt(label));
         set_named_style(name, "Muted.TLabel");
         auto* text = new QLabel(qt(value));
@@ -166,7 +169,8 @@ void VormelleUI::show_log_window()
     }
     box->setPlainText(qt(log_window_text(diagnostic_report_text(), tail)));
     window.body()->addWidget(box, 1);
-    connect(window.add_footer_button("Copy diagnostic"), &QPushButton::clicked, this, [this] { copy_diagnostic_report(); });
+    connect(
+        window.add_footer_button("Copy diagnostic"), &QPushButton::clicked, this, [this] { copy_diagnostic_report(); });
     connect(window.add_footer_button("Open log folder"), &QPushButton::clicked, this, [this] {
         run_command("Could not open log folder", "Open log folder", [this] {
             if (!m_dialogs->open_with_desktop(logs_dir()))

@@ -17,4 +17,6 @@ SearchReplaceWindow* VormelleUI::open_search_window()
     return m_search_window;
 }
 
+SearchReplaceWindow* VormelleUI::search_window() const { return m_search_window; }
+
 } // namespace vormelle::ui

@@ -50,7 +50,7 @@ LanguageDiagnostic language_diagnostic(const ShowSettings& settings)
     diagnostic.source = registry.source;
     diagnostic.last_refresh = registry.last_refresh;
     diagnostic.last_error = settings.translation_language_last_error.empty() ? registry.last_error
-                                                                              : settings.translation_language_last_error;
+                                                                             : settings.translation_language_last_error;
     diagnostic.chars_sent_this_month = settings.translation_chars_sent_monthly;
     return diagnostic;
 }

@@ -101,9 +101,9 @@ void PreflightReportWindow::build_table(const preflight::PreflightReport& report
     });
 
     for (const preflight::PreflightIssue& issue : report.issues) {
-        auto* item = new QTreeWidgetItem(QStringList { QString::number(issue.slide_number()),
-            QString::number(issue.effective_font_size), qt(short_stable_id(issue.stable_id)),
-            qt(preflight_problem_text(issue)) });
+        auto* item = new QTreeWidgetItem(
+            QStringList { QString::number(issue.slide_number()), QString::number(issue.effective_font_size),
+                qt(short_stable_id(issue.stable_id)), qt(preflight_problem_text(issue)) });
         item->setData(0, Qt::UserRole, issue.slide_index);
         for (int i = 0; i < static_cast<int>(columns.size()); ++i)
             if (columns[static_cast<std::size_t>(i)].centred)

@@ -26,8 +26,7 @@ public:
         std::function<void()> lock_anyway;
     };
 
-    PreflightReportWindow(
-        QWidget* parent, const preflight::PreflightReport& report, LockOffer offer, Actions actions);
+    PreflightReportWindow(QWidget* parent, const preflight::PreflightReport& report, LockOffer offer, Actions actions);
 
     QTreeWidget* table() const { return m_table; }
     // The slide index of the selected row; nothing without a selection.

@@ -38,7 +38,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
     if (!row)
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == 2)
-        return QVariant::fromValue(Qt::AlignCenter);
+        return static_cast<int>(Qt::AlignCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const search::Occurrence& occurrence = row->occurrence;

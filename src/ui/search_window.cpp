@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vormelle::ui {
 
 namespace {
@@ -131,8 +133,8 @@ void SearchReplaceWindow::build()
     m_list->setColumnWidth(1, 44);
     m_list->setColumnWidth(2, 56);
     m_list->setStyleSheet("QTableView::item:selected { background: #415465; color: #ffffff; }");
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this](const QModelIndex& current) {
+    connect(
+        m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
             if (current.isValid())
                 show_row(current.row());
         });
@@ -369,8 +371,7 @@ void SearchReplaceWindow::select_row(int row)
         show_row(row);
         return;
     }
-    m_list->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_list->scrollTo(index);
 }
 
@@ -426,8 +427,8 @@ void SearchReplaceWindow::highlight(const SearchRow& row)
             // The options changed since the search and the token no longer compiles: the row's own span still shows.
             logger()->debug("No match highlight: {}", error.what());
         }
-        marks.append(mark(m_preview, preview, occurrence.start, occurrence.end, QColor(DEFAULT_THEME.accent),
-            QColor(current_text)));
+        marks.append(mark(
+            m_preview, preview, occurrence.start, occurrence.end, QColor(DEFAULT_THEME.accent), QColor(current_text)));
         QTextCursor cursor(m_preview->document());
         cursor.setPosition(preview.position(std::max(0, occurrence.start - scroll_context)));
         m_preview->setTextCursor(cursor);
@@ -478,8 +479,8 @@ void SearchReplaceWindow::replace_this_occurrence()
     if (!row)
         return;
     const search::Occurrence& at = row->occurrence;
-    m_controller->replace_span(at.slide_idx, at.start, at.end, m_replace->text().toStdString(), row->in_translation(),
-        clean_spaces());
+    m_controller->replace_span(
+        at.slide_idx, at.start, at.end, m_replace->text().toStdString(), row->in_translation(), clean_spaces());
     changed();
 }
 
@@ -489,8 +490,8 @@ void SearchReplaceWindow::replace_in_this_slide()
     if (!row)
         return;
     const search::Occurrence& at = row->occurrence;
-    m_controller->replace_all_in_slide(at.slide_idx, at.word, m_replace->text().toStdString(), row->in_translation(),
-        options(), clean_spaces());
+    m_controller->replace_all_in_slide(
+        at.slide_idx, at.word, m_replace->text().toStdString(), row->in_translation(), options(), clean_spaces());
     changed();
 }
 

@@ -139,7 +139,8 @@ public:
     // ----- Search and replace (console_search.cpp) ------------------------------------------------------------------
     // Opens the search window, or raises the one already open. Both of its callbacks repaint the console.
     SearchReplaceWindow* open_search_window();
-    SearchReplaceWindow* search_window() const { return m_search_window; }
+    // The open search window; null while none is open.
+    SearchReplaceWindow* search_window() const;
 
     // ----- Keys -------------------------------------------------------------------------------------------------
     // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo

@@ -113,8 +113,8 @@ namespace {
                 "BLACK slides", "Comments", "Didascalies / transitions / silences", "Sound cues", "Pins",
                 "Missing translation 1", "Missing translation 2", "Projection mode", "Scale X / Y", "Language gap",
                 "Text margin", "Frame visible", "Live Lock", "Output state", "Global font size",
-                "Current effective font size", "Slides with font offset", "Translation provider",
-                "Available languages", "Language source", "Chars sent this month" }));
+                "Current effective font size", "Slides with font offset", "Translation provider", "Available languages",
+                "Language source", "Chars sent this month" }));
         EXPECT_EQ(value_of(rows, "Project"), "Unsaved project");
         EXPECT_EQ(value_of(rows, "Unsaved changes"), "yes");
         EXPECT_EQ(value_of(rows, "Slides"), "6");

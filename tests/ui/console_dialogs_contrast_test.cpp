@@ -226,8 +226,7 @@ namespace {
         controller->set_live_lock(true);
 
         run_with_dialogs([this] { console->run_preflight_now(); }, { { "Preflight report", close_window() } });
-        run_with_dialogs([this] { console->toggle_live_lock(); },
-            { { "Exit Live Lock", press(QMessageBox::Yes) } });
+        run_with_dialogs([this] { console->toggle_live_lock(); }, { { "Exit Live Lock", press(QMessageBox::Yes) } });
         run_with_dialogs([this] { console->toggle_live_lock(); },
             { { "Preflight before Live Lock", press(QMessageBox::Yes) }, { "Preflight report", close_window() } });
         run_with_dialogs(

@@ -127,8 +127,7 @@ namespace {
             for (auto* label : window.findChildren<QLabel*>())
                 labels.emplace_back(label->text().toStdString(), ui::named_style(label).toStdString());
             EXPECT_EQ(labels,
-                (std::vector<std::pair<std::string, std::string>> {
-                    { "Preflight report", "Title.TLabel" },
+                (std::vector<std::pair<std::string, std::string>> { { "Preflight report", "Title.TLabel" },
                     { "2 issue(s) found over 4 checked slides.", "Muted.TLabel" },
                     { "Double-click a row to inspect the slide. Auto-fit only changes the offset of listed slides.",
                         "Muted.TLabel" } }));
@@ -142,9 +141,8 @@ namespace {
             const auto report = controller->get_last_preflight_report();
             ASSERT_TRUE(report);
             EXPECT_EQ(table_rows(table),
-                (std::vector<std::vector<std::string>> {
-                    { "2", "40", controller->get_slide_id(1).substr(0, 12),
-                        "horizontal overflow: " + report->issues[0].message },
+                (std::vector<std::vector<std::string>> { { "2", "40", controller->get_slide_id(1).substr(0, 12),
+                                                             "horizontal overflow: " + report->issues[0].message },
                     { "4", "40", controller->get_slide_id(3).substr(0, 12),
                         "horizontal overflow: " + report->issues[1].message } }));
             std::vector<std::string> buttons;
@@ -254,8 +252,8 @@ namespace {
         EXPECT_EQ(second_rows[0][0], "2");
         EXPECT_EQ(second_rows[0][1], "14") << "shrunk to the smallest size auto-fit allows";
         EXPECT_EQ(dialogs->titles(),
-            (std::vector<std::string> { "Preflight before Live Lock", "Preflight report", "Auto-fit",
-                "Preflight report" }));
+            (std::vector<std::string> {
+                "Preflight before Live Lock", "Preflight report", "Auto-fit", "Preflight report" }));
         EXPECT_EQ(dialogs->shown[2].text,
             "Slide 1: 40 -> " + std::to_string(effective_size(0)) + " (OK)\n"
                 + "Slide 2: 40 -> 14 (line wider than projection frame)");

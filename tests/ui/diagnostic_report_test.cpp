@@ -131,8 +131,8 @@ namespace {
         ui::DiagnosticFacts facts = sample_facts();
         facts.last_preflight_issues.reset();
         facts.live_locked = false;
-        facts.backend_status = { { "backend_name", "window" }, { "ready", false }, { "url", "" },
-            { "connected_clients", 0 } };
+        facts.backend_status
+            = { { "backend_name", "window" }, { "ready", false }, { "url", "" }, { "connected_clients", 0 } };
         facts.osc_last_error = "Address already in use";
         const std::string text = ui::diagnostic_report_text(facts);
         for (const char* line : { "\nLast preflight issues: not run\n", "\nLive Lock: edit mode\n",
@@ -148,9 +148,8 @@ namespace {
 
     TEST(ProjectDiagnostics, CensusCountsEveryKindOfSlide)
     {
-        SlideRecords slides = slide_records_from_texts(
-            { "Bonjour", "#BLACK", "# DIDASCALIE: Elle sort.", "# TRANSITION", "# SON: Orage", "# NOTE: props",
-                "Merci", "" });
+        SlideRecords slides = slide_records_from_texts({ "Bonjour", "#BLACK", "# DIDASCALIE: Elle sort.",
+            "# TRANSITION", "# SON: Orage", "# NOTE: props", "Merci", "" });
         SlideRecord first = slides[0];
         first.pinned = true;
         slides.set(0, first);

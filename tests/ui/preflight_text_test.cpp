@@ -58,7 +58,8 @@ namespace {
         for (int i = 0; i < 20; ++i) {
             twenty.push_back(change(i, 40, 30 - i % 3, true));
             if (i < 18)
-                first_eighteen += "Slide " + std::to_string(i + 1) + ": 40 -> " + std::to_string(30 - i % 3) + " (OK)\n";
+                first_eighteen
+                    += "Slide " + std::to_string(i + 1) + ": 40 -> " + std::to_string(30 - i % 3) + " (OK)\n";
         }
         std::vector<preflight::AutoFitChange> eighteen(twenty.begin(), twenty.begin() + 18);
         const Case cases[] = {

@@ -158,8 +158,8 @@ namespace {
         controller->show().set_translation(1, TranslationSlot::primary, "Hello in translation");
         window->scope_choice("Both")->click();
         search("hello");
-        EXPECT_EQ(row_keys(),
-            (std::vector<RowKey> { { "hello", "orig", 1 }, { "hello", "orig", 2 }, { "hello", "tr", 2 } }));
+        EXPECT_EQ(
+            row_keys(), (std::vector<RowKey> { { "hello", "orig", 1 }, { "hello", "orig", 2 }, { "hello", "tr", 2 } }));
         EXPECT_EQ(window->preview_title(), "Slide 1 (Original) - word: hello");
         window->select_row(2);
         EXPECT_EQ(window->preview_title(), "Slide 2 (Translation) - word: hello");
@@ -250,8 +250,8 @@ namespace {
         controller->toggle_pin(0);
         window->show_pins();
         EXPECT_EQ(row_keys(),
-            (std::vector<RowKey> { { "PIN", "orig", 1 }, { "PIN", "tr", 1 }, { "PIN", "orig", 2 },
-                { "PIN", "tr", 2 } }));
+            (std::vector<RowKey> {
+                { "PIN", "orig", 1 }, { "PIN", "tr", 1 }, { "PIN", "orig", 2 }, { "PIN", "tr", 2 } }));
         EXPECT_EQ(window->preview_title(), "PIN Slide 1 (Original)");
         EXPECT_TRUE(window->preview()->extraSelections().isEmpty());
         window->scope_choice("Translation")->click();
