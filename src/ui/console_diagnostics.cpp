@@ -7,6 +7,7 @@
 #include "core/app/logging.h"
 #include "core/app/version.h"
 #include "show/show_controller.h"
+#include "ui/console_style.h"
 #include "ui/diagnostic_report.h"
 #include "ui/import_documentation.h"
 #include "ui/log_tail.h"

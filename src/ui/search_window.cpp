@@ -98,6 +98,7 @@ SearchReplaceWindow::SearchReplaceWindow(std::shared_ptr<ShowController> control
     setObjectName("search_window");
     resize(1080, 680);
     setMinimumSize(900, 560);
+    setStyleSheet(indicator_style_sheet(DEFAULT_THEME));
     build();
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     escape->setContext(Qt::WindowShortcut);

@@ -125,7 +125,8 @@ namespace {
             EXPECT_EQ(dialog->windowTitle(), title);
             const QImage picture = dialog->grab().toImage();
             if (const char* folder = std::getenv("VORMELLE_TEST_PICTURES"))
-                picture.save(QString("%1/dialog_%2.png").arg(folder, title).replace(' ', '_'));
+                picture.save(
+                    QString("%1/dialog_%2.png").arg(folder, QString(title).replace(' ', '_').replace('/', '-')));
             int texts = 0;
             for (QWidget* widget : dialog->findChildren<QWidget*>()) {
                 QString text;
@@ -133,11 +134,15 @@ namespace {
                     text = label->text();
                 else if (const auto* button = qobject_cast<QPushButton*>(widget))
                     text = button->text();
-                if (text.trimmed().isEmpty() || !widget->isVisible() || !widget->isEnabled())
+                // A row scrolled out of a report window's body is not on the picture to be measured.
+                if (text.trimmed().isEmpty() || !widget->isVisible() || !widget->isEnabled()
+                    || widget->visibleRegion().isEmpty())
                     continue;
                 // Inside the widget's border, so only its text and its background are measured.
                 const QRect part = QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()).adjusted(3, 3, -3, -3);
-                const double ratio = text_contrast(picture, part);
+                // One or two anti-aliased glyphs ("3", "no") may hold fewer than four pixels of exactly the text
+                // colour; their strongest pixel is then what is measured.
+                const double ratio = text_contrast(picture, part, text.trimmed().size() < 4 ? 1 : 4);
                 EXPECT_GT(ratio, 4.5) << title.toStdString() << ": \"" << text.toStdString() << "\"";
                 // Without the mnemonic marks ("File &name:").
                 checked.push_back(title.toStdString() + ": " + QString(text).remove('&').toStdString());
@@ -222,7 +227,7 @@ namespace {
     TEST_F(ConsoleDialogsContrast, ReportAndSearchWindowsAreReadable)
     {
         open_real_console();
-        load({ "Marie entre.", std::string(300, 'x'), "# DIDASCALIE: Marie sort.", std::string(90, 'y') });
+        load({ "Marie entre, Marie sort.", std::string(300, 'x'), "# DIDASCALIE: Marie sort.", std::string(90, 'y') });
         controller->set_live_lock(true);
 
         run_with_dialogs([this] { console->run_preflight_now(); }, { { "Preflight report", close_window() } });
@@ -237,7 +242,8 @@ namespace {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
         search->find_field()->setText("Marie \"entre\"");
         search->run_search();
-        search->select_row(1);
+        // The first Marie: the current occurrence and the other match both highlighted.
+        search->select_row(0);
         QTest::qWait(150);
         check_dialog(search, "Search / Replace");
 

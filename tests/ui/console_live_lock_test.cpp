@@ -168,7 +168,11 @@ namespace {
             EXPECT_EQ(controller->current_index(), 0u) << "nothing selected, nowhere to go";
 
             QTreeWidgetItem* row = table->topLevelItem(1);
-            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(row).center());
+            // As the operator's double click arrives: a click, then the double click.
+            const QPoint centre = table->visualItemRect(row).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre);
             EXPECT_EQ(controller->current_index(), 4u);
             EXPECT_EQ(controller->projected_text(), unbreakable) << "sent to the projection";
             EXPECT_EQ(console->slide_title_label()->text(), "Slide 5 / 5") << "the console repainted";
