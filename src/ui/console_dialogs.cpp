@@ -1,8 +1,10 @@
 #include "ui/console_dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
 
 namespace vormelle::ui {
 
@@ -61,6 +63,11 @@ namespace {
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return std::nullopt;
             return chosen(dialog.selectedFiles().front());
+        }
+        void run_modal(QDialog& window) override { window.exec(); }
+        bool open_with_desktop(const std::filesystem::path& path) override
+        {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
         }
     };
 } // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace vormelle::ui {
@@ -40,6 +41,10 @@ public:
         QWidget* parent, const QString& title, const std::vector<FileFilter>& filters)
         = 0;
     virtual std::optional<std::filesystem::path> save_file(QWidget* parent, const SaveFileRequest& request) = 0;
+    // Runs one of the console's own modal windows (the report windows) until it closes.
+    virtual void run_modal(QDialog& window) = 0;
+    // Opens a file or folder, as a file URL, with the desktop's default handler; false when none took it.
+    virtual bool open_with_desktop(const std::filesystem::path& path) = 0;
 };
 
 // Real message boxes and file dialogs.

@@ -75,12 +75,7 @@ bool VormelleUI::handle_key(QKeyEvent* event)
         case Qt::Key_F:
             if (shift)
                 break;
-            return always([this] {
-                if (m_hooks.open_search)
-                    m_hooks.open_search();
-                else
-                    set_live_message("Search is not available", MessageTone::danger);
-            });
+            return always([this] { open_search_window(); });
         case Qt::Key_Z:
             if (shift)
                 break;
@@ -168,6 +163,15 @@ void VormelleUI::build_menubar()
         else
             set_live_message("Setup center is not available", MessageTone::danger);
     });
+    // Until the setup center holds them, the checks and reports are reached from here.
+    QMenu* tools = bar->addMenu("Tools");
+    item(tools, "Search / Replace", [this] { open_search_window(); });
+    tools->addSeparator();
+    item(tools, "Preflight now", [this] { run_preflight_now(); });
+    item(tools, "Project diagnostics", [this] { open_project_diagnostics(); });
+    item(tools, "Show log", [this] { show_log_window(); });
+    item(tools, "Copy low-level diagnostic report", [this] { copy_diagnostic_report(); });
+    item(tools, "Import template docs", [this] { open_import_documentation(); });
     console_log()->debug("Menu bar built");
 }
 

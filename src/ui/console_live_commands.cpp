@@ -64,12 +64,6 @@ void VormelleUI::commit_current_texts()
     refresh_all();
 }
 
-void VormelleUI::toggle_live_lock()
-{
-    m_controller->set_live_lock(!m_controller->is_live_locked());
-    refresh_all();
-}
-
 void VormelleUI::adjust_font(int delta)
 {
     console_log()->info("UI callback fired: {}", "projection.font_size.adjust");

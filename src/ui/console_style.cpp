@@ -123,6 +123,17 @@ QString console_style_sheet(const Theme& t)
     return sheet;
 }
 
+QString indicator_style_sheet(const Theme& t)
+{
+    return QString("QCheckBox::indicator, QRadioButton::indicator { width: 13px; height: 13px; "
+                   "border: 1px solid %1; background: %2; }\n"
+                   "QRadioButton::indicator { border-radius: 7px; }\n"
+                   "QCheckBox::indicator:checked, QRadioButton::indicator:checked { background: %3; "
+                   "border: 1px solid %3; }\n"
+                   "QCheckBox::indicator:hover, QRadioButton::indicator:hover { border: 1px solid %3; }\n")
+        .arg(t.muted, t.entry, t.accent);
+}
+
 QPalette console_palette(const Theme& t)
 {
     QPalette palette;

@@ -5,10 +5,12 @@
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
 #include "ui/osc_input_settings.h"
+#include "ui/preflight_report_window.h"
 #include "ui/theme.h"
 #include "ui/tick_snapshot.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -45,11 +47,12 @@ namespace ipc {
 
 namespace vormelle::ui {
 
-// Hooks for windows that other parts of the console provide (setup center, search window). Absent hooks make the
-// buttons and keys that open them say so in the status line.
+class SearchReplaceWindow;
+
+// Hooks for windows that other parts of the console provide (the setup center). Absent hooks make the buttons
+// that open them say so in the status line.
 struct ConsoleWindowHooks {
     std::function<void(const std::string& category)> open_setup_center;
-    std::function<void()> open_search;
 };
 
 // Whether configuring the OSC receiver may show message boxes: not at start-up, where its errors show only in the
@@ -113,7 +116,31 @@ public:
     void next_slide();
     void prev_slide();
     void commit_current_texts();
+
+    // ----- Live Lock and preflight (console_preflight.cpp) ---------------------------------------------------------
+    // Unlocking asks "Exit Live Lock" first; locking offers a preflight check, then the report when it finds issues.
     void toggle_live_lock();
+    // The check without locking: an information box when every slide fits, else the report.
+    void run_preflight_now();
+    // The modal report window; with the lock offer it has "Lock anyway" and a solved auto-fit offers to lock.
+    void show_preflight_report(const preflight::PreflightReport& report, LockOffer offer);
+
+    // ----- Diagnostics and log (console_diagnostics.cpp) ------------------------------------------------------------
+    void open_project_diagnostics();
+    // The plain-text report: version, system, project, output, split, fonts, preflight, OSC, languages, paths.
+    std::string diagnostic_report_text();
+    // The report to the clipboard, and "Diagnostic report copied to clipboard" in the status line.
+    void copy_diagnostic_report();
+    // The report and the end of the log file in one modal window.
+    void show_log_window();
+    // Opens docs/IMPORT_TEXT_TEMPLATE.md with the desktop's handler; an error box when it is nowhere.
+    void open_import_documentation();
+
+    // ----- Search and replace (console_search.cpp) ------------------------------------------------------------------
+    // Opens the search window, or raises the one already open. Both of its callbacks repaint the console.
+    SearchReplaceWindow* open_search_window();
+    // The open search window; null while none is open.
+    SearchReplaceWindow* search_window() const;
 
     // ----- Keys -------------------------------------------------------------------------------------------------
     // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo
@@ -237,6 +264,7 @@ private:
     std::uint64_t m_refusals_seen = 0;
     std::uint64_t m_refusal_version = 0;
     std::set<QWidget*> m_key_windows;
+    QPointer<SearchReplaceWindow> m_search_window;
 
     OscInputFields m_osc_fields;
     std::unique_ptr<control::OscInServer> m_osc_server;

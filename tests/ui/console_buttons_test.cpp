@@ -44,7 +44,7 @@ namespace {
         };
         open_console();
         std::vector<std::string> opened;
-        console->set_hooks({ [&](const std::string& category) { opened.push_back(category); }, {} });
+        console->set_hooks({ [&](const std::string& category) { opened.push_back(category); } });
         for (const auto& c : cases) {
             load({ "One", "Two words here", "Three" }, 1);
             controller->set_live_lock(false);
@@ -55,6 +55,8 @@ namespace {
             cursor.setPosition(4);
             console->source_box()->setTextCursor(cursor);
             dialogs->yes_no = { true };
+            // LIVE LOCK asks whether to check first: "No" locks at once.
+            dialogs->yes_no_cancel = { ui::Answer::no };
             QPushButton* button = console->button(c.text);
             ASSERT_NE(button, nullptr) << c.text;
             LogCapture log;
@@ -85,6 +87,7 @@ namespace {
         open_console();
         load(kShow);
         controller->update_current_texts("Edited", "", "");
+        dialogs->yes_no_cancel = { ui::Answer::no };
         QTest::mouseClick(console->button("LIVE LOCK"), Qt::LeftButton);
         ASSERT_TRUE(controller->is_live_locked());
         for (QPlainTextEdit* box : { console->source_box(), console->translation_box(), console->secondary_box() })
@@ -97,6 +100,7 @@ namespace {
         for (const char* live : { "Next", "Prev", "Pause", "Resume", "PANIC BLACK" })
             EXPECT_TRUE(console->button(live)->isEnabled()) << live;
 
+        dialogs->yes_no = { true };
         QTest::mouseClick(console->button("UNLOCK LIVE"), Qt::LeftButton);
         ASSERT_FALSE(controller->is_live_locked());
         EXPECT_FALSE(console->source_box()->isReadOnly());
@@ -111,7 +115,7 @@ namespace {
     {
         open_console();
         load(kShow);
-        console->set_hooks({ [](const std::string&) { throw std::runtime_error("setup exploded"); }, {} });
+        console->set_hooks({ [](const std::string&) { throw std::runtime_error("setup exploded"); } });
         LogCapture log;
         QTest::mouseClick(console->button("Open Setup Center"), Qt::LeftButton);
         ASSERT_EQ(dialogs->shown.size(), 1u);

@@ -3,6 +3,7 @@
 // set to a folder, each dialog's picture is written there for a person to look at.
 #include "console_fixture.h"
 #include "core/project/project_io.h"
+#include "ui/search_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,7 +125,8 @@ namespace {
             EXPECT_EQ(dialog->windowTitle(), title);
             const QImage picture = dialog->grab().toImage();
             if (const char* folder = std::getenv("VORMELLE_TEST_PICTURES"))
-                picture.save(QString("%1/dialog_%2.png").arg(folder, title).replace(' ', '_'));
+                picture.save(
+                    QString("%1/dialog_%2.png").arg(folder, QString(title).replace(' ', '_').replace('/', '-')));
             int texts = 0;
             for (QWidget* widget : dialog->findChildren<QWidget*>()) {
                 QString text;
@@ -132,11 +134,15 @@ namespace {
                     text = label->text();
                 else if (const auto* button = qobject_cast<QPushButton*>(widget))
                     text = button->text();
-                if (text.trimmed().isEmpty() || !widget->isVisible() || !widget->isEnabled())
+                // A row scrolled out of a report window's body is not on the picture to be measured.
+                if (text.trimmed().isEmpty() || !widget->isVisible() || !widget->isEnabled()
+                    || widget->visibleRegion().isEmpty())
                     continue;
                 // Inside the widget's border, so only its text and its background are measured.
                 const QRect part = QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()).adjusted(3, 3, -3, -3);
-                const double ratio = text_contrast(picture, part);
+                // One or two anti-aliased glyphs ("3", "no") may hold fewer than four pixels of exactly the text
+                // colour; their strongest pixel is then what is measured.
+                const double ratio = text_contrast(picture, part, text.trimmed().size() < 4 ? 1 : 4);
                 EXPECT_GT(ratio, 4.5) << title.toStdString() << ": \"" << text.toStdString() << "\"";
                 // Without the mnemonic marks ("File &name:").
                 checked.push_back(title.toStdString() + ": " + QString(text).remove('&').toStdString());
@@ -152,6 +158,17 @@ namespace {
                 ASSERT_NE(box, nullptr);
                 ASSERT_NE(box->button(which), nullptr);
                 box->button(which)->click();
+            };
+        }
+
+        // Closes one of the console's report windows with its own "Close" button.
+        static std::function<void(QWidget*)> close_window()
+        {
+            return [](QWidget* dialog) {
+                for (auto* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == "Close")
+                        return button->click();
+                ADD_FAILURE() << "no Close button in " << dialog->windowTitle().toStdString();
             };
         }
 
@@ -204,6 +221,36 @@ namespace {
                           [&](const std::string& text) { return text == std::string("Import document: ") + label; }),
                 checked.end())
                 << label << " was measured";
+        }
+    }
+
+    TEST_F(ConsoleDialogsContrast, ReportAndSearchWindowsAreReadable)
+    {
+        open_real_console();
+        load({ "Marie entre, Marie sort.", std::string(300, 'x'), "# DIDASCALIE: Marie sort.", std::string(90, 'y') });
+        controller->set_live_lock(true);
+
+        run_with_dialogs([this] { console->run_preflight_now(); }, { { "Preflight report", close_window() } });
+        run_with_dialogs([this] { console->toggle_live_lock(); }, { { "Exit Live Lock", press(QMessageBox::Yes) } });
+        run_with_dialogs([this] { console->toggle_live_lock(); },
+            { { "Preflight before Live Lock", press(QMessageBox::Yes) }, { "Preflight report", close_window() } });
+        run_with_dialogs(
+            [this] { console->open_project_diagnostics(); }, { { "Project diagnostics", close_window() } });
+        run_with_dialogs([this] { console->show_log_window(); }, { { "Live log / diagnostics", close_window() } });
+
+        ui::SearchReplaceWindow* search = console->open_search_window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(search));
+        search->find_field()->setText("Marie \"entre\"");
+        search->run_search();
+        // The first Marie: the current occurrence and the other match both highlighted.
+        search->select_row(0);
+        QTest::qWait(150);
+        check_dialog(search, "Search / Replace");
+
+        for (const char* text : { "Preflight report: 2 issue(s) found over 4 checked slides.",
+                 "Preflight report: Lock anyway", "Project diagnostics: Didascalies / transitions / silences",
+                 "Live log / diagnostics: Open log folder", "Search / Replace: Replace ALL results" }) {
+            EXPECT_NE(std::find(checked.begin(), checked.end(), text), checked.end()) << text << " was measured";
         }
     }
 

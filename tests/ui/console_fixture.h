@@ -7,10 +7,12 @@
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +67,29 @@ public:
         record("save_file", request.title, {});
         return next_file();
     }
+    // Shows the window without a nested event loop and hands it to the next queued handler, which acts as the
+    // operator would (clicks, double-clicks); a window the handler left open is closed as by its Close button.
+    void run_modal(QDialog& window) override
+    {
+        record("window", window.windowTitle(), {});
+        window.show();
+        QApplication::processEvents();
+        if (windows.empty())
+            ADD_FAILURE() << "unexpected window: " << window.windowTitle().toStdString();
+        else {
+            auto handler = std::move(windows.front());
+            windows.pop_front();
+            handler(window);
+        }
+        if (window.isVisible())
+            window.reject();
+    }
+    bool open_with_desktop(const std::filesystem::path& path) override
+    {
+        record("open", {}, QString::fromStdString(path.string()));
+        opened.push_back(path);
+        return true;
+    }
 
     // Titles of the boxes shown, in order.
     std::vector<std::string> titles() const
@@ -80,6 +105,8 @@ public:
     std::deque<ui::Answer> yes_no_cancel;
     // Nothing stands for a cancelled file dialog.
     std::deque<std::optional<std::filesystem::path>> files;
+    std::deque<std::function<void(QDialog&)>> windows;
+    std::vector<std::filesystem::path> opened;
 
 private:
     void record(const char* kind, const QString& title, const QString& text)

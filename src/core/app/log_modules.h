@@ -15,6 +15,7 @@ inline constexpr auto projection_log = module_log<"projection_process">;
 inline constexpr auto rendering_log = module_log<"projection.rendering">;
 inline constexpr auto root_log = module_log<"root">;
 inline constexpr auto save_log = module_log<"save">;
+inline constexpr auto search_log = module_log<"search_window">;
 inline constexpr auto settings_log = module_log<"core.settings">;
 inline constexpr auto show_log = module_log<"show_control">;
 inline constexpr auto web_log = module_log<"output.web_backend">;
