@@ -41,11 +41,11 @@ namespace {
 
     // A field text as the preview holds it, with the UTF-16 position of every character (code point), so that
     // the character offsets of the search map onto the text box.
-    struct PreviewText {
+    struct PreviewPositions {
         QString text;
         std::vector<int> utf16; // utf16[i] is where character i starts; one more entry for the end
 
-        explicit PreviewText(const std::string& utf8)
+        explicit PreviewPositions(const std::string& utf8)
         {
             const std::u32string characters = text::decode(utf8);
             text = QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size()));
@@ -64,7 +64,7 @@ namespace {
         }
     };
 
-    QTextEdit::ExtraSelection mark(QTextEdit* box, const PreviewText& preview, long long start, long long end,
+    QTextEdit::ExtraSelection mark(QTextEdit* box, const PreviewPositions& preview, long long start, long long end,
         const QColor& background, const QColor& foreground)
     {
         QTextEdit::ExtraSelection selection;
@@ -408,7 +408,7 @@ void SearchReplaceWindow::show_row(int index)
 void SearchReplaceWindow::highlight(const SearchRow& row)
 {
     const search::Occurrence& occurrence = row.occurrence;
-    const PreviewText preview(occurrence.slide_text);
+    const PreviewPositions preview(occurrence.slide_text);
     m_preview->setPlainText(preview.text);
     QList<QTextEdit::ExtraSelection> marks;
     if (!row.is_pin()) {
