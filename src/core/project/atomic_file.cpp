@@ -1,5 +1,6 @@
 #include "core/project/atomic_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +82,8 @@ namespace {
             fail("cannot set the permissions of", path);
     }
 
+    std::atomic<unsigned long> write_counter { 0 };
+
 } // namespace
 
 void write_file_atomically(const fs::path& requested_target, std::string_view content, const fs::path& temporary)
@@ -89,7 +92,11 @@ void write_file_atomically(const fs::path& requested_target, std::string_view co
     const fs::path target = resolve_links(requested_target);
     fs::path temp;
     if (temporary.empty())
-        temp = fs::path(target.string() + ".tmp");
+        // Named for this write alone: two writers of one file (an autosave from the background and one at close,
+        // or two programs) must never share a temporary file, or one would write into the other's and the second
+        // rename would find nothing to rename.
+        temp = fs::path(
+            target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++write_counter) + ".tmp");
     else if (target == requested_target)
         temp = temporary;
     else

@@ -5,8 +5,8 @@
 
 namespace vormelle {
 
-// Writes `content` to `temporary` (by default the target's name with ".tmp" appended), flushes it to disk and
-// renames it over `target` in one step, so a crash or power cut never leaves a torn file. Throws
+// Writes `content` to `temporary` (by default a file of this write alone beside the target, "<target>.<pid>-<n>.tmp"),
+// flushes it to disk and renames it over `target` in one step, so a crash or power cut never leaves a torn file. Throws
 // std::system_error on failure and removes the temporary file.
 //
 // A target that is a symbolic link is followed to the file it names: that file is replaced (the temporary file is

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace vormelle {
 namespace {
@@ -19,6 +23,14 @@ namespace {
         struct stat status { };
         EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
         return status.st_mode & 07777;
+    }
+
+    std::set<std::string> names_in(const fs::path& folder)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     struct LinkCase {
@@ -46,8 +58,8 @@ namespace {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link is still a link";
         EXPECT_EQ(read_file(real), "new show") << "the real file receives the save";
         EXPECT_EQ(read_file(link), "new show");
-        EXPECT_FALSE(fs::exists(dir / "shows" / "Play.sproj.tmp"));
-        EXPECT_FALSE(fs::exists(dir / "real" / "Play.sproj.tmp"));
+        EXPECT_EQ(names_in(dir / "shows"), std::set<std::string> { "Play.sproj" }) << "no temporary file is left";
+        EXPECT_EQ(names_in(dir / "real"), std::set<std::string> { "Play.sproj" });
     }
 
     INSTANTIATE_TEST_SUITE_P(Links, SaveThroughLink,
@@ -107,6 +119,37 @@ namespace {
         EXPECT_EQ(mode_of(project), 0600u);
         EXPECT_NE(read_file(project).find("Trois."), std::string::npos);
         EXPECT_EQ(load_project(dir / "Play.sproj").originals.size(), 3u);
+    }
+
+    // An autosave from the background and one at close, or two programs, may write one file at once: neither may
+    // fail, and the file is always one of the writes whole.
+    TEST(AtomicFile, WritersOfOneFileAtOnceNeverFailNorMix)
+    {
+        ScratchDir dir;
+        const fs::path target = dir / "current_autosave.sproj";
+        constexpr int writers = 4;
+        constexpr int writes = 40;
+        std::atomic<int> failures = 0;
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < writers; ++writer)
+            threads.emplace_back([&, writer] {
+                const std::string content(20000 + writer, static_cast<char>('a' + writer));
+                for (int write = 0; write < writes; ++write) {
+                    try {
+                        write_file_atomically(target, content);
+                    } catch (const std::exception&) {
+                        ++failures;
+                    }
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(failures, 0);
+        const std::string written = read_file(target);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written, std::string(written.size(), written.front())) << "one write, whole";
+        EXPECT_EQ(written.size(), 20000U + static_cast<std::size_t>(written.front() - 'a'));
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string> { "current_autosave.sproj" });
     }
 
     TEST(AtomicFile, ANewFileFollowsTheUmask)
