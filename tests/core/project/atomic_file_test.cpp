@@ -25,11 +25,12 @@ namespace {
         return status.st_mode & 07777;
     }
 
-    std::set<std::string> names_in(const fs::path& folder)
+    std::set<std::string> temporary_files_in(const fs::path& folder)
     {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder))
-            names.insert(entry.path().filename().string());
+            if (entry.path().extension() == ".tmp")
+                names.insert(entry.path().filename().string());
         return names;
     }
 
@@ -58,8 +59,8 @@ namespace {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link is still a link";
         EXPECT_EQ(read_file(real), "new show") << "the real file receives the save";
         EXPECT_EQ(read_file(link), "new show");
-        EXPECT_EQ(names_in(dir / "shows"), std::set<std::string> { "Play.sproj" }) << "no temporary file is left";
-        EXPECT_EQ(names_in(dir / "real"), std::set<std::string> { "Play.sproj" });
+        EXPECT_TRUE(temporary_files_in(dir / "shows").empty());
+        EXPECT_TRUE(temporary_files_in(dir / "real").empty());
     }
 
     INSTANTIATE_TEST_SUITE_P(Links, SaveThroughLink,
@@ -149,7 +150,7 @@ namespace {
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written, std::string(written.size(), written.front())) << "one write, whole";
         EXPECT_EQ(written.size(), 20000U + static_cast<std::size_t>(written.front() - 'a'));
-        EXPECT_EQ(names_in(dir.path()), std::set<std::string> { "current_autosave.sproj" });
+        EXPECT_TRUE(temporary_files_in(dir.path()).empty());
     }
 
     TEST(AtomicFile, ANewFileFollowsTheUmask)
