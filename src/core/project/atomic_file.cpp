@@ -1,8 +1,10 @@
 #include "core/project/atomic_file.h"
 
-#include <atomic>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -82,7 +84,14 @@ namespace {
             fail("cannot set the permissions of", path);
     }
 
-    std::atomic<unsigned long> write_counter { 0 };
+    // Two writers of one file in this program (a background autosave and the one at close, or two shows) would
+    // share its temporary file: one would write into the other's and the second rename would find nothing. Writes
+    // of one target take turns; a lock per hash bucket keeps that cheap without a table of every file ever written.
+    std::mutex& lock_for(const fs::path& target)
+    {
+        static std::array<std::mutex, 16> locks;
+        return locks[std::hash<std::string> {}(target.string()) % locks.size()];
+    }
 
 } // namespace
 
@@ -92,17 +101,14 @@ void write_file_atomically(const fs::path& requested_target, std::string_view co
     const fs::path target = resolve_links(requested_target);
     fs::path temp;
     if (temporary.empty())
-        // Named for this write alone: two writers of one file (an autosave from the background and one at close,
-        // or two programs) must never share a temporary file, or one would write into the other's and the second
-        // rename would find nothing to rename.
-        temp = fs::path(
-            target.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++write_counter) + ".tmp");
+        temp = fs::path(target.string() + ".tmp");
     else if (target == requested_target)
         temp = temporary;
     else
         // Beside the real file: a rename cannot cross file systems.
         temp = target.parent_path() / temporary.filename();
 
+    const std::lock_guard turn(lock_for(temp));
     struct stat old_file { };
     const bool replacing = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
     // Private until it has the old file's permissions, so no one reads the new text through looser ones meanwhile;

@@ -5,9 +5,9 @@
 
 namespace vormelle {
 
-// Writes `content` to `temporary` (by default a file of this write alone beside the target, "<target>.<pid>-<n>.tmp"),
-// flushes it to disk and renames it over `target` in one step, so a crash or power cut never leaves a torn file. Throws
-// std::system_error on failure and removes the temporary file.
+// Writes `content` to `temporary` (by default the target's name with ".tmp" appended), flushes it to disk and
+// renames it over `target` in one step, so a crash or power cut never leaves a torn file. Throws
+// std::system_error on failure and removes the temporary file. Writes of one file from several threads take turns.
 //
 // A target that is a symbolic link is followed to the file it names: that file is replaced (the temporary file is
 // made beside it) and the link stays. A replaced file's permissions and, where the system permits, its owner carry
