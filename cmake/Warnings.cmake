@@ -2,15 +2,13 @@
 function(vormelle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Woverloaded-virtual
                                            -Wimplicit-fallthrough -Werror)
-  # GCC 12 reports impossible overlaps inside std::string's inlined copies at -O3 (its bug 105329); the warning
-  # says nothing about our code there.
+  # Once it inlines std::string's copies (-O2 and up, and more so in a unity batch or under ThreadSanitizer), GCC 12
+  # reports overlaps, overflows, overreads and out-of-bounds pointers inside them that cannot happen (its bugs
+  # 105329, 105651 and 105762); the warnings say nothing about our code there, and the sanitizer builds check the
+  # real accesses.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
-  endif()
-  # Under ThreadSanitizer at -O2, GCC 12 reports overflows and overreads inside std::string's inlined copies that
-  # cannot happen; the more a unity batch inlines, the more of them. The other builds keep both warnings.
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-stringop-overread)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread
+                                             -Wno-array-bounds)
   endif()
   # A unity batch includes .cpp files, so GCC takes a class that keeps a file-local type as a member for a header's
   # class that leaks one; compiled alone, the same file is clean.

@@ -2,6 +2,8 @@
 #include "show/show_controller.h"
 #include "ui/vormelle_ui.h"
 
+#include "offscreen_application.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -15,29 +17,13 @@ namespace {
 
 using namespace vormelle;
 
-QApplication& application()
-{
-    // A benchmark machine may have no display; the console draws the same off screen.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Settings and autosaves go to a throw-away folder, never to the user's own.
-    static const std::filesystem::path config
-        = std::filesystem::temp_directory_path() / ("vormelle_bench_" + std::to_string(getpid()));
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    static int argc = 1;
-    static char name[] = "bench_console_tick";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct Console {
     std::shared_ptr<ShowController> controller = std::make_shared<ShowController>();
     std::unique_ptr<ui::VormelleUI> window;
 
     explicit Console(std::size_t slides)
     {
-        application();
+        bench::offscreen_application();
         window = std::make_unique<ui::VormelleUI>(controller, nullptr, [] {});
         ShowSnapshot snapshot;
         for (std::size_t i = 0; i < slides; ++i) {

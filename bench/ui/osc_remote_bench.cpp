@@ -17,6 +17,8 @@
 #include "ui/run_ui.h"
 #include "ui/vormelle_ui.h"
 
+#include "offscreen_application.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -44,23 +46,6 @@ namespace {
 using namespace vormelle;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-QApplication& application()
-{
-    // The console draws the same off screen; the projection process opens its window on DISPLAY.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Settings and autosaves go to a throw-away folder, never to the user's own.
-    static const std::filesystem::path config
-        = std::filesystem::temp_directory_path() / ("vormelle_bench_" + std::to_string(getpid()));
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    static int argc = 1;
-    static char name[] = "bench_osc_remote";
-    static char* argv[] = { name, nullptr };
-    // Never destroyed: at exit it would go after Qt's own statics and crash on the way out.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 std::string osc_string(const std::string& text)
 {
@@ -130,13 +115,14 @@ struct RemoteConsole {
 
     RemoteConsole(const std::vector<std::string>& slides, bool projection)
     {
-        application();
+        bench::offscreen_application();
         update_settings(SettingsMap { { "osc_in_enabled", true }, { "osc_in_port", port } });
         if (projection)
             child = start_projection_process(0);
         window = std::make_unique<ui::VormelleUI>(controller, child.pipe, [] {});
         ShowSnapshot snapshot;
-        snapshot.subtitles.assign(slides);
+        for (const std::string& text : slides)
+            snapshot.slides.push_back(new_slide_record(text));
         controller->restore_state(snapshot);
         controller->clear_history();
         controller->clear_unsaved();

@@ -5,7 +5,7 @@
 #include <pcre2.h>
 
 #include <cctype>
-#include <memory>
+#include <new>
 
 namespace vormelle::search {
 
@@ -14,10 +14,6 @@ namespace {
     // Enough for any reasonable search over a slide, far below what makes the console stall.
     constexpr uint32_t kMatchLimit = 1'000'000;
     constexpr uint32_t kDepthLimit = 10'000;
-
-    struct MatchDataDeleter {
-        void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-    };
 
     std::string pcre2_message(int code)
     {
@@ -68,7 +64,10 @@ SearchPattern::SearchPattern(std::string_view token, const SearchOptions& option
     pcre2_pattern_info(m_code, PCRE2_INFO_CAPTURECOUNT, &captures);
     m_groups = captures;
     m_context = pcre2_match_context_create(nullptr);
-    if (m_context == nullptr) {
+    m_match_data = pcre2_match_data_create_from_pattern(m_code, nullptr);
+    if (m_context == nullptr || m_match_data == nullptr) {
+        pcre2_match_data_free(m_match_data);
+        pcre2_match_context_free(m_context);
         pcre2_code_free(m_code);
         throw std::bad_alloc();
     }
@@ -78,6 +77,7 @@ SearchPattern::SearchPattern(std::string_view token, const SearchOptions& option
 
 SearchPattern::~SearchPattern()
 {
+    pcre2_match_data_free(m_match_data);
     pcre2_match_context_free(m_context);
     pcre2_code_free(m_code);
 }
@@ -86,19 +86,15 @@ std::optional<RegexMatch> SearchPattern::search(std::string_view subject, std::s
 {
     if (start > subject.size())
         return std::nullopt;
-    const std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-        pcre2_match_data_create_from_pattern(m_code, nullptr));
-    if (!data)
-        throw std::bad_alloc();
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? "" : subject.data());
-    const int result = pcre2_match(m_code, bytes, subject.size(), start, 0, data.get(), m_context);
+    const int result = pcre2_match(m_code, bytes, subject.size(), start, 0, m_match_data, m_context);
     if (result == PCRE2_ERROR_NOMATCH)
         return std::nullopt;
     if (result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT || result == PCRE2_ERROR_HEAPLIMIT)
         throw PatternError("Pattern too complex: the search was stopped");
     if (result < 0)
         throw PatternError("Search failed: " + pcre2_message(result));
-    const PCRE2_SIZE* pairs = pcre2_get_ovector_pointer(data.get());
+    const PCRE2_SIZE* pairs = pcre2_get_ovector_pointer(m_match_data);
     RegexMatch match;
     match.whole = { pairs[0], pairs[1] };
     for (std::size_t group = 1; group <= m_groups; ++group) {

@@ -11,6 +11,7 @@
 
 struct pcre2_real_code_8;
 struct pcre2_real_match_context_8;
+struct pcre2_real_match_data_8;
 
 namespace vormelle::search {
 
@@ -30,6 +31,8 @@ struct SearchOptions {
 // The operator's token compiled by the search rules: literal unless in regular-expression mode, between word
 // boundaries with whole word, caseless (Unicode-aware) unless case-sensitive. Matching runs under match and depth
 // limits, so a pattern that would backtrack for seconds fails with PatternError instead of freezing the console.
+// One pattern serves one thread at a time: its matches share one match block, since a fresh block per match (with
+// the matcher's working memory) costs more than the match itself on a short slide.
 class SearchPattern {
 public:
     // Throws PatternError.
@@ -47,6 +50,7 @@ public:
 private:
     pcre2_real_code_8* m_code = nullptr;
     pcre2_real_match_context_8* m_context = nullptr;
+    pcre2_real_match_data_8* m_match_data = nullptr;
     std::size_t m_groups = 0;
 };
 
