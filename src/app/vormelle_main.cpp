@@ -8,7 +8,7 @@
 #include "core/app/settings.h"
 #include "core/app/single_instance.h"
 #include "core/app/version.h"
-#include "output/projection_child.h"
+#include "output/projection_supervisor.h"
 #include "projection/display.h"
 #include "ui/run_ui.h"
 #include "ui/startup_dialog.h"
@@ -61,18 +61,21 @@ int run_control_process(const CommandLineOptions& options, int& argc, char** arg
         logger->warn("Could not persist projection screen index: {}", error.what());
     }
 
-    ProjectionChild projection;
+    std::unique_ptr<ProjectionSupervisor> projection;
     try {
-        projection = start_projection_process(*screen);
+        projection = ProjectionSupervisor::start(*screen);
     } catch (const std::exception& error) {
         // The console still runs the show (browser outputs, rehearsal); the operator sees the missing window in
         // the output lines.
         logger->error("Could not start the projection process: {}", error.what());
     }
-    const auto stop = [&projection] { graceful_shutdown(projection); };
+    const auto stop = [&projection] {
+        if (projection)
+            projection->stop();
+    };
     int status = 0;
     try {
-        status = run_ui(projection.pipe, stop);
+        status = run_ui(projection ? projection->pipe() : nullptr, stop, projection.get());
     } catch (const std::exception& error) {
         logger->critical("Console ended with an error: {}", error.what());
         status = 1;

@@ -37,6 +37,15 @@ bool LiveOutput::has_pipe() const
     return m_pipe != nullptr;
 }
 
+void LiveOutput::replace_pipe(std::shared_ptr<ipc::MessagePipe> pipe)
+{
+    {
+        const std::lock_guard lock(m_pipe_lock);
+        m_pipe = pipe;
+    }
+    m_manager.set_window_pipe(std::move(pipe));
+}
+
 void LiveOutput::start_listener(Dispatcher& dispatcher, ProjectionActions actions)
 {
     std::shared_ptr<ipc::MessagePipe> pipe;
@@ -96,6 +105,15 @@ void LiveOutput::send_slide(const SlideBurst& slide)
     send_message(font_size_message(slide.font_size));
     send_message({ { "TEXT_ROLE", slide.role } });
     send_text(slide.text);
+}
+
+void LiveOutput::restore_held_window(int font_size)
+{
+    const std::lock_guard burst(m_pipe_lock);
+    send_message(font_size_message(font_size));
+    send_message({ { "TEXT_ROLE", m_projected_role } });
+    send_message(nlohmann::ordered_json(m_projected_text));
+    send_message({ { "OUTPUT_STATE", to_string(m_state.load()) } });
 }
 
 std::string LiveOutput::projected_text() const

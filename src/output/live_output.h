@@ -46,6 +46,9 @@ public:
     // backend.
     void attach(std::shared_ptr<ipc::MessagePipe> pipe);
     bool has_pipe() const;
+    // A new projection process took the place of one that ended: its pipe goes to the "window" backend, which
+    // becomes ready again; the selected backend stays selected. The listener of the old pipe must have stopped.
+    void replace_pipe(std::shared_ptr<ipc::MessagePipe> pipe);
     // Starts the "SlideControlListener" thread on the attached pipe; nothing without a pipe or when it runs.
     void start_listener(Dispatcher& dispatcher, ProjectionActions actions);
     void stop_listener() { m_listener.stop(); }
@@ -60,6 +63,9 @@ public:
     void send_text(std::string_view text);
     // The packet to the backends, then the font size, role and text to the window, as one burst.
     void send_slide(const SlideBurst& slide);
+    // For a projection process that has just started, in a held state (paused, blacked out): what the old one
+    // showed (the held text, or nothing in a blackout), then the state, as one burst.
+    void restore_held_window(int font_size);
     // The text and role last sent to the projection window (what it shows, or held while paused).
     std::string projected_text() const;
     std::string projected_role() const;

@@ -38,6 +38,9 @@ void WindowPipeBackend::set_pipe(std::shared_ptr<ipc::MessagePipe> pipe)
     m_pipe = std::move(pipe);
     m_running = m_pipe != nullptr;
     m_ready = m_pipe != nullptr;
+    // A new pipe is a new projection process: the old one's failure is history.
+    if (m_pipe)
+        m_last_error.clear();
 }
 
 bool WindowPipeBackend::has_pipe() const

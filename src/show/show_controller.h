@@ -318,6 +318,12 @@ public:
     // of what is projected reaches it; starts the "SlideControlListener" thread with the actions the projection
     // window may ask for; sends the style burst and the current slide. Call once, on the console thread.
     void initialize(std::shared_ptr<ipc::MessagePipe> pipe);
+    // A new projection process replaced one that ended: the listener moves to its pipe, and it gets the style, then
+    // the current slide, or in a held state the held text and the state (a blackout stays black), and Live Lock.
+    // Console thread.
+    void reattach_projection(std::shared_ptr<ipc::MessagePipe> pipe);
+    // The projection window will not come back (its restarts stopped): the window backend says why.
+    void projection_unavailable(const std::string& reason);
     LiveOutput& live_output() { return m_live; }
     OutputManager& output_manager() { return m_live.manager(); }
     const OutputManager& output_manager() const { return m_live.manager(); }
@@ -595,6 +601,7 @@ private:
     // What the controller tells of every change of what is projected, once initialize() has attached it.
     LiveOutput m_live;
     bool m_live_attached = false;
+    void start_projection_listener();
 };
 
 } // namespace vormelle

@@ -7,6 +7,7 @@
 #include "core/text/text.h"
 #include "output/projection_packet.h"
 #include "output/style_burst.h"
+#include "output/window_backend.h"
 #include "show/show_look.h"
 #include "web/audience_state.h"
 
@@ -33,6 +34,38 @@ void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
 {
     m_live.attach(std::move(pipe));
     m_live_attached = true;
+    start_projection_listener();
+    send_projection_style();
+    safe_send_current();
+    bump_state();
+    show_log()->info("Show controller initialised");
+}
+
+void ShowController::reattach_projection(std::shared_ptr<ipc::MessagePipe> pipe)
+{
+    m_live.stop_listener();
+    m_live.replace_pipe(std::move(pipe));
+    start_projection_listener();
+    send_projection_style();
+    if (output_state() == OutputState::normal)
+        project_current();
+    else
+        m_live.restore_held_window(get_effective_font_size());
+    send_pipe_message(nlohmann::ordered_json { { "LIVE_LOCK", is_live_locked() } });
+    bump_state();
+    show_log()->info(
+        "New projection window given the style, the slide and the output state ({})", to_string(output_state()));
+}
+
+void ShowController::projection_unavailable(const std::string& reason)
+{
+    if (auto window = std::dynamic_pointer_cast<WindowPipeBackend>(m_live.manager().backend("window")))
+        window->mark_projection_lost(reason);
+    bump_state();
+}
+
+void ShowController::start_projection_listener()
+{
     m_live.start_listener(dispatcher(),
         {
             .next_slide = [this] { next_subtitle(); },
@@ -45,10 +78,6 @@ void ShowController::initialize(std::shared_ptr<ipc::MessagePipe> pipe)
             // On the listener's thread: only the version, which any thread may raise, so the console repaints.
             .projection_lost = [this](const char*) { bump_state(); },
         });
-    send_projection_style();
-    safe_send_current();
-    bump_state();
-    show_log()->info("Show controller initialised");
 }
 
 void ShowController::send_font_size() { send_pipe_message(font_size_message(get_effective_font_size())); }

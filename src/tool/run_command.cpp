@@ -10,7 +10,7 @@
 #include "core/app/dispatcher.h"
 #include "core/app/logging.h"
 #include "core/app/termination_signals.h"
-#include "output/projection_child.h"
+#include "output/projection_supervisor.h"
 #include "show/split_engine_splitter.h"
 #include "tool/run_session.h"
 #include "tool/tool_command.h"
@@ -239,14 +239,24 @@ namespace {
         // SIGTERM or SIGINT ends the run as the end of input does: window closed, web server stopped. Caught from
         // before the first line is printed, since a script may signal as soon as it reads it.
         TerminationSignals termination;
-        ProjectionChild child;
+        std::unique_ptr<ProjectionSupervisor> projection;
         if (!options.no_window)
-            child = start_projection_process(options.screen);
-        show->initialize(child.pipe);
+            projection = ProjectionSupervisor::start(options.screen);
+        show->initialize(projection ? projection->pipe() : nullptr);
+        const auto stop_projection = [&projection] {
+            if (projection)
+                projection->stop();
+        };
+        // A projection window that ends during the run comes back with what it showed.
+        const ProjectionSupervisor::Hooks projection_hooks {
+            .restarted
+            = [&show](std::shared_ptr<ipc::MessagePipe> pipe) { show->reattach_projection(std::move(pipe)); },
+            .gave_up = [&show](const std::string& reason) { show->projection_unavailable(reason); },
+        };
         if (options.web) {
             const std::optional<std::string> problem = start_web(*show, options);
             if (problem) {
-                graceful_shutdown(child);
+                stop_projection();
                 show->stop_listener();
                 remove_log_sink(log_sink);
                 throw ToolError("Could not start the web server: " + *problem);
@@ -270,7 +280,7 @@ namespace {
             try {
                 osc_input->start();
             } catch (const std::exception& error) {
-                graceful_shutdown(child);
+                stop_projection();
                 show->stop_listener();
                 if (const auto web = show->output_manager().web_backend())
                     web->stop();
@@ -289,6 +299,8 @@ namespace {
                 break;
             }
             dispatcher->drain();
+            if (projection)
+                projection->check(projection_hooks);
             const auto line = reader.next(30, ended, wakeup);
             wakeup.clear();
             if (!line)
@@ -298,7 +310,7 @@ namespace {
         }
         if (osc_input)
             osc_input->stop();
-        graceful_shutdown(child);
+        stop_projection();
         show->stop_listener();
         if (const auto web = show->output_manager().web_backend())
             web->stop();

@@ -1,6 +1,7 @@
 #include "ui/run_ui.h"
 
 #include "core/app/termination_signals.h"
+#include "output/projection_supervisor.h"
 #include "show/show_controller.h"
 #include "show/split_engine_splitter.h"
 #include "ui/qt_dispatcher.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 namespace vormelle {
 
@@ -18,7 +20,15 @@ std::shared_ptr<ShowController> make_console_controller(QObject* task_context)
     return controller;
 }
 
-int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action)
+namespace {
+
+    // Often enough that a lost projection is back well within two seconds; a check of a running one is one
+    // non-blocking wait.
+    constexpr int kProjectionCheckIntervalMs = 200;
+
+} // namespace
+
+int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action, ProjectionSupervisor* projection)
 {
     // Tasks that the pipe listener posts run on this thread through the event loop. They are addressed to a context
     // object that goes before the controller does, so a task still queued at the end never meets a dead show.
@@ -36,6 +46,17 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
             while (const auto number = termination.take())
                 console.close_on_signal(TerminationSignals::name(*number));
         });
+        QTimer projection_check;
+        if (projection) {
+            const ProjectionSupervisor::Hooks hooks {
+                .restarted
+                = [&controller](std::shared_ptr<ipc::MessagePipe> pipe) { controller->reattach_projection(pipe); },
+                .gave_up = [&controller](const std::string& reason) { controller->projection_unavailable(reason); },
+            };
+            QObject::connect(
+                &projection_check, &QTimer::timeout, &console, [projection, hooks] { projection->check(hooks); });
+            projection_check.start(kProjectionCheckIntervalMs);
+        }
         console.show();
         status = QApplication::exec();
     }

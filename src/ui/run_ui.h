@@ -9,6 +9,7 @@ namespace vormelle {
 namespace ipc {
     class MessagePipe;
 }
+class ProjectionSupervisor;
 class ShowController;
 
 // The show controller as the console makes it: tasks of other threads run on the console thread through the event
@@ -18,7 +19,9 @@ std::shared_ptr<ShowController> make_console_controller(QObject* task_context);
 // Builds the show controller, initialises it with `pipe` (may be null: no projection window), shows the operator
 // console and runs the event loop of the QApplication that already exists until the console has closed.
 // `close_action` is the stop sequence the console runs as it closes (after it sent the quit command on the pipe).
-// Returns the event loop's status.
-int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action);
+// With `projection` (the supervisor of the process at the other end of `pipe`), a projection process that ends
+// during the show is noticed within a fraction of a second and replaced. Returns the event loop's status.
+int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action,
+    ProjectionSupervisor* projection = nullptr);
 
 } // namespace vormelle
