@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (part.find(vormelle::split_marker) != std::string::npos)
             std::abort();
     }
-    const vormelle::ProtectedText protection = vormelle::protect_terms_for_translation("Marie et Jean", { "Marie", "Jean" });
+    const vormelle::ProtectedText protection
+        = vormelle::protect_terms_for_translation("Marie et Jean", { "Marie", "Jean" });
     static_cast<void>(vormelle::restore_protected_terms(body, protection));
     return 0;
 }

@@ -349,7 +349,8 @@ public:
 
     // The characters a job would send: the lengths of the slide texts (untrimmed) at `indexes` (every slide when
     // absent) that need translation; indexes outside the show are ignored.
-    long long estimate_translation_characters(const std::optional<std::vector<std::size_t>>& indexes = std::nullopt) const;
+    long long estimate_translation_characters(
+        const std::optional<std::vector<std::size_t>>& indexes = std::nullopt) const;
     // The estimate of the job of `kind`: every slide for the automatic job; for a missing-translation job the
     // slides whose translation is blank and whose status is neither "locked" nor "validated".
     long long estimate_translation_job(TranslationJobKind kind) const;

@@ -34,8 +34,7 @@ namespace {
     {
         static const JobTexts automatic { "Automatic translation", "AutoTranslation", "Auto-translation",
             "Translation" };
-        static const JobTexts missing { "Translate missing 1", "TranslateMissing", "Translate-missing",
-            "Translation" };
+        static const JobTexts missing { "Translate missing 1", "TranslateMissing", "Translate-missing", "Translation" };
         static const JobTexts secondary { "Translate missing 2", "TranslateMissingSecondary",
             "Translate-missing-secondary", "Secondary translation" };
         switch (kind) {
@@ -139,7 +138,8 @@ void ShowController::start_translation_job(TranslationJobKind kind)
     job->kind = kind;
     job->slot = slot_of(kind);
     job->source = m_settings.original_language;
-    job->target = job->slot == TranslationSlot::secondary ? m_settings.secondary_language : m_settings.selected_language;
+    job->target
+        = job->slot == TranslationSlot::secondary ? m_settings.secondary_language : m_settings.selected_language;
     job->terms = m_protected_terms;
     job->factory = m_translation_client_factory;
     job->progress = m_translation_progress_hook;

@@ -1,6 +1,7 @@
 // "vormelle-tool translate": runs one machine-translation job over a project headless, with the controller's own
 // job, and saves the result. Prints the estimate, one line per written slide and the final counts.
 
+#include "core/app/logging.h"
 #include "core/project/project_io.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
@@ -9,6 +10,7 @@
 #include "translation/language_registry.h"
 
 #include <CLI/CLI.hpp>
+#include <spdlog/sinks/stdout_sinks.h>
 
 #include <iostream>
 #include <memory>
@@ -44,6 +46,14 @@ namespace {
     void run_translate(const TranslateOptions& options)
     {
         const TranslationJobKind kind = job_kind(options);
+        // The job's own lines (a slide that failed, a block answered short) on standard error; standard output
+        // keeps the estimate, the progress and the counts.
+        auto log_sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        add_log_sink(log_sink);
+        struct SinkRemoval {
+            spdlog::sink_ptr sink;
+            ~SinkRemoval() { remove_log_sink(sink); }
+        } removal { log_sink };
         ShowController show;
         attach_split_engine(show);
         show.load_project(options.project);
@@ -59,8 +69,8 @@ namespace {
         }
         if (!options.source.empty()) {
             const std::string code = language_code_from_choice(options.source);
-            show.update_settings([&code](ShowSettings& settings) { settings.original_language = code; },
-                SettingsChange::project);
+            show.update_settings(
+                [&code](ShowSettings& settings) { settings.original_language = code; }, SettingsChange::project);
         }
 
         // The job logs why its client could not be made; the tool also ends with that reason and saves nothing.
@@ -120,11 +130,11 @@ namespace {
             "VORMELLE_TRANSLATE_KEY / VORMELLE_TRANSLATE_URL) and save the result");
         auto options = std::make_shared<TranslateOptions>();
         command->add_option("PROJECT", options->project, "Any project file")->required();
-        auto* missing = command->add_flag(
-            "--missing", options->missing, "Fill only slides without a translation (the default)");
-        auto* automatic = command->add_flag(
-            "--auto", options->automatic, "Translate every slide of translation 1 by blocks; validated and locked "
-                                          "translations stay");
+        auto* missing
+            = command->add_flag("--missing", options->missing, "Fill only slides without a translation (the default)");
+        auto* automatic = command->add_flag("--auto", options->automatic,
+            "Translate every slide of translation 1 by blocks; validated and locked "
+            "translations stay");
         missing->excludes(automatic);
         command->add_flag("--secondary", options->secondary, "Fill translation 2 instead of translation 1");
         command->add_option("--target", options->target, "Target language code (or \"Name - code\")");

@@ -47,8 +47,8 @@ ProtectedText protect_terms_for_translation(std::string_view text, const std::se
 
     ProtectedText protection { std::string(text), {} };
     for (std::size_t number = 0; number < ordered.size(); ++number) {
-        const UnicodeRegex whole_word("(?<![\\w])" + literal_pattern(ordered[number]) + "(?![\\w])",
-            RegexCase::insensitive);
+        const UnicodeRegex whole_word(
+            "(?<![\\w])" + literal_pattern(ordered[number]) + "(?![\\w])", RegexCase::insensitive);
         if (!whole_word.found_in(protection.text))
             continue;
         const std::string placeholder = protected_term_placeholder(number);

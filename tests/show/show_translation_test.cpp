@@ -75,9 +75,10 @@ namespace {
         show.refresh_missing_translations();
         show.wait_for_translation();
         // Numbered longest first over the whole set: Jean-Pierre 0, Marie 1, Jean 2.
-        EXPECT_EQ(queries(), (std::vector<std::string> { "STTERM001X regarde STTERM001X.", "STTERM000X et STTERM002X" }));
-        EXPECT_EQ(translations(),
-            (std::vector<std::string> { "[fr] Marie regarde Marie.", "[fr] Jean-Pierre et Jean" }));
+        EXPECT_EQ(
+            queries(), (std::vector<std::string> { "STTERM001X regarde STTERM001X.", "STTERM000X et STTERM002X" }));
+        EXPECT_EQ(
+            translations(), (std::vector<std::string> { "[fr] Marie regarde Marie.", "[fr] Jean-Pierre et Jean" }));
     }
 
     TEST_F(ShowTranslation, ABlockWhoseAnswerLostAMarkerIsTranslatedSlideBySlide)

@@ -148,11 +148,10 @@ FakeReply service_answer(const ReceivedRequest& request)
         reply.body = R"({"error": {"code": 400, "message": "Missing q or target"}})";
         return reply;
     }
-    const std::string translated
-        = fake_translation(json["q"].get<std::string>(), json["target"].get<std::string>());
+    const std::string translated = fake_translation(json["q"].get<std::string>(), json["target"].get<std::string>());
     if (request.target.rfind("/language/translate/v2", 0) == 0)
-        reply.body = nlohmann::json { { "data", { { "translations", { { { "translatedText", translated } } } } } } }
-                         .dump();
+        reply.body
+            = nlohmann::json { { "data", { { "translations", { { { "translatedText", translated } } } } } } }.dump();
     else
         reply.body = nlohmann::json { { "translatedText", translated } }.dump();
     return reply;
@@ -168,8 +167,7 @@ FakeTranslationServer::FakeTranslationServer()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listener, 16) != 0)
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 16) != 0)
         throw std::runtime_error("fake translation server: cannot listen");
     socklen_t length = sizeof address;
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);

@@ -69,7 +69,8 @@ namespace {
 
     TEST(TranslationAnswer, LibreTranslateErrorsAndMissingFieldsThrow)
     {
-        EXPECT_THROW(read_libretranslate_answer(R"({"error":"Invalid request: unsupported target"})"), TranslationError);
+        EXPECT_THROW(
+            read_libretranslate_answer(R"({"error":"Invalid request: unsupported target"})"), TranslationError);
         EXPECT_THROW(read_libretranslate_answer(R"({"detectedLanguage":{"language":"fr"}})"), TranslationError);
         EXPECT_THROW(read_libretranslate_answer("Internal Server Error"), TranslationError);
     }

@@ -25,15 +25,18 @@ namespace {
 
     class Blocking : public ::testing::TestWithParam<BlockCase> { };
 
-    TEST_P(Blocking, GroupsRunsOfTranslatableSlides) { EXPECT_EQ(translation_blocks(GetParam().slides), GetParam().blocks); }
+    TEST_P(Blocking, GroupsRunsOfTranslatableSlides)
+    {
+        EXPECT_EQ(translation_blocks(GetParam().slides), GetParam().blocks);
+    }
 
     INSTANTIATE_TEST_SUITE_P(Cases, Blocking, ::testing::ValuesIn(kBlockCases),
         [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
     TEST(TranslationBlocks, RequestTrimsEachSlideAndTurnsLineBreaksIntoBlanks)
     {
-        EXPECT_EQ(join_block_request({ "  Bonjour\nà tous ", "Salut\r\ntoi" }),
-            "Bonjour à tous ###__SPLIT__### Salut toi");
+        EXPECT_EQ(
+            join_block_request({ "  Bonjour\nà tous ", "Salut\r\ntoi" }), "Bonjour à tous ###__SPLIT__### Salut toi");
     }
 
     TEST(TranslationBlocks, AnswerIsCutAtEveryMarkerWithItsBlanks)

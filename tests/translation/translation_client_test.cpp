@@ -45,8 +45,8 @@ namespace {
         EXPECT_EQ(requests[0].method, "POST");
         EXPECT_EQ(requests[0].target, "/language/translate/v2");
         EXPECT_EQ(requests[0].headers.at("x-goog-api-key"), kKey);
-        EXPECT_EQ(requests[0].json,
-            (nlohmann::json { { "q", "Good evening" }, { "target", "fr" }, { "format", "text" } }));
+        EXPECT_EQ(
+            requests[0].json, (nlohmann::json { { "q", "Good evening" }, { "target", "fr" }, { "format", "text" } }));
     }
 
     TEST(LibreTranslateClient, PostsToTranslateWithTheSourceCode)
@@ -88,8 +88,7 @@ namespace {
         { "ServiceErrorIsNotRetried", reply(403, R"({"error":{"code":403,"message":"API key not valid"}})"), 1,
             "HTTP 403: API key not valid" },
         { "BusyIsRetriedOnce", reply(429, R"({"error":{"message":"Rate limit"}})"), 2, "HTTP 429" },
-        { "HtmlErrorPageIsRetriedOnce", reply(502, "<html><h1>Bad Gateway</h1></html>", "text/html"), 2,
-            "HTTP 502" },
+        { "HtmlErrorPageIsRetriedOnce", reply(502, "<html><h1>Bad Gateway</h1></html>", "text/html"), 2, "HTTP 502" },
         { "HangUpIsRetriedOnce", hang_up(), 2, "translation request failed" },
         { "MalformedJsonIn200", reply(200, R"({"data":{"translations":[)"), 1, "not JSON" },
         { "MissingFieldIn200", reply(200, R"({"data":{"translations":[{"text":"x"}]}})"), 1, "translatedText" },
