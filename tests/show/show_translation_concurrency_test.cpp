@@ -34,8 +34,9 @@ namespace {
                 const std::string& original = packet.lines[0].text;
                 const std::string& translated = packet.lines[1].text;
                 // A translation is always the translation of the very text the packet carries.
-                if (!translated.empty() && translated != "(erreur)")
+                if (!translated.empty() && translated != "(erreur)") {
                     EXPECT_EQ(translated, "[fr] " + original);
+                }
             }
             show.next_subtitle();
             if (edits < 5) {
