@@ -1,5 +1,5 @@
 // A translation job writing from its worker while the console thread edits, navigates and builds packets: nothing
-// torn, the write rule respected. Run under ThreadSanitizer in the core build.
+// torn, no translation of an old text on an edited slide. Run under ThreadSanitizer in the core build.
 #include "show_fixture.h"
 
 #include "support/fake_translation_server.h"
@@ -50,13 +50,17 @@ namespace {
         }
         show.wait_for_translation();
         dispatcher->drain();
+        EXPECT_EQ(edits, 5U);
         for (long long index = 0; index < 40; ++index) {
             const std::string text = show.subtitle(index);
             const std::string translation = show.get_translation(index);
-            if (text.starts_with("Réplique changée"))
-                EXPECT_EQ(translation, "") << index;
-            else
+            // An edit before the job reached the slide is translated as edited; one while its request was in
+            // flight leaves it empty. The text it had before the edit never lands on it.
+            if (text.starts_with("Réplique changée")) {
+                EXPECT_TRUE(translation.empty() || translation == "[fr] " + text) << index << ": " << translation;
+            } else {
                 EXPECT_EQ(translation, "[fr] " + text) << index;
+            }
         }
         EXPECT_GT(show.settings().translation_chars_sent_monthly, 0);
     }
