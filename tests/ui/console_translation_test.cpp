@@ -72,10 +72,10 @@ namespace {
 
     TEST(ConsoleTextTranslation, ThousandsAreGroupedWithCommas)
     {
-        EXPECT_EQ(group_thousands(0), "0");
-        EXPECT_EQ(group_thousands(999), "999");
-        EXPECT_EQ(group_thousands(25000), "25,000");
-        EXPECT_EQ(group_thousands(1234567), "1,234,567");
+        EXPECT_EQ(ui::group_thousands(0), "0");
+        EXPECT_EQ(ui::group_thousands(999), "999");
+        EXPECT_EQ(ui::group_thousands(25000), "25,000");
+        EXPECT_EQ(ui::group_thousands(1234567), "1,234,567");
     }
 
 } // namespace
