@@ -16,10 +16,13 @@
 #include "show/project_store.h"
 #include "show/show_output.h"
 #include "show/show_settings.h"
+#include "translation/translation_client.h"
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,6 +62,19 @@ struct SlideProjection {
     bool is_black = false;
     bool is_comment = false;
 };
+
+// The three machine-translation jobs: translation 1 of every slide by blocks, or the missing translation 1 or 2
+// slide by slide.
+enum class TranslationJobKind { automatic, missing_primary, missing_secondary };
+
+// One slide a translation job has just written, as its progress hook is told of it.
+struct TranslationProgress {
+    TranslationJobKind job = TranslationJobKind::automatic;
+    std::size_t index = 0;
+    TranslationSlot slot = TranslationSlot::primary;
+    std::string text;
+};
+using TranslationProgressHook = std::function<void(const TranslationProgress&)>;
 
 // Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
 enum class SettingsChange { project, display_only };
@@ -138,10 +154,6 @@ public:
     {
         return m_show.translation(idx, TranslationSlot::secondary);
     }
-    // The stop flag of translation jobs: an import or a new project asks a running job to stop.
-    void cancel_translation() { m_translation_cancelled = true; }
-    void clear_translation_cancel() { m_translation_cancelled = false; }
-    bool is_translation_cancelled() const { return m_translation_cancelled; }
 
     const ShowSettings& settings() const { return m_settings; }
     // Applies `change`, then clamps every setting to its range and restores the settings' invariants; bumps the
@@ -305,10 +317,60 @@ public:
     // Replaces the show by an empty, saved one with a new identity and no history ("New project").
     void new_project();
 
-    // Starts the automatic translation of the whole show after an import; the machine-translation jobs attach
-    // it. Without one, an import asked to translate logs that it cannot and keeps the imported show.
+    // Replaces what an import asked to translate starts (tests record with it). Without one, the import starts
+    // the automatic translation job when a translation client factory is attached, and otherwise logs that it
+    // cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
+    // ===== Machine translation jobs (show_translation.cpp) =====================================================
+    // A job fills translation 1 or 2 on a worker thread of its own while the operator goes on working; one job at
+    // a time. It writes slide by slide under show().lock(), each write only when the write rule still allows it
+    // (not cancelled, the slide still holds the very text the job read, its status neither "locked" nor
+    // "validated"), bumps the version and pauses 30 ms so the console follows. At its end it hands the counter and
+    // the re-send of the current slide to the console thread through dispatcher().
+
+    // The jobs; each asks Live Lock (kind translation) first, and logs its "skipped" line and does nothing when a
+    // job runs or the show is empty. They return at once. Console thread.
+    void auto_translate_and_refresh();
+    void refresh_missing_translations();
+    void refresh_missing_secondary_translations();
+    // Asks the running job to stop at its next check (at most the request in flight is lost) and bumps. Also the
+    // stop flag that an import or a new project raises. The flag stays set until the next job starts. Any thread.
+    void cancel_translation();
+    bool is_translation_cancelled() const { return m_translation_cancelled; }
+    bool is_translating_active() const { return m_translating; }
+    // Blocks until the job's worker has ended (at once when none runs). Not from the worker itself.
+    void wait_for_translation();
+    // How jobs make their client; without one every job ends at once, logged. Set before the first job.
+    void set_translation_client_factory(TranslationClientFactory factory);
+    bool has_translation_client_factory() const { return static_cast<bool>(m_translation_client_factory); }
+    // Told on the worker's thread of every slide a job writes. Set before the first job.
+    void set_translation_progress_hook(TranslationProgressHook hook);
+
+    // The characters a job would send: the lengths of the slide texts (untrimmed) at `indexes` (every slide when
+    // absent) that need translation; indexes outside the show are ignored.
+    long long estimate_translation_characters(
+        const std::optional<std::vector<std::size_t>>& indexes = std::nullopt) const;
+    // The estimate of the job of `kind`: every slide for the automatic job; for a missing-translation job the
+    // slides whose translation is blank and whose status is neither "locked" nor "validated".
+    long long estimate_translation_job(TranslationJobKind kind) const;
+    // "Change automatic translation setting" (translation): stores the switch, marks the show unsaved.
+    void set_auto_translate_enabled(bool enabled);
+    // "Change translation 1 language" / "Change translation 2 language" (projection settings): a "Name - code"
+    // choice or a bare code; a code the provider's registry does not know is logged and the old one kept.
+    void set_selected_language(std::string_view choice);
+    void set_secondary_language(std::string_view choice);
+    // "Name - code" of every language of the current provider, in the registry's order.
+    std::vector<std::string> get_language_choices() const;
+    static std::string language_code_from_display(std::string_view choice);
+    std::vector<std::string> get_translation_provider_names() const;
+    // Reads the provider's list again (the given name, else the current provider, else "local_fallback"), keeps
+    // the provider, its codes, source and last error, bumps, and returns the codes.
+    std::vector<std::string> refresh_translation_languages(std::string_view provider = {});
+    // {"translation_provider", "available_language_count", "language_source", "language_last_refresh",
+    // "language_last_error", "chars_sent_this_month"}.
+    nlohmann::ordered_json get_translation_language_diagnostic() const;
+
     // ===== Live output ===================================================================================
     // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
     // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
@@ -560,7 +622,6 @@ private:
     SlideSplitter m_splitter;
 
     Show m_show;
-    std::atomic<bool> m_translation_cancelled = false;
 
     ShowSettings m_settings;
     ProjectStore m_store;
@@ -588,6 +649,30 @@ private:
     void start_auto_translation_job();
 
     AutoTranslationStarter m_auto_translation_starter;
+
+    // ----- Machine translation jobs (show_translation.cpp) ------------------------------------------------------
+    struct TranslationJob;
+    void start_translation_job(TranslationJobKind kind);
+    void run_translation_job(const TranslationJob& job);
+    void run_automatic_translation(const TranslationJob& job, TranslationClient& client);
+    void run_missing_translation(const TranslationJob& job, TranslationClient& client);
+    // Translates one text with the job's protected names; throws TranslationError.
+    std::string translate_preserving_terms(const TranslationJob& job, TranslationClient& client, std::string_view text);
+    // The write rule, checked and acted on under the slide lock; true when written.
+    bool can_write_machine_translation(std::size_t index, std::string_view snapshot, TranslationSlot slot) const;
+    bool write_machine_translation(
+        const TranslationJob& job, std::size_t index, std::string_view snapshot, const std::string& text);
+    // The 30 ms after each written slide; a cancel ends it early.
+    void pause_after_write();
+
+    TranslationClientFactory m_translation_client_factory;
+    TranslationProgressHook m_translation_progress_hook;
+    std::atomic<bool> m_translating = false;
+    std::atomic<bool> m_translation_cancelled = false;
+    std::mutex m_translation_thread_lock;
+    std::thread m_translate_thread; // under m_translation_thread_lock
+    std::mutex m_translation_pause_lock;
+    std::condition_variable m_translation_pause;
 
     // ===== Live output state ====================================================================================
     // The Live Lock gate of the style setters.

@@ -133,6 +133,10 @@ void ShowController::start_auto_translation_job()
         m_auto_translation_starter(*this);
         return;
     }
+    if (has_translation_client_factory()) {
+        auto_translate_and_refresh();
+        return;
+    }
     show_log()->warn("Automatic translation is not available: the imported show stays untranslated");
 }
 

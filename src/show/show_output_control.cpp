@@ -224,10 +224,14 @@ void ShowController::project_current()
 {
     // Built before the pipe lock is taken: building reads the slide lists under the translation store's lock, and
     // a thread holding that lock may be about to send, so the two locks are never held in the other order here.
+    // The packet and the compact messages come from one hold of the slide lock, so a translation written between
+    // them cannot make the window's text differ from the packet's.
+    Guard slides = lock_slides();
     const ProjectionPacket packet = projection_packet(std::nullopt);
     const SlideProjection content = projection_content(std::nullopt);
-    m_live.send_slide(
-        { .packet = packet, .font_size = get_effective_font_size(), .role = content.role, .text = content.text });
+    const int font_size = get_effective_font_size();
+    slides.unlock();
+    m_live.send_slide({ .packet = packet, .font_size = font_size, .role = content.role, .text = content.text });
 }
 
 // ----- Output state --------------------------------------------------------------------------------------------

@@ -19,7 +19,13 @@ ShowController::ShowController(std::shared_ptr<Dispatcher> dispatcher)
 }
 
 // The listener's actions run on the controller: it stops before anything of the controller goes.
-ShowController::~ShowController() { stop_listener(); }
+ShowController::~ShowController()
+{
+    // The worker writes into this controller: it ends before anything here goes.
+    cancel_translation();
+    wait_for_translation();
+    stop_listener();
+}
 
 void ShowController::set_output(std::shared_ptr<ShowOutput> output) { m_output = std::move(output); }
 

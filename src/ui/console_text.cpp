@@ -171,6 +171,25 @@ std::string translation_caption(int number, std::string_view language, std::stri
     return "Translation " + std::to_string(number) + " (" + text::to_upper(language) + ") - " + std::string(status);
 }
 
+std::string group_thousands(long long number)
+{
+    const std::string digits = std::to_string(number < 0 ? -number : number);
+    std::string grouped;
+    for (std::size_t position = 0; position < digits.size(); ++position) {
+        if (position > 0 && (digits.size() - position) % 3 == 0)
+            grouped += ',';
+        grouped += digits[position];
+    }
+    return number < 0 ? "-" + grouped : grouped;
+}
+
+std::string translation_volume_question(std::string_view label, long long characters)
+{
+    return "This " + std::string(label) + " may send about " + group_thousands(characters)
+        + " characters to the active translation provider.\n\nDepending on the provider, this can have a cost. "
+          "Continue?";
+}
+
 std::string format_geometry(const WindowGeometry& geometry)
 {
     auto signed_text = [](int value) { return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value); };

@@ -56,6 +56,14 @@ std::string audience_line(bool enabled, long long clients);
 // "Translation {n} ({LANG}) - {status}".
 std::string translation_caption(int number, std::string_view language, std::string_view status);
 
+// The estimate at which a translation job asks before it starts.
+inline constexpr long long translation_volume_threshold = 20000;
+// 25000 as "25,000".
+std::string group_thousands(long long number);
+// "This {label} may send about {characters} characters to the active translation provider.", a blank line, then
+// "Depending on the provider, this can have a cost. Continue?".
+std::string translation_volume_question(std::string_view label, long long characters);
+
 // "WxH+X+Y" and back; nothing for a text of another shape or a size below 1.
 struct WindowGeometry {
     int width = 0;

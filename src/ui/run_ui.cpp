@@ -17,6 +17,7 @@ std::shared_ptr<ShowController> make_console_controller(QObject* task_context)
 {
     auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context));
     attach_split_engine(*controller);
+    controller->set_translation_client_factory(configured_translation_client_factory());
     return controller;
 }
 

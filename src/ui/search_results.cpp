@@ -7,7 +7,7 @@
 namespace vormelle::ui {
 
 namespace {
-    constexpr std::size_t preview_limit = 120;
+    constexpr std::size_t search_preview_limit = 120;
 
     std::string field_name(const SearchRow& row) { return row.in_translation() ? "Translation" : "Original"; }
 } // namespace
@@ -18,9 +18,9 @@ std::string search_preview_text(std::string_view field_text)
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     std::replace(flat.begin(), flat.end(), '\r', ' ');
     flat = text::trim(flat);
-    if (text::length(flat) <= preview_limit)
+    if (text::length(flat) <= search_preview_limit)
         return flat;
-    return text::slice(flat, 0, preview_limit - 3) + "...";
+    return text::slice(flat, 0, search_preview_limit - 3) + "...";
 }
 
 std::string results_title(std::size_t count) { return "Results: " + std::to_string(count) + " occurrence(s)"; }

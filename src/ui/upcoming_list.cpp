@@ -31,13 +31,13 @@ namespace {
         return { "normal", nullptr };
     }
 
-    constexpr std::size_t preview_limit = 170;
+    constexpr std::size_t upcoming_preview_limit = 170;
 
     std::string cue_preview(std::string_view text)
     {
         std::string preview = comment_projection_text(text);
-        if (text::length(preview) > preview_limit)
-            preview = text::slice(preview, 0, preview_limit - 3) + "...";
+        if (text::length(preview) > upcoming_preview_limit)
+            preview = text::slice(preview, 0, upcoming_preview_limit - 3) + "...";
         return preview;
     }
 } // namespace
@@ -61,7 +61,8 @@ std::vector<UpcomingRun> upcoming_runs(const ShowController& controller, std::si
         if (std::string_view(role.name) == "black")
             preview = "[BLACK] BLACKOUT";
         else if (std::string_view(role.name) == "normal")
-            preview = controller.slide_preview(static_cast<long long>(index), PreviewText::original, preview_limit);
+            preview = controller.slide_preview(
+                static_cast<long long>(index), PreviewText::original, upcoming_preview_limit);
         else
             preview = cue_preview(text);
         runs.push_back({ preview, std::string("up_") + role.name });

@@ -136,6 +136,12 @@ public:
     // Opens docs/IMPORT_TEXT_TEMPLATE.md with the desktop's handler; an error box when it is nowhere.
     void open_import_documentation();
 
+    // ----- Machine translation (console_translation.cpp) -----------------------------------------------------------
+    // Each asks the volume question when the job's estimate reaches 20,000 characters, then starts the controller's
+    // job and returns at once; the translated slides appear through the tick.
+    void translate_missing();
+    void translate_missing_secondary();
+
     // ----- Search and replace (console_search.cpp) ------------------------------------------------------------------
     // Opens the search window, or raises the one already open. Both of its callbacks repaint the console.
     SearchReplaceWindow* open_search_window();
@@ -241,6 +247,8 @@ private:
     bool live_lock_allows(bool allowed, const QString& own_text);
     bool confirm_replace_project(const QString& action);
     void push_current_texts_to_controller();
+    // True to go on: at once below the threshold, else the operator's answer to "Translation volume".
+    bool confirm_translation_volume(std::string_view label, long long characters);
     void remember_last_project(const std::optional<std::filesystem::path>& path);
     bool load_project_file(const std::filesystem::path& path);
     void export_with(const SaveFileRequest& request, const QString& done_title, const char* log_text,

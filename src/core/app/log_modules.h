@@ -18,6 +18,7 @@ inline constexpr auto save_log = module_log<"save">;
 inline constexpr auto search_log = module_log<"search_window">;
 inline constexpr auto settings_log = module_log<"core.settings">;
 inline constexpr auto show_log = module_log<"show_control">;
+inline constexpr auto translation_log = module_log<"translation">;
 inline constexpr auto web_log = module_log<"output.web_backend">;
 inline constexpr auto window_backend_log = module_log<"output.window_backend">;
 

@@ -91,7 +91,8 @@ void save_settings(const SettingsMap& settings)
     fs::path temporary = path;
     temporary.replace_extension(".tmp");
     const std::string text = merge_over_defaults(settings).dump(2, ' ', false, SettingsMap::error_handler_t::replace);
-    write_file_atomically(path, text, temporary);
+    // Owner-only: the file may hold the translation service's API key.
+    write_file_atomically(path, text, temporary, FileAccess::owner_only);
 }
 
 SettingsMap update_settings(const SettingsMap& changes)

@@ -20,7 +20,8 @@ SettingsMap merge_over_defaults(const SettingsMap& overlay);
 SettingsMap load_settings();
 
 // Writes the defaults overlaid with `settings` through a ".tmp" file beside "settings.json" that is flushed to disk
-// and renamed over it. Errors are thrown to the caller, who logs them and goes on with the values in memory.
+// and renamed over it, readable by its owner only (it may hold the translation service's API key). Errors are
+// thrown to the caller, who logs them and goes on with the values in memory.
 void save_settings(const SettingsMap& settings);
 
 // Load, overlay `changes`, save and return what was saved. Calls from several threads are serialised.

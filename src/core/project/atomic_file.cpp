@@ -95,7 +95,8 @@ namespace {
 
 } // namespace
 
-void write_file_atomically(const fs::path& requested_target, std::string_view content, const fs::path& temporary)
+void write_file_atomically(
+    const fs::path& requested_target, std::string_view content, const fs::path& temporary, FileAccess access)
 {
     // Through a link the save goes to the real file, and the link stays a link.
     const fs::path target = resolve_links(requested_target);
@@ -113,13 +114,17 @@ void write_file_atomically(const fs::path& requested_target, std::string_view co
     const bool replacing = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
     // Private until it has the old file's permissions, so no one reads the new text through looser ones meanwhile;
     // a new file gets the usual permissions less the user's umask.
-    const mode_t creation_mode = replacing ? 0600 : 0666;
+    const bool owner_only = access == FileAccess::owner_only;
+    const mode_t creation_mode = replacing || owner_only ? 0600 : 0666;
     const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, creation_mode);
     if (descriptor < 0)
         fail("cannot create", temp);
     PendingFile file(descriptor, temp);
     if (replacing)
         take_over_ownership_and_mode(file.descriptor(), old_file, temp);
+    // A secret never lands in a file others can read, even when the file it replaces was readable by them.
+    if (owner_only && ::fchmod(file.descriptor(), 0600) != 0)
+        fail("cannot set the permissions of", temp);
     const char* data = content.data();
     std::size_t remaining = content.size();
     while (remaining > 0) {

@@ -12,7 +12,11 @@ namespace vormelle {
 // A target that is a symbolic link is followed to the file it names: that file is replaced (the temporary file is
 // made beside it) and the link stays. A replaced file's permissions and, where the system permits, its owner carry
 // over to the new one; a new file gets 0666 less the umask.
-void write_file_atomically(
-    const std::filesystem::path& target, std::string_view content, const std::filesystem::path& temporary = {});
+//
+// With `FileAccess::owner_only` the file is readable and writable by its owner alone whatever it had before: for
+// files that may hold a secret (the settings file keeps the translation service's key).
+enum class FileAccess { as_before, owner_only };
+void write_file_atomically(const std::filesystem::path& target, std::string_view content,
+    const std::filesystem::path& temporary = {}, FileAccess access = FileAccess::as_before);
 
 } // namespace vormelle

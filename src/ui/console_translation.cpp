@@ -1,0 +1,39 @@
+// The console's commands that start machine translation: the volume question, then the controller's job. The
+// target languages are the controller's own (the setup center's choosers set them there). The console never waits
+// for a job; each written slide shows at the next tick, which watches the state version.
+#include "ui/vormelle_ui.h"
+
+#include "core/app/log_modules.h"
+#include "show/show_controller.h"
+#include "ui/console_dialogs.h"
+#include "ui/console_text.h"
+#include "ui/qt_text.h"
+
+namespace vormelle::ui {
+
+bool VormelleUI::confirm_translation_volume(std::string_view label, long long characters)
+{
+    if (characters < translation_volume_threshold)
+        return true;
+    return m_dialogs->ask_yes_no(this, "Translation volume", qt(translation_volume_question(label, characters)));
+}
+
+void VormelleUI::translate_missing()
+{
+    if (!confirm_translation_volume(
+            "translation 1 refresh", m_controller->estimate_translation_job(TranslationJobKind::missing_primary)))
+        return;
+    m_controller->refresh_missing_translations();
+    refresh_all();
+}
+
+void VormelleUI::translate_missing_secondary()
+{
+    if (!confirm_translation_volume(
+            "translation 2 refresh", m_controller->estimate_translation_job(TranslationJobKind::missing_secondary)))
+        return;
+    m_controller->refresh_missing_secondary_translations();
+    refresh_all();
+}
+
+} // namespace vormelle::ui

@@ -1,0 +1,82 @@
+// The console's translation commands: the volume question at 20,000 characters, and a job that runs beside the
+// console while its slides appear through the tick.
+#include "console_fixture.h"
+#include "support/fake_translation_server.h"
+#include "ui/console_text.h"
+
+#include <QPlainTextEdit>
+
+namespace vormelle::testing {
+namespace {
+
+    class ConsoleTranslationTest : public ConsoleFixture {
+    protected:
+        void SetUp() override
+        {
+            ConsoleFixture::SetUp();
+            controller->set_translation_client_factory([this](const std::string& source, const std::string& target) {
+                TranslationServiceConfig config;
+                config.base_url = server.url();
+                config.api_key = "console-test-key";
+                return make_translation_client(config, source, target);
+            });
+        }
+
+        // Slides whose estimate is `characters` in all.
+        void load_characters(long long characters)
+        {
+            const long long half = characters / 2;
+            load({ std::string(static_cast<std::size_t>(half), 'a'),
+                std::string(static_cast<std::size_t>(characters - half), 'b') });
+        }
+
+        FakeTranslationServer server;
+    };
+
+    TEST_F(ConsoleTranslationTest, JustBelowTheThresholdStartsWithoutAQuestion)
+    {
+        open_console();
+        load_characters(19999);
+        console->translate_missing();
+        controller->wait_for_translation();
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_EQ(server.request_count(), 2U);
+    }
+
+    TEST_F(ConsoleTranslationTest, AtTheThresholdItAsksAndANoSendsNothing)
+    {
+        open_console();
+        load_characters(20000);
+        dialogs->yes_no = { false };
+        console->translate_missing_secondary();
+        controller->wait_for_translation();
+        ASSERT_EQ(dialogs->titles(), std::vector<std::string> { "Translation volume" });
+        EXPECT_EQ(dialogs->shown[0].text,
+            "This translation 2 refresh may send about 20,000 characters to the active translation provider.\n\n"
+            "Depending on the provider, this can have a cost. Continue?");
+        EXPECT_EQ(server.request_count(), 0U);
+        EXPECT_FALSE(controller->is_translating_active());
+    }
+
+    TEST_F(ConsoleTranslationTest, TheTranslatedSlideAppearsThroughTheTickWhileTheConsoleRuns)
+    {
+        open_console();
+        load({ "Bonsoir" });
+        console->translate_missing();
+        EXPECT_TRUE(wait_for([&] {
+            console->tick();
+            return console->translation_box()->toPlainText() == "[fr] Bonsoir";
+        }));
+        controller->wait_for_translation();
+    }
+
+    TEST(ConsoleTextTranslation, ThousandsAreGroupedWithCommas)
+    {
+        EXPECT_EQ(ui::group_thousands(0), "0");
+        EXPECT_EQ(ui::group_thousands(999), "999");
+        EXPECT_EQ(ui::group_thousands(25000), "25,000");
+        EXPECT_EQ(ui::group_thousands(1234567), "1,234,567");
+    }
+
+} // namespace
+} // namespace vormelle::testing
