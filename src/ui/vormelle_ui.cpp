@@ -67,6 +67,7 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
 
     build_layout();
     build_menubar();
+    reread_web_fields();
     m_key_windows.insert(this);
     qApp->installEventFilter(this);
     apply_text_colors();
