@@ -142,7 +142,8 @@ void VormelleUI::start_web_projection()
     const bool ready = m_controller->start_web_backend({}, WebBackendPlacement::selected);
     persist_runtime_settings();
     refresh_all();
-    if (!ready) {
+    // A Live Lock refusal is already in the status line; an older start error must not replace it.
+    if (!ready && m_controller->can_change_output_settings()) {
         const auto web = m_controller->output_manager().web_backend();
         const std::string error = web ? web->get_status().last_error : std::string();
         if (!error.empty())
@@ -176,7 +177,8 @@ void VormelleUI::start_audience_server()
     const bool ready = m_controller->start_audience_web_server();
     persist_runtime_settings();
     refresh_all();
-    if (!ready) {
+    // A Live Lock refusal is already in the status line; an older start error must not replace it.
+    if (!ready && m_controller->can_change_output_settings()) {
         const auto web = m_controller->output_manager().web_backend();
         const std::string error = web ? web->get_status().last_error : std::string();
         if (!error.empty())

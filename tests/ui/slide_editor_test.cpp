@@ -184,7 +184,7 @@ namespace {
     TEST_F(SlideEditorTest, RowTagsFollowTheirOrder)
     {
         open_console();
-        load({ "Current", "[BLACK]", "Pinned line", "Plain line" }, 0);
+        load({ "Current", "#BLACK", "Pinned line", "Plain line" }, 0);
         controller->update_current_texts("Current", "Actuel", "Aktuell");
         controller->toggle_pin(2);
         struct Case {
