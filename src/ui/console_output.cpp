@@ -74,6 +74,8 @@ void VormelleUI::open_web_server_settings()
 {
     reread_web_fields();
     ScrollingDialog window(this, "Web server", QSize(560, 400), QSize(460, 340));
+    // The check boxes' own indicators hardly show on the dark background.
+    window.setStyleSheet(indicator_style_sheet(m_theme));
     window.add_body_label("Phones and browsers reach the show through this address. LAN mode lets other machines "
                           "on the network in; a public address is the one written into audience links and QR codes.",
         "Muted.TLabel", 500);
@@ -361,7 +363,7 @@ void VormelleUI::set_ratio_preset(double x, double y) { apply_font_scale(QString
 void VormelleUI::show_keyboard_shortcuts()
 {
     ScrollingDialog window(this, "Keyboard shortcuts", QSize(560, 560), QSize(440, 400));
-    window.add_body_label("Live keys (not while typing in a text box or field)", "Title.TLabel");
+    window.add_body_label("Live keys (not while typing in a text box or field)", "Title.TLabel", 500);
     const std::vector<std::pair<QString, QString>> live {
         { "Right, Down, Page Down, Space", "Next slide" },
         { "Left, Up, Page Up", "Previous slide" },
@@ -385,10 +387,9 @@ void VormelleUI::show_keyboard_shortcuts()
         form->setHorizontalSpacing(24);
         for (const auto& [key, action] : rows) {
             auto* key_label = new QLabel(key);
-            set_named_style(key_label, "TLabel");
-            QFont bold = key_label->font();
-            bold.setBold(true);
-            key_label->setFont(bold);
+            // One key column width for both tables, so their actions line up.
+            key_label->setMinimumWidth(220);
+            key_label->setStyleSheet(QString("color: %1; font-weight: bold;").arg(m_theme.accent));
             auto* action_label = new QLabel(action);
             set_named_style(action_label, "TLabel");
             form->addRow(key_label, action_label);
@@ -397,7 +398,7 @@ void VormelleUI::show_keyboard_shortcuts()
     };
     add_table(live);
     window.body()->addSpacing(12);
-    window.add_body_label("Command keys (also while typing)", "Title.TLabel");
+    window.add_body_label("Command keys (also while typing)", "Title.TLabel", 500);
     add_table(always);
     window.body()->addSpacing(12);
     window.add_body_label("Double-click a line of the upcoming list to go to that slide.", "Muted.TLabel", 500);

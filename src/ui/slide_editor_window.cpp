@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vormelle::ui {
 
 namespace {
@@ -41,7 +43,8 @@ namespace {
         box->setUndoRedoEnabled(false);
         box->setTabChangesFocus(true);
         box->setFont(QFont(box->font().family(), 11));
-        box->setMinimumHeight(box->fontMetrics().lineSpacing() * 7 + 12);
+        // Seven lines when the window has room; never fewer than four, so the buttons below always fit.
+        box->setMinimumHeight(box->fontMetrics().lineSpacing() * 4 + 12);
         return box;
     }
 } // namespace
@@ -154,9 +157,11 @@ SlideEditorWindow::SlideEditorWindow(
         grid->setColumnStretch(column, 1);
     lower_layout->addLayout(grid);
     lower_layout->addSpacing(2);
-    lower->setMinimumHeight(260);
+    // The layout's own minimum (boxes and buttons), never less than 260: a fixed minimum below it would let the
+    // buttons cover the boxes.
+    lower->setMinimumHeight(std::max(260, lower_layout->minimumSize().height()));
     split->addWidget(lower);
-    split->setSizes({ 420, 260 });
+    split->setSizes({ 380, 320 });
     body->addWidget(split, 1);
 }
 
