@@ -86,11 +86,11 @@ StartupDialog::StartupDialog(std::vector<MonitorInfo> monitors, int default_inde
     auto* cancel = new QPushButton("Cancel", this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
-    auto* start = new QPushButton("Start projection", this);
-    start->setProperty("variant", "accent");
-    start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, &StartupDialog::start_projection);
-    footer->addWidget(start);
+    m_start = new QPushButton("Start projection", this);
+    m_start->setProperty("variant", "accent");
+    m_start->setDefault(true);
+    connect(m_start, &QPushButton::clicked, this, &StartupDialog::start_projection);
+    footer->addWidget(m_start);
     layout->addLayout(footer);
 
     fill_list();
@@ -115,6 +115,7 @@ void StartupDialog::add_window_choice(QVBoxLayout* panel_layout, QWidget* panel)
         choice_layout->addWidget(button);
     }
     m_window_group->button(static_cast<int>(ProjectionWindow::full_screen))->setChecked(true);
+    connect(m_window_group, &QButtonGroup::idToggled, this, [this](int, bool) { name_start_button(); });
     panel_layout->addWidget(m_window_choice);
 }
 
@@ -123,6 +124,12 @@ ProjectionWindow StartupDialog::window() const
     if (!offers_window_choice())
         return ProjectionWindow::full_screen;
     return static_cast<ProjectionWindow>(m_window_group->checkedId());
+}
+
+void StartupDialog::name_start_button()
+{
+    if (m_start)
+        m_start->setText(window() == ProjectionWindow::none ? "Start without projection" : "Start projection");
 }
 
 void StartupDialog::choose_window(ProjectionWindow window)
@@ -145,6 +152,7 @@ void StartupDialog::select(int index)
 void StartupDialog::fill_list()
 {
     m_window_choice->setVisible(offers_window_choice());
+    name_start_button();
     for (auto* button : m_group->buttons()) {
         m_group->removeButton(button);
         delete button;

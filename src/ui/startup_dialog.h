@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace vormelle::ui {
@@ -46,6 +47,8 @@ public:
 private:
     void add_window_choice(QVBoxLayout* panel_layout, QWidget* panel);
     void fill_list();
+    // "Start projection" would promise a window that "No projection window" does not open.
+    void name_start_button();
 
     std::vector<MonitorInfo> m_monitors;
     MonitorScan m_rescan;
@@ -56,6 +59,7 @@ private:
     QButtonGroup* m_group = nullptr;
     QWidget* m_window_choice = nullptr;
     QButtonGroup* m_window_group = nullptr;
+    QPushButton* m_start = nullptr;
 };
 
 // Runs the dialog modally. Returns nothing when the operator cancels.

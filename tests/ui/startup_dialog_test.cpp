@@ -157,7 +157,10 @@ namespace {
                 ASSERT_NE(choice, nullptr);
                 choice->click();
             }
-            button(dialog, "Start projection")->click();
+            const char* start
+                = test.expected == ProjectionWindow::none ? "Start without projection" : "Start projection";
+            ASSERT_NE(button(dialog, start), nullptr) << "the start button says what it starts";
+            button(dialog, start)->click();
             ASSERT_TRUE(dialog.selection().has_value());
             EXPECT_EQ(dialog.selection()->screen_index, 0);
             EXPECT_EQ(dialog.selection()->window, test.expected);
