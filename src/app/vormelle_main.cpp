@@ -29,41 +29,47 @@ std::vector<MonitorInfo> detected_displays()
     return monitors;
 }
 
-// The display index, or nothing when the operator cancelled the chooser.
-std::optional<int> choose_projection_screen(const CommandLineOptions& options)
+// The display index and how to show the projection there, or nothing when the operator cancelled the chooser.
+std::optional<ui::StartupSelection> choose_projection_screen(const CommandLineOptions& options)
 {
     std::vector<MonitorInfo> monitors = detected_displays();
     const SettingsMap settings = load_settings();
     if (options.screen)
-        return clamp_screen_index(std::optional<long long>(*options.screen), monitors);
+        return ui::StartupSelection { clamp_screen_index(std::optional<long long>(*options.screen), monitors) };
     const nlohmann::json stored = settings.value("projection_screen_index", nlohmann::json());
-    const auto selection = ui::show_startup_dialog(
+    auto selection = ui::show_startup_dialog(
         monitors, default_projection_screen(stored, monitors), [] { return get_available_monitors(); });
     if (!selection)
         return std::nullopt;
     // Displays may have come or gone while the chooser was open.
-    return clamp_screen_index(std::optional<long long>(selection->screen_index), get_available_monitors());
+    selection->screen_index
+        = clamp_screen_index(std::optional<long long>(selection->screen_index), get_available_monitors());
+    return selection;
 }
 
 int run_control_process(const CommandLineOptions& options, int& argc, char** argv)
 {
     const auto logger = module_logger("root");
     QApplication application(argc, argv);
-    const std::optional<int> screen = choose_projection_screen(options);
-    if (!screen) {
+    const std::optional<ui::StartupSelection> choice = choose_projection_screen(options);
+    if (!choice) {
         logger->info("Startup cancelled before projection process launch");
         return 0;
     }
-    logger->info("Using projection display index {}", *screen);
+    const int screen = choice->screen_index;
+    logger->info("Using projection display index {}", screen);
     try {
-        update_settings({ { "projection_screen_index", *screen } });
+        update_settings({ { "projection_screen_index", screen } });
     } catch (const std::exception& error) {
         logger->warn("Could not persist projection screen index: {}", error.what());
     }
 
     std::unique_ptr<ProjectionSupervisor> projection;
     try {
-        projection = ProjectionSupervisor::start(*screen);
+        if (choice->window == ProjectionWindow::none)
+            logger->info("Running without a projection window");
+        else
+            projection = ProjectionSupervisor::start(screen, choice->window);
     } catch (const std::exception& error) {
         // The console still runs the show (browser outputs, rehearsal); the operator sees the missing window in
         // the output lines.

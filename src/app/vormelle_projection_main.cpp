@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     {
         ipc::MessagePipe pipe(fd);
         status = projection::start_projection_process(
-            pipe, parsed.options.screen, parsed.options.font, parsed.options.font_size);
+            pipe, parsed.options.screen, parsed.options.font, parsed.options.font_size, parsed.options.window);
     }
     return status;
 }

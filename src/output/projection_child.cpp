@@ -20,7 +20,15 @@ std::filesystem::path projection_program_path()
 
 ProjectionChild start_projection_process(int screen, const std::filesystem::path& program)
 {
-    ipc::ChildWithPipe started = ipc::start_child_with_pipe(program.string(), { "--screen", std::to_string(screen) });
+    return start_projection_process(screen, ProjectionWindow::full_screen, program);
+}
+
+ProjectionChild start_projection_process(int screen, ProjectionWindow window, const std::filesystem::path& program)
+{
+    std::vector<std::string> arguments { "--screen", std::to_string(screen) };
+    if (window == ProjectionWindow::windowed)
+        arguments.emplace_back("--windowed");
+    ipc::ChildWithPipe started = ipc::start_child_with_pipe(program.string(), arguments);
     root_log()->info("Projection process started with PID {}", started.process->pid());
     return { std::move(started.process), std::shared_ptr<ipc::MessagePipe>(std::move(started.pipe)) };
 }

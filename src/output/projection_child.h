@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/projection_window.h"
 #include "ipc/child_process.h"
 #include "ipc/message_pipe.h"
 
@@ -22,6 +23,10 @@ std::filesystem::path projection_program_path();
 // Starts `program` (the projection program by default) on display `screen` with the child's end of a fresh pipe;
 // logs "Projection process started with PID n". Throws std::system_error when the system refuses.
 ProjectionChild start_projection_process(int screen, const std::filesystem::path& program = projection_program_path());
+// The same, shown as `window` asks: `windowed` adds "--windowed"; `none` is the caller's to honour by starting
+// nothing, and counts as full screen here.
+ProjectionChild start_projection_process(
+    int screen, ProjectionWindow window, const std::filesystem::path& program = projection_program_path());
 
 inline constexpr std::chrono::milliseconds kProjectionQuitWait { 1500 };
 

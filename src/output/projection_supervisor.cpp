@@ -7,8 +7,10 @@
 
 namespace vormelle {
 
-ProjectionSupervisor::ProjectionSupervisor(int screen, ProjectionChild child, std::filesystem::path program)
+ProjectionSupervisor::ProjectionSupervisor(
+    int screen, ProjectionWindow window, ProjectionChild child, std::filesystem::path program)
     : m_screen(screen)
+    , m_window(window)
     , m_program(std::move(program))
     , m_child(std::move(child))
 {
@@ -16,10 +18,11 @@ ProjectionSupervisor::ProjectionSupervisor(int screen, ProjectionChild child, st
 
 ProjectionSupervisor::~ProjectionSupervisor() { stop(); }
 
-std::unique_ptr<ProjectionSupervisor> ProjectionSupervisor::start(int screen, std::filesystem::path program)
+std::unique_ptr<ProjectionSupervisor> ProjectionSupervisor::start(
+    int screen, ProjectionWindow window, std::filesystem::path program)
 {
-    ProjectionChild child = start_projection_process(screen, program);
-    return std::make_unique<ProjectionSupervisor>(screen, std::move(child), std::move(program));
+    ProjectionChild child = start_projection_process(screen, window, program);
+    return std::make_unique<ProjectionSupervisor>(screen, window, std::move(child), std::move(program));
 }
 
 void ProjectionSupervisor::check(const Hooks& hooks)
@@ -38,7 +41,7 @@ void ProjectionSupervisor::restart(const Hooks& hooks)
 {
     while (!one_end_too_many()) {
         try {
-            m_child = start_projection_process(m_screen, m_program);
+            m_child = start_projection_process(m_screen, m_window, m_program);
             root_log()->warn("Projection process restarted on display {}", m_screen);
             if (hooks.restarted)
                 hooks.restarted(m_child.pipe);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/projection_window.h"
 #include "output/projection_child.h"
 
 #include <chrono>
@@ -29,15 +30,17 @@ public:
     static constexpr int kMaxEndsPerWindow = 3;
     static constexpr std::chrono::seconds kEndsWindow { 60 };
 
-    ProjectionSupervisor(int screen, ProjectionChild child, std::filesystem::path program = projection_program_path());
+    ProjectionSupervisor(int screen, ProjectionWindow window, ProjectionChild child,
+        std::filesystem::path program = projection_program_path());
     ProjectionSupervisor(const ProjectionSupervisor&) = delete;
     ProjectionSupervisor& operator=(const ProjectionSupervisor&) = delete;
     // Stops the process as stop() does.
     ~ProjectionSupervisor();
 
-    // Starts the first process on `screen`. Throws std::system_error when the system refuses.
+    // Starts the first process on `screen`, shown as `window` asks (every restart is shown the same way). Throws
+    // std::system_error when the system refuses.
     static std::unique_ptr<ProjectionSupervisor> start(
-        int screen, std::filesystem::path program = projection_program_path());
+        int screen, ProjectionWindow window, std::filesystem::path program = projection_program_path());
 
     std::shared_ptr<ipc::MessagePipe> pipe() const { return m_child.pipe; }
     pid_t pid() const { return m_child.process ? m_child.process->pid() : -1; }
@@ -54,6 +57,7 @@ private:
     bool one_end_too_many();
 
     int m_screen = 0;
+    ProjectionWindow m_window = ProjectionWindow::full_screen;
     std::filesystem::path m_program;
     ProjectionChild m_child;
     std::deque<std::chrono::steady_clock::time_point> m_recent_ends;

@@ -6,6 +6,7 @@
 #include "projection/display.h"
 #include "projection/rendering.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -52,22 +53,44 @@ namespace {
         ~SdlSession() { SDL_Quit(); }
     };
 
+    struct WindowPlace {
+        int x = 0;
+        int y = 0;
+        DisplaySize size;
+    };
+
+    // Full screen covers the display exactly. A movable window takes two thirds of it, centred, so the console
+    // beside it stays usable on a single screen and the picture keeps the display's proportions.
+    WindowPlace window_place(const MonitorInfo& monitor, ProjectionWindow window)
+    {
+        const DisplaySize display { monitor.width.value_or(1280), monitor.height.value_or(720) };
+        if (window != ProjectionWindow::windowed)
+            return { monitor.x, monitor.y, display };
+        const DisplaySize size { std::max(100, display.width * 2 / 3), std::max(50, display.height * 2 / 3) };
+        return { monitor.x + (display.width - size.width) / 2, monitor.y + (display.height - size.height) / 2, size };
+    }
+
     class ProjectionLoop {
     public:
-        ProjectionLoop(ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int font_size)
+        ProjectionLoop(ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int font_size,
+            ProjectionWindow window)
             : m_pipe(pipe)
         {
             std::vector<MonitorInfo> monitors = get_available_monitors();
             if (screen_index < 0 || screen_index >= static_cast<int>(monitors.size()))
                 screen_index = 0;
             const MonitorInfo& monitor = monitors[static_cast<std::size_t>(screen_index)];
-            m_display = DisplaySize { monitor.width.value_or(1280), monitor.height.value_or(720) };
-            const std::string position = std::to_string(monitor.x) + "," + std::to_string(monitor.y);
+            const WindowPlace place = window_place(monitor, window);
+            // The frame's coordinates are the window's own, so a movable window is the "display" it is drawn on.
+            m_display = place.size;
+            const std::string position = std::to_string(place.x) + "," + std::to_string(place.y);
             ::setenv("SDL_VIDEO_WINDOW_POS", position.c_str(), 1);
 
             m_sdl = std::make_unique<SdlSession>();
-            m_window.reset(SDL_CreateWindow("Vormelle Projection", monitor.x, monitor.y, m_display.width,
-                m_display.height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN));
+            const Uint32 flags
+                = window == ProjectionWindow::windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+            m_window.reset(
+                SDL_CreateWindow("Vormelle Projection", place.x, place.y, m_display.width, m_display.height, flags));
             if (!m_window)
                 throw std::runtime_error(std::string("cannot open the projection window: ") + SDL_GetError());
             m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
@@ -76,8 +99,8 @@ namespace {
             m_text = std::make_unique<TextRenderer>(m_renderer.get());
             m_state = initial_display_state(m_display, font_name, font_size);
             m_window_fd = window_event_fd();
-            projection_log()->info("Projection window {}x{} at {} on display {}", m_display.width, m_display.height,
-                position, screen_index);
+            projection_log()->info("Projection window {}x{} at {} on display {}{}", m_display.width, m_display.height,
+                position, screen_index, window == ProjectionWindow::windowed ? " (movable window)" : "");
         }
 
         ~ProjectionLoop()
@@ -279,13 +302,13 @@ namespace {
 
 } // namespace
 
-int start_projection_process(
-    ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int initial_font_size)
+int start_projection_process(ipc::MessagePipe& pipe, int screen_index, const std::string& font_name,
+    int initial_font_size, ProjectionWindow window)
 {
     projection_log()->info("Window projection process started");
     std::cout << "Window projection started" << std::endl;
     try {
-        ProjectionLoop loop(pipe, screen_index, font_name, initial_font_size);
+        ProjectionLoop loop(pipe, screen_index, font_name, initial_font_size, window);
         loop.run();
         return 0;
     } catch (const std::exception& error) {

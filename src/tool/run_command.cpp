@@ -241,7 +241,7 @@ namespace {
         TerminationSignals termination;
         std::unique_ptr<ProjectionSupervisor> projection;
         if (!options.no_window)
-            projection = ProjectionSupervisor::start(options.screen);
+            projection = ProjectionSupervisor::start(options.screen, ProjectionWindow::full_screen);
         show->initialize(projection ? projection->pipe() : nullptr);
         const auto stop_projection = [&projection] {
             if (projection)

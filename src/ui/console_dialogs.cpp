@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 #include <QUrl>
@@ -68,6 +70,16 @@ namespace {
         bool open_with_desktop(const std::filesystem::path& path) override
         {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        }
+        bool open_url(const QString& url) override { return QDesktopServices::openUrl(QUrl(url)); }
+        std::optional<QString> ask_text(
+            QWidget* parent, const QString& title, const QString& label, const QString& initial) override
+        {
+            bool accepted = false;
+            const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+            if (!accepted)
+                return std::nullopt;
+            return text;
         }
     };
 } // namespace

@@ -45,6 +45,12 @@ public:
     virtual void run_modal(QDialog& window) = 0;
     // Opens a file or folder, as a file URL, with the desktop's default handler; false when none took it.
     virtual bool open_with_desktop(const std::filesystem::path& path) = 0;
+    // Opens a web address in the default browser; false when none took it.
+    virtual bool open_url(const QString& url) = 0;
+    // One line of text typed by the operator, starting from `initial`; nothing when cancelled.
+    virtual std::optional<QString> ask_text(
+        QWidget* parent, const QString& title, const QString& label, const QString& initial)
+        = 0;
 };
 
 // Real message boxes and file dialogs.

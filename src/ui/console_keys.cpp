@@ -2,6 +2,7 @@
 
 #include "core/app/log_modules.h"
 #include "show/show_controller.h"
+#include "ui/slide_editor_window.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -42,6 +44,12 @@ bool VormelleUI::live_shortcut(const std::function<void()>& action)
 
 bool VormelleUI::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && !m_closed && m_next_context
+        && watched == m_next_context->viewport()) {
+        const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+        run_command("Go to upcoming slide failed", "Go to slide", [this, position] { go_to_upcoming_line(position); });
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || m_closed || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto* receiver = static_cast<QWidget*>(watched);
@@ -51,10 +59,10 @@ bool VormelleUI::eventFilter(QObject* watched, QEvent* event)
     // A key is seen once per widget it propagates through: only its first receiver acts on it.
     if (QApplication::focusWidget() && receiver != QApplication::focusWidget())
         return QMainWindow::eventFilter(watched, event);
-    return handle_key(static_cast<QKeyEvent*>(event));
+    return handle_key(static_cast<QKeyEvent*>(event), receiver);
 }
 
-bool VormelleUI::handle_key(QKeyEvent* event)
+bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
 {
     const Qt::KeyboardModifiers modifiers = meaningful(event->modifiers());
     const int key = event->key();
@@ -68,8 +76,16 @@ bool VormelleUI::handle_key(QKeyEvent* event)
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // In a text box and window-wide alike: one commit, and the box never sees the key (no newline).
+            // In a text box and window-wide alike: one commit, and the box never sees the key (no newline). In the
+            // slide editor it commits the editor's boxes.
+            if (m_editor && receiver->window() == m_editor)
+                return always([this] { commit_editor_current(); });
             return always([this] { commit_current_texts(); });
+        case Qt::Key_G:
+            // Navigation, so allowed under Live Lock; a number is asked for, so no stray key moves the show far.
+            if (shift)
+                break;
+            return always([this] { go_to_slide(); });
         case Qt::Key_S:
             return always([this, shift] { shift ? save_project_as() : save_project(); });
         case Qt::Key_F:
@@ -137,18 +153,30 @@ bool VormelleUI::handle_key(QKeyEvent* event)
 void VormelleUI::build_menubar()
 {
     QMenuBar* bar = menuBar();
-    QMenu* file = bar->addMenu("File");
-    // Menu items run their command directly (no "UI callback fired" line), each guarded like a button.
-    auto item = [this](QMenu* menu, const QString& text, const std::function<void()>& action) {
-        menu->addAction(text, this, [this, text, action] { run_command("Menu command failed", text, action); });
+    // Menu items run their command directly (no "UI callback fired" line), each guarded like a button. A key after
+    // the tab is only shown: the keys themselves are handled by the console's key filter, so that the typing-focus
+    // rule holds for them as well.
+    auto item = [this](QMenu* menu, const QString& text, const std::function<void()>& action, const QString& key = {}) {
+        return menu->addAction(key.isEmpty() ? text : text + "\t" + key, this,
+            [this, text, action] { run_command("Menu command failed", text, action); });
     };
+    auto open_setup = [this](const char* category) {
+        if (m_hooks.open_setup_center)
+            m_hooks.open_setup_center(category);
+        else
+            set_live_message("Setup center is not available", MessageTone::danger);
+    };
+
+    QMenu* file = bar->addMenu("File");
     item(file, "New project", [this] { new_project(); });
     item(file, "Import document...", [this] { import_document(); });
     item(file, "Open project...", [this] { open_project(); });
     item(file, "Open last project", [this] { open_last_project(); });
     file->addSeparator();
-    item(file, "Save", [this] { save_project(); });
-    item(file, "Save as...", [this] { save_project_as(); });
+    item(
+        file, "Save", [this] { save_project(); }, "Ctrl+S");
+    item(
+        file, "Save as...", [this] { save_project_as(); }, "Ctrl+Shift+S");
     file->addSeparator();
     item(file, "Export CSV...", [this] { export_csv(); });
     item(file, "Export emergency TXT...", [this] { export_emergency_txt(); });
@@ -156,22 +184,99 @@ void VormelleUI::build_menubar()
     item(file, "Import correction CSV...", [this] { import_correction_csv(); });
     file->addSeparator();
     item(file, "Exit", [this] { close(); });
+
     QMenu* setup = bar->addMenu("Setup");
-    item(setup, "Setup center...", [this] {
-        if (m_hooks.open_setup_center)
-            m_hooks.open_setup_center("project");
-        else
-            set_live_message("Setup center is not available", MessageTone::danger);
+    item(setup, "Setup center...", [open_setup] { open_setup("project"); });
+
+    QMenu* slides = bar->addMenu("Slides");
+    item(slides, "Slide / translation editor...", [this] { open_slide_editor(); });
+    item(
+        slides, "Go to slide...", [this] { go_to_slide(); }, "Ctrl+G");
+    item(
+        slides, "Next slide", [this] { next_slide(); }, "Right / Down / Space");
+    item(
+        slides, "Previous slide", [this] { prev_slide(); }, "Left / Up");
+    slides->addSeparator();
+    item(
+        slides, "Save slide", [this] { commit_current_texts(); }, "Ctrl+Enter");
+    item(slides, "Split at cursor", [this] { split_at_cursor(); });
+    item(
+        slides, "Undo",
+        [this] {
+            m_controller->undo();
+            refresh_all();
+        },
+        "Ctrl+Z");
+    item(
+        slides, "Redo",
+        [this] {
+            m_controller->redo();
+            refresh_all();
+        },
+        "Ctrl+Y");
+    item(
+        slides, "Delete current slide", [this] { delete_slide(); }, "Delete");
+    slides->addSeparator();
+    item(slides, "Slide size +1", [this] { adjust_current_slide_font(1); });
+    item(slides, "Slide size -1", [this] { adjust_current_slide_font(-1); });
+    item(slides, "Reset slide size", [this] { reset_current_slide_size(); });
+    item(slides, "Reset all slide sizes...", [this] { reset_all_slide_sizes(); });
+    slides->addSeparator();
+    item(slides, "Validate T1", [this] { validate_translation(false); });
+    item(slides, "Validate T2", [this] { validate_translation(true); });
+    item(slides, "Lock / unlock translations", [this] { toggle_translation_lock(); });
+    item(slides, "Translate missing 1", [this] { translate_missing(); });
+    item(slides, "Translate missing 2", [this] { translate_missing_secondary(); });
+
+    QMenu* output = bar->addMenu("Output");
+    item(
+        output, "Pause output", [this] { pause_output(); }, "P");
+    item(
+        output, "Resume output", [this] { resume_output(); }, "R");
+    item(
+        output, "Send current slide again", [this] { send_current_safe(); }, "Escape");
+    item(
+        output, "Panic black", [this] { blackout_now(); }, "B");
+    item(output, "Blackout", [this] { blackout_output(); });
+    output->addSeparator();
+    item(output, "Select window backend", [this] { select_window_backend(); });
+    item(output, "Start window backend", [this] { start_window_backend(); });
+    item(output, "Start web projection", [this] { start_web_projection(); });
+    item(output, "Open web projection", [this] { open_web_projection(); });
+    item(output, "Stop output backend", [this] { stop_output_backend(); });
+    output->addSeparator();
+    item(output, "Web server settings...", [this] { open_web_server_settings(); });
+    item(output, "Start audience server", [this] { start_audience_server(); });
+    QAction* audience = output->addAction("Audience Mode");
+    audience->setCheckable(true);
+    connect(output, &QMenu::aboutToShow, audience,
+        [this, audience] { audience->setChecked(m_controller->settings().audience_mode_enabled); });
+    connect(audience, &QAction::triggered, this, [this](bool on) {
+        run_command("Menu command failed", "Audience Mode", [this, on] { set_audience_mode(on); });
     });
+    item(output, "Open audience link", [this] { open_web_audience_link(); });
+    item(output, "Copy audience link", [this] { copy_web_audience_link(); });
+    item(output, "Save audience QR code...", [this] { create_web_audience_qr(); });
+    output->addSeparator();
+    item(output, "Preview re-split...", [this] { preview_resplit(); });
+    item(output, "Font scale...", [this] { edit_font_scale(); });
+    item(output, "Ratio: reset (1.0 x 1.0)", [this] { reset_ratio(); });
+    item(output, "Ratio: LED wide (1.2 x 0.95)", [this] { led_wide_preset(); });
+    item(output, "Ratio: compact vertical (1.0 x 0.82)", [this] { compact_vertical_preset(); });
+
     // Until the setup center holds them, the checks and reports are reached from here.
     QMenu* tools = bar->addMenu("Tools");
-    item(tools, "Search / Replace", [this] { open_search_window(); });
+    item(
+        tools, "Search / Replace", [this] { open_search_window(); }, "Ctrl+F");
     tools->addSeparator();
     item(tools, "Preflight now", [this] { run_preflight_now(); });
     item(tools, "Project diagnostics", [this] { open_project_diagnostics(); });
     item(tools, "Show log", [this] { show_log_window(); });
     item(tools, "Copy low-level diagnostic report", [this] { copy_diagnostic_report(); });
     item(tools, "Import template docs", [this] { open_import_documentation(); });
+
+    QMenu* help = bar->addMenu("Help");
+    item(help, "Keyboard shortcuts", [this] { show_keyboard_shortcuts(); });
     console_log()->debug("Menu bar built");
 }
 

@@ -166,18 +166,10 @@ QScrollArea* VormelleUI::build_sidebar()
     quick_grid->setSpacing(4);
     quick_grid->addWidget(make_button("A-", "TButton", "quick.font_down", [this] { adjust_font(-2); }), 0, 0);
     quick_grid->addWidget(make_button("A+", "TButton", "quick.font_up", [this] { adjust_font(2); }), 0, 1);
-    quick_grid->addWidget(make_button("Slide -", "TButton", "quick.slide_size_down",
-                              [this] {
-                                  m_controller->adjust_current_slide_font_offset(-1);
-                                  refresh_all();
-                              }),
-        1, 0);
-    quick_grid->addWidget(make_button("Slide +", "TButton", "quick.slide_size_up",
-                              [this] {
-                                  m_controller->adjust_current_slide_font_offset(1);
-                                  refresh_all();
-                              }),
-        1, 1);
+    quick_grid->addWidget(
+        make_button("Slide -", "TButton", "quick.slide_size_down", [this] { adjust_current_slide_font(-1); }), 1, 0);
+    quick_grid->addWidget(
+        make_button("Slide +", "TButton", "quick.slide_size_up", [this] { adjust_current_slide_font(1); }), 1, 1);
     quick->addLayout(quick_grid);
     m_show_frame = new QCheckBox("Show frame");
     set_named_style(m_show_frame, "Panel.TCheckbutton");
@@ -198,16 +190,7 @@ QScrollArea* VormelleUI::build_sidebar()
     actions->addWidget(make_button("Save slide", "Accent.TButton", "slide.save", [this] { commit_current_texts(); }));
     auto* action_grid = new QGridLayout;
     action_grid->setSpacing(4);
-    action_grid->addWidget(make_button("Split", "TButton", "slide.split",
-                               [this] {
-                                   const QTextCursor cursor = m_src_current->textCursor();
-                                   // The controller counts characters (code points); Qt counts UTF-16 units.
-                                   const auto offset
-                                       = m_src_current->toPlainText().left(cursor.position()).toUcs4().size();
-                                   m_controller->split_current_slide(nlohmann::json(offset));
-                                   refresh_all();
-                               }),
-        0, 0);
+    action_grid->addWidget(make_button("Split", "TButton", "slide.split", [this] { split_at_cursor(); }), 0, 0);
     action_grid->addWidget(make_button("Merge next", "TButton", "slide.merge_next",
                                [this] {
                                    m_controller->merge_with_next();

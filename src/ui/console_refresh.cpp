@@ -14,9 +14,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -116,6 +118,11 @@ void VormelleUI::fill_upcoming(std::size_t current)
     block.setBottomMargin(spacing);
     cursor.setBlockFormat(block);
     for (const auto& run : upcoming_runs(*m_controller, current)) {
+        // A line starts with its slide's number: the line keeps the slide's position for a double click.
+        int number = 0;
+        if (run.tag == "up_idx"
+            && std::from_chars(run.text.data(), run.text.data() + run.text.size(), number).ec == std::errc())
+            cursor.block().setUserState(number - 1);
         const auto found = formats.find(run.tag);
         cursor.insertText(qt(run.text), found != formats.end() ? found->second : flags_format);
     }
@@ -188,8 +195,18 @@ void VormelleUI::refresh_all()
     m_project_name_sidebar->setText(qt(project_name + marker));
     m_project_name_header->setText(qt(project_name + marker));
 
+    refresh_backend_lines();
+
+    setWindowTitle(QString("Vormelle %1%2").arg(kVersion, qt(marker)));
+    apply_live_lock_widget_state();
+    refresh_editor();
+}
+
+void VormelleUI::refresh_backend_lines()
+{
+    const ShowSettings& settings = m_controller->settings();
     try {
-        const auto status = c.get_output_backend_status();
+        const auto status = m_controller->get_output_backend_status();
         m_backend_line->setText(qt(backend_line(status)));
         // A projection that went away must catch the operator's eye, not only flip a word.
         set_named_style(m_backend_line, status.value("ready", false) ? "SidebarMuted.TLabel" : "SidebarDanger.TLabel");
@@ -199,9 +216,6 @@ void VormelleUI::refresh_all()
     } catch (const std::exception& error) {
         console_log()->debug("Backend line not updated: {}", error.what());
     }
-
-    setWindowTitle(QString("Vormelle %1%2").arg(kVersion, qt(marker)));
-    apply_live_lock_widget_state();
 }
 
 void VormelleUI::show_live_lock_refusal()
@@ -250,8 +264,18 @@ void VormelleUI::tick()
         maybe_autosave();
         TickSnapshot snapshot = take_tick_snapshot(*m_controller);
         if (!m_snapshot || !(*m_snapshot == snapshot)) {
+            // A phone that connects or leaves changes only the backend's status: repainting the status lines alone
+            // keeps the operator's uncommitted typing in the text boxes.
+            TickSnapshot without_backend = snapshot;
+            const bool only_backend = m_snapshot && [&] {
+                without_backend.backend_status = m_snapshot->backend_status;
+                return *m_snapshot == without_backend;
+            }();
             m_snapshot = std::move(snapshot);
-            refresh_all();
+            if (only_backend)
+                refresh_backend_lines();
+            else
+                refresh_all();
         }
     } catch (const std::exception& error) {
         console_log()->error("UI tick failed: {}", error.what());

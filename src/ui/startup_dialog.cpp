@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 namespace vormelle::ui {
 
 namespace {
@@ -34,10 +36,15 @@ StartupDialog::StartupDialog(std::vector<MonitorInfo> monitors, int default_inde
     setWindowTitle("Vozezerid - projection setup");
     resize(560, 430);
     setMinimumSize(500, 360);
+    // The platform's radio indicator draws the chosen one as a faint grey dot on light grey, which reads as
+    // unchosen on this dark panel: the chosen one is filled with the accent instead.
     setStyleSheet(
         QString("QDialog { background: %1; } QLabel { color: %2; } QRadioButton { color: %2; }"
-                "QLabel[role=\"muted\"] { color: %3; } QFrame#panel { background: %4; border: 1px solid %5; }")
-            .arg(theme.bg, theme.fg, theme.muted, theme.panel, theme.border)
+                "QLabel[role=\"muted\"] { color: %3; } QFrame#panel { background: %4; border: 1px solid %5; }"
+                "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 7px; border: 1px solid %3;"
+                " background: %1; }"
+                "QRadioButton::indicator:checked { background: %6; border: 1px solid %6; }")
+            .arg(theme.bg, theme.fg, theme.muted, theme.panel, theme.border, theme.accent)
         + button_style_sheet(theme));
 
     auto* layout = new QVBoxLayout(this);
@@ -63,6 +70,7 @@ StartupDialog::StartupDialog(std::vector<MonitorInfo> monitors, int default_inde
         = wrapped_label("Tip: choose the audience/projector display, not the operator control screen.", 490, panel);
     hint->setProperty("role", "muted");
     panel_layout->addWidget(hint);
+    add_window_choice(panel_layout, panel);
     layout->addWidget(panel, 1);
 
     m_group = new QButtonGroup(this);
@@ -78,15 +86,60 @@ StartupDialog::StartupDialog(std::vector<MonitorInfo> monitors, int default_inde
     auto* cancel = new QPushButton("Cancel", this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
-    auto* start = new QPushButton("Start projection", this);
-    start->setProperty("variant", "accent");
-    start->setDefault(true);
-    connect(start, &QPushButton::clicked, this, &StartupDialog::start_projection);
-    footer->addWidget(start);
+    m_start = new QPushButton("Start projection", this);
+    m_start->setProperty("variant", "accent");
+    m_start->setDefault(true);
+    connect(m_start, &QPushButton::clicked, this, &StartupDialog::start_projection);
+    footer->addWidget(m_start);
     layout->addLayout(footer);
 
     fill_list();
 }
+
+void StartupDialog::add_window_choice(QVBoxLayout* panel_layout, QWidget* panel)
+{
+    m_window_choice = new QWidget(panel);
+    m_window_choice->setObjectName("window_choice");
+    auto* choice_layout = new QVBoxLayout(m_window_choice);
+    choice_layout->setContentsMargins(0, UI_METRICS.pad, 0, 0);
+    choice_layout->addWidget(new QLabel("Only one display: how should the projection be shown?", m_window_choice));
+    m_window_group = new QButtonGroup(this);
+    const std::pair<ProjectionWindow, const char*> choices[] {
+        { ProjectionWindow::full_screen, "&Full screen on this display" },
+        { ProjectionWindow::windowed, "In a &window I can move (to prepare on one screen)" },
+        { ProjectionWindow::none, "&No projection window (prepare the show only)" },
+    };
+    for (const auto& [window, text] : choices) {
+        auto* button = new QRadioButton(text, m_window_choice);
+        m_window_group->addButton(button, static_cast<int>(window));
+        choice_layout->addWidget(button);
+    }
+    m_window_group->button(static_cast<int>(ProjectionWindow::full_screen))->setChecked(true);
+    connect(m_window_group, &QButtonGroup::idToggled, this, [this](int, bool) { name_start_button(); });
+    panel_layout->addWidget(m_window_choice);
+}
+
+ProjectionWindow StartupDialog::window() const
+{
+    if (!offers_window_choice())
+        return ProjectionWindow::full_screen;
+    return static_cast<ProjectionWindow>(m_window_group->checkedId());
+}
+
+void StartupDialog::name_start_button()
+{
+    if (m_start)
+        m_start->setText(window() == ProjectionWindow::none ? "Start without projection" : "Start projection");
+}
+
+void StartupDialog::choose_window(ProjectionWindow window)
+{
+    if (auto* button = m_window_group->button(static_cast<int>(window)))
+        button->setChecked(true);
+}
+
+// An empty list means the fallback display, one screen as well.
+bool StartupDialog::offers_window_choice() const { return m_monitors.size() <= 1; }
 
 void StartupDialog::select(int index)
 {
@@ -98,6 +151,8 @@ void StartupDialog::select(int index)
 
 void StartupDialog::fill_list()
 {
+    m_window_choice->setVisible(offers_window_choice());
+    name_start_button();
     for (auto* button : m_group->buttons()) {
         m_group->removeButton(button);
         delete button;
@@ -136,7 +191,7 @@ void StartupDialog::rescan()
 
 void StartupDialog::start_projection()
 {
-    m_result = StartupSelection { clamp_screen_index(std::optional<long long>(m_selected), m_monitors) };
+    m_result = StartupSelection { clamp_screen_index(std::optional<long long>(m_selected), m_monitors), window() };
     accept();
 }
 

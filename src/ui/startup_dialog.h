@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/monitor_list.h"
+#include "core/app/projection_window.h"
 
 #include <QDialog>
 
@@ -10,18 +11,22 @@
 
 class QButtonGroup;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace vormelle::ui {
 
 struct StartupSelection {
     int screen_index = 0;
+    // Always full screen when several displays are listed: the choice is offered only for preparing on one screen.
+    ProjectionWindow window = ProjectionWindow::full_screen;
 };
 
 using MonitorScan = std::function<std::vector<MonitorInfo>()>;
 
 // The small window in which the operator picks the projection display before any projection window exists.
-// Closing it by the window manager counts as Cancel.
+// Closing it by the window manager counts as Cancel. With a single display (a laptop before the venue) it also
+// offers a movable projection window or none at all, since a full-screen window would cover the console.
 class StartupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,11 +37,18 @@ public:
 
     int selected_index() const { return m_selected; }
     void select(int index);
+    // What the operator picked for a single display; full screen while several displays are listed.
+    ProjectionWindow window() const;
+    void choose_window(ProjectionWindow window);
+    bool offers_window_choice() const;
     void rescan();
     void start_projection();
 
 private:
+    void add_window_choice(QVBoxLayout* panel_layout, QWidget* panel);
     void fill_list();
+    // "Start projection" would promise a window that "No projection window" does not open.
+    void name_start_button();
 
     std::vector<MonitorInfo> m_monitors;
     MonitorScan m_rescan;
@@ -45,6 +57,9 @@ private:
     QLabel* m_status = nullptr;
     QVBoxLayout* m_list = nullptr;
     QButtonGroup* m_group = nullptr;
+    QWidget* m_window_choice = nullptr;
+    QButtonGroup* m_window_group = nullptr;
+    QPushButton* m_start = nullptr;
 };
 
 // Runs the dialog modally. Returns nothing when the operator cancels.

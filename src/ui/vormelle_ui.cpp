@@ -1,5 +1,7 @@
 #include "ui/vormelle_ui.h"
 
+#include "ui/slide_editor_window.h"
+
 #include "core/app/log_modules.h"
 #include "core/app/version.h"
 #include "show/show_controller.h"
@@ -67,6 +69,7 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
 
     build_layout();
     build_menubar();
+    reread_web_fields();
     m_key_windows.insert(this);
     qApp->installEventFilter(this);
     apply_text_colors();
@@ -89,6 +92,8 @@ VormelleUI::~VormelleUI()
 {
     // Before any member goes: the receiver's thread calls back into this window.
     stop_osc_server();
+    // The editor forgets itself in the console's key windows when it goes: it must go while they still exist.
+    delete m_editor.data();
     if (qApp)
         qApp->removeEventFilter(this);
 }

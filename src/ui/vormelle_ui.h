@@ -36,6 +36,7 @@ class QSplitter;
 class QTimer;
 class QVBoxLayout;
 class QFrame;
+class QPoint;
 class QGridLayout;
 
 namespace vormelle {
@@ -48,6 +49,18 @@ namespace ipc {
 namespace vormelle::ui {
 
 class SearchReplaceWindow;
+class SlideEditorWindow;
+
+// The web server and audience fields the operator edits ("Web server settings..."), as typed: the port stays text
+// until it is applied, so a bad port can be refused with its reason.
+struct WebServerFields {
+    QString host = "127.0.0.1";
+    QString port = "8080";
+    bool lan = false;
+    QString public_url;
+    // The audience page a QR code leads to: "landing" or a channel.
+    QString qr_channel = "landing";
+};
 
 // Hooks for windows that other parts of the console provide (the setup center). Absent hooks make the buttons
 // that open them say so in the status line.
@@ -148,6 +161,63 @@ public:
     // The open search window; null while none is open.
     SearchReplaceWindow* search_window() const;
 
+    // ----- Slide editor and slide commands (console_editor.cpp) -----------------------------------------------------
+    // Opens the editor, or raises the one already open.
+    SlideEditorWindow* open_slide_editor();
+    // The open editor; null while none is open.
+    SlideEditorWindow* slide_editor() const;
+    // A row selected by the operator: the editor's boxes are stored into the current slide, then the show goes to
+    // the row's slide (live navigation). The current row, or no row, does nothing.
+    void on_editor_tree_select();
+    // Stores the editor's three boxes into the current slide; a failure is logged and, unless silent, shown.
+    void commit_editor_current(bool silent = false);
+    // Splits the current slide at the main window's original box's cursor.
+    void split_at_cursor();
+    void adjust_current_slide_font(int delta);
+    void reset_current_slide_size();
+    // Asks first; refused (only a repaint) under Live Lock.
+    void reset_all_slide_sizes();
+    void validate_translation(bool secondary);
+    // Unlocks both translations when either is locked, else locks both.
+    void toggle_translation_lock();
+    // "Go to slide..." (Ctrl+G): asks for a slide number and goes there by live navigation; a number outside the
+    // show is clamped to it, text that is no number is refused with a message.
+    void go_to_slide();
+    // Live navigation to slide `number` (from 1), clamped to the show.
+    void go_to_slide_number(long long number);
+
+    // ----- Output, web and split commands (console_output.cpp) --------------------------------------------------
+    WebServerFields& web_fields() { return m_web_fields; }
+    // The fields from the controller's stored settings.
+    void reread_web_fields();
+    // The web server settings window: host, port, LAN and public address, Audience Mode; applies on "Apply".
+    void open_web_server_settings();
+    // Stores the fields in the controller; false (and, when asked, the error "Web server") for a bad port.
+    bool apply_web_server_fields(bool show_errors);
+    void select_window_backend();
+    void start_window_backend();
+    void start_web_projection();
+    void start_audience_server();
+    void stop_output_backend();
+    void open_web_projection();
+    void set_audience_mode(bool enabled);
+    void open_web_audience_link(const std::string& channel = {});
+    void copy_web_audience_link(const std::string& channel = {});
+    // Without a channel: the QR target of the web fields.
+    void create_web_audience_qr(const std::optional<std::string>& channel = std::nullopt);
+    void blackout_output();
+    // Shows what a re-split with the show's split settings would give and applies it on Yes.
+    void preview_resplit();
+    // Asks for the horizontal and vertical font scale, then applies them.
+    void edit_font_scale();
+    void apply_font_scale(const QString& x_text, const QString& y_text);
+    void set_ratio_preset(double x, double y);
+    void reset_ratio() { set_ratio_preset(1.0, 1.0); }
+    void led_wide_preset() { set_ratio_preset(1.2, 0.95); }
+    void compact_vertical_preset() { set_ratio_preset(1.0, 0.82); }
+    // Help > Keyboard shortcuts: the live keys and the command keys in a window.
+    void show_keyboard_shortcuts();
+
     // ----- Keys -------------------------------------------------------------------------------------------------
     // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo
     // boxes): live shortcuts then leave the key to it.
@@ -225,6 +295,16 @@ private:
     // ----- Repaint (console_refresh.cpp) --------------------------------------------------------------------------
     void write_text_box(QPlainTextEdit* box, const std::string& text);
     void fill_upcoming(std::size_t current);
+    // The backend and audience lines: all a change of the web backend's status or client count repaints, so the
+    // text boxes (and the operator's uncommitted typing) stay as they are.
+    void refresh_backend_lines();
+    void refresh_editor();
+    // A double click on the upcoming list: the slide of the clicked line becomes current.
+    void go_to_upcoming_line(const QPoint& position);
+    // The audience URL of `channel`, starting the audience server when the network settings were just changed or
+    // no server runs; empty when there is none.
+    std::string prepared_audience_url(const std::string& channel);
+    bool prepare_audience_network_settings();
     void apply_text_colors();
     void apply_live_lock_widget_state();
     // The part of closing that asks nothing: settings, the projection's quit and stop, the web server.
@@ -239,7 +319,7 @@ private:
     void drain_osc_queue();
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
-    bool handle_key(QKeyEvent* event);
+    bool handle_key(QKeyEvent* event, QWidget* receiver);
     // Runs a live action unless a typing widget has the focus; true when the key was used.
     bool live_shortcut(const std::function<void()>& action);
 
@@ -273,6 +353,8 @@ private:
     std::uint64_t m_refusal_version = 0;
     std::set<QWidget*> m_key_windows;
     QPointer<SearchReplaceWindow> m_search_window;
+    QPointer<SlideEditorWindow> m_editor;
+    WebServerFields m_web_fields;
 
     OscInputFields m_osc_fields;
     std::unique_ptr<control::OscInServer> m_osc_server;

@@ -1,10 +1,12 @@
 #include "output/projection_child.h"
 
 #include "support/log_capture.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace vormelle::testing {
 namespace {
@@ -38,6 +40,32 @@ namespace {
         const auto begin = Clock::now();
         graceful_shutdown(child);
         EXPECT_LT(Clock::now() - begin, std::chrono::milliseconds(1400));
+    }
+
+    TEST(StartProjectionProcess, TheChildIsToldTheDisplayAndWhetherToOpenAMovableWindow)
+    {
+        struct Case {
+            const char* name;
+            ProjectionWindow window;
+            const char* expected_arguments;
+        };
+        const Case cases[] {
+            { "full screen", ProjectionWindow::full_screen, "--screen 1 --pipe-fd" },
+            { "movable window", ProjectionWindow::windowed, "--screen 1 --windowed --pipe-fd" },
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name);
+            ScratchDir dir;
+            // Stands in for the projection program: writes down how it was started.
+            const std::filesystem::path program
+                = dir.write("projection", "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/arguments\"\n");
+            std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+            ProjectionChild child = start_projection_process(1, test.window, program);
+            ASSERT_TRUE(child.process->wait_for(std::chrono::seconds(10)).has_value());
+            EXPECT_EQ(read_file(dir / "arguments").rfind(test.expected_arguments, 0), 0u)
+                << read_file(dir / "arguments");
+            graceful_shutdown(child);
+        }
     }
 
     TEST(GracefulShutdown, NothingToStopIsFine)

@@ -50,7 +50,7 @@ namespace {
     {
         const ScratchDir dir;
         const auto program = script(dir, "projection", "echo \"$@\" >> \"$(dirname \"$0\")/starts\"; exec sleep 30");
-        const auto supervisor = ProjectionSupervisor::start(2, program);
+        const auto supervisor = ProjectionSupervisor::start(2, ProjectionWindow::windowed, program);
         const std::shared_ptr<ipc::MessagePipe> first_pipe = supervisor->pipe();
         const pid_t first = supervisor->pid();
         Recorded recorded;
@@ -75,13 +75,14 @@ namespace {
         std::vector<std::string> lines;
         while (std::getline(starts, line))
             lines.push_back(line.substr(0, line.find(" --pipe-fd")));
-        EXPECT_EQ(lines, (std::vector<std::string> { "--screen 2", "--screen 2" }));
+        EXPECT_EQ(lines, (std::vector<std::string> { "--screen 2 --windowed", "--screen 2 --windowed" }));
     }
 
     TEST(ProjectionSupervisor, ThreeEndsWithinAMinuteStopTheRetries)
     {
         const ScratchDir dir;
-        const auto supervisor = ProjectionSupervisor::start(0, script(dir, "projection", "exit 3"));
+        const auto supervisor
+            = ProjectionSupervisor::start(0, ProjectionWindow::full_screen, script(dir, "projection", "exit 3"));
         Recorded recorded;
         check_until(*supervisor, recorded, [&] { return !recorded.reasons.empty(); });
         EXPECT_EQ(recorded.pipes.size(), 2u) << "two restarts, then the third end stops them";
@@ -99,7 +100,8 @@ namespace {
     TEST(ProjectionSupervisor, AProcessThatEndsAfterStopIsNotReplaced)
     {
         const ScratchDir dir;
-        const auto supervisor = ProjectionSupervisor::start(0, script(dir, "projection", "exec sleep 30"));
+        const auto supervisor
+            = ProjectionSupervisor::start(0, ProjectionWindow::full_screen, script(dir, "projection", "exec sleep 30"));
         supervisor->stop();
         Recorded recorded;
         for (int i = 0; i < 5; ++i) {

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace vormelle {
@@ -232,6 +233,97 @@ namespace {
             next_slide = lit_pixels_of_projection(projection);
         EXPECT_GT(first_slide, 0) << "the first slide's text is drawn";
         EXPECT_GT(next_slide, first_slide + kLongerTextPixels) << "the long second slide is drawn after Right";
+    }
+
+    TEST_F(ConsoleEndToEnd, GoToSlideTwelveMakesTheProjectionDrawSlideTwelve)
+    {
+        // Only slide 12 is long, so the projection lights far more pixels on it than on any slide near it.
+        std::vector<std::string> slides;
+        for (int number = 1; number <= 15; ++number)
+            slides.push_back(std::to_string(number) + ".");
+        slides[11] = "Douze : voici une replique tres longue qui remplit le cadre de projection de mots nombreux "
+                     "afin que son dessin allume bien plus de points que les autres";
+        std::unique_ptr<testing::RunningProgram> console;
+        const std::string pid = start_with_recovered_show(console, slides);
+        ASSERT_FALSE(pid.empty()) << m_log;
+        const std::string projection = wait_for_window("--pid " + pid);
+        ASSERT_FALSE(projection.empty());
+        const long first_slide = lit_pixels_of_projection(projection);
+        ASSERT_GT(first_slide, 0) << "the first slide's text is drawn";
+
+        // The projection covers this one display: the console is raised before it is given the keys.
+        const std::string main_window = console_window();
+        ASSERT_FALSE(main_window.empty());
+        ASSERT_TRUE(xdotool("windowraise " + main_window));
+        ASSERT_TRUE(xdotool("windowfocus --sync " + main_window + " key ctrl+g"));
+        const std::string question = wait_for_window("--name 'Go to slide'");
+        ASSERT_FALSE(question.empty()) << m_log;
+        ASSERT_TRUE(xdotool("windowfocus --sync " + question + " type --delay 20 12"));
+        ASSERT_TRUE(xdotool("windowfocus --sync " + question + " key Return"));
+
+        constexpr long kLongerTextPixels = 1500;
+        long twelfth = first_slide;
+        for (int attempt = 0; attempt < 20 && twelfth < first_slide + kLongerTextPixels; ++attempt)
+            twelfth = lit_pixels_of_projection(projection);
+        EXPECT_GT(twelfth, first_slide + kLongerTextPixels) << "slide 12 is drawn\n" << m_log;
+        ASSERT_TRUE(console->send_signal(SIGTERM));
+        EXPECT_EQ(console->wait_for_exit(30s), 0);
+    }
+
+    TEST_F(ConsoleEndToEnd, OnOneDisplayTheChooserOpensAMovableProjectionWindowSmallerThanTheDisplay)
+    {
+        int display_width = 0;
+        int display_height = 0;
+        std::istringstream(testing::command_output("xdotool getdisplaygeometry")) >> display_width >> display_height;
+        ASSERT_GT(display_width, 0);
+        testing::RunningProgram console("vormelle", {}, m_dir / "stderr.txt");
+        const std::string chooser = wait_for_window("--name 'projection setup'");
+        ASSERT_FALSE(chooser.empty());
+        // Alt+W picks "In a window I can move"; Return is "Start projection".
+        ASSERT_TRUE(xdotool("windowfocus --sync " + chooser + " key alt+w"));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(xdotool("windowfocus --sync " + chooser + " key Return"));
+        ASSERT_TRUE(wait_for_log(console, "Projection process started with PID")) << m_log;
+        std::smatch pid;
+        ASSERT_TRUE(std::regex_search(m_log, pid, std::regex("started with PID (\\d+)")));
+        const std::string projection = wait_for_window("--pid " + pid[1].str());
+        ASSERT_FALSE(projection.empty()) << m_log;
+
+        const std::string geometry = testing::command_output("xdotool getwindowgeometry " + projection);
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(geometry, size, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry;
+        const int width = std::stoi(size[1].str());
+        const int height = std::stoi(size[2].str());
+        EXPECT_LT(width, display_width) << geometry;
+        EXPECT_LT(height, display_height) << geometry;
+        EXPECT_GE(width, display_width / 2) << "large enough to judge the picture\n" << geometry;
+        EXPECT_FALSE(console_window().empty()) << "the console opens beside it";
+        ASSERT_TRUE(console.send_signal(SIGTERM));
+        EXPECT_EQ(console.wait_for_exit(30s), 0);
+    }
+
+    TEST_F(ConsoleEndToEnd, OnOneDisplayTheConsoleCanRunWithoutAProjectionWindow)
+    {
+        testing::RunningProgram console("vormelle", {}, m_dir / "stderr.txt");
+        const std::string chooser = wait_for_window("--name 'projection setup'");
+        ASSERT_FALSE(chooser.empty());
+        // Alt+N picks "No projection window"; Return is "Start projection".
+        ASSERT_TRUE(xdotool("windowfocus --sync " + chooser + " key alt+n"));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(xdotool("windowfocus --sync " + chooser + " key Return"));
+        ASSERT_TRUE(wait_for_log(console, "Running without a projection window")) << m_log;
+        EXPECT_FALSE(console_window().empty()) << "the console opens\n" << m_log;
+        // A few ticks with no pipe at all.
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(console.send_signal(SIGTERM));
+        EXPECT_EQ(console.wait_for_exit(30s), 0);
+        read_remaining_log(console);
+        EXPECT_EQ(m_log.find("Projection process started"), std::string::npos) << m_log;
+        EXPECT_NE(testing::read_file(m_dir / "config" / "vormelle" / "settings.json").find("projection_screen_index"),
+            std::string::npos)
+            << "the display is remembered as after any start";
+        const std::string errors = testing::read_file(m_dir / "stderr.txt");
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
     }
 
     TEST_F(ConsoleEndToEnd, CancelInTheChooserStartsNoProjection)

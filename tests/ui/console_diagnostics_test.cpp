@@ -208,8 +208,8 @@ namespace {
         ASSERT_NE(tools, nullptr);
         std::map<std::string, QAction*> items;
         for (QAction* action : tools->actions())
-            if (!action->isSeparator())
-                items[action->text().toStdString()] = action;
+            if (!action->isSeparator()) // the item's name, without the key shown after the tab
+                items[action->text().section('\t', 0, 0).toStdString()] = action;
         EXPECT_EQ(items.size(), 6u);
 
         dialogs->windows.push_back([](QDialog& window) { EXPECT_EQ(window.windowTitle(), "Preflight report"); });

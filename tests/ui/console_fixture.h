@@ -91,6 +91,26 @@ public:
         return true;
     }
 
+    bool open_url(const QString& url) override
+    {
+        record("url", {}, url);
+        urls.push_back(url.toStdString());
+        return true;
+    }
+    std::optional<QString> ask_text(QWidget*, const QString& title, const QString& label, const QString&) override
+    {
+        record("text", title, label);
+        if (texts.empty()) {
+            ADD_FAILURE() << "unexpected text question: " << label.toStdString();
+            return std::nullopt;
+        }
+        auto answer = texts.front();
+        texts.pop_front();
+        if (!answer)
+            return std::nullopt;
+        return QString::fromStdString(*answer);
+    }
+
     // Titles of the boxes shown, in order.
     std::vector<std::string> titles() const
     {
@@ -107,6 +127,9 @@ public:
     std::deque<std::optional<std::filesystem::path>> files;
     std::deque<std::function<void(QDialog&)>> windows;
     std::vector<std::filesystem::path> opened;
+    // Answers to text questions; nothing stands for Cancel.
+    std::deque<std::optional<std::string>> texts;
+    std::vector<std::string> urls;
 
 private:
     void record(const char* kind, const QString& title, const QString& text)

@@ -4,7 +4,13 @@
 #include "support/fake_translation_server.h"
 #include "ui/console_text.h"
 
+#include "ui/slide_editor_window.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace vormelle::testing {
 namespace {
@@ -68,6 +74,32 @@ namespace {
             return console->translation_box()->toPlainText() == "[fr] Bonsoir";
         }));
         controller->wait_for_translation();
+    }
+
+    TEST_F(ConsoleTranslationTest, TheEditorButtonsAndTheSlidesMenuStartTheJobs)
+    {
+        open_console();
+        load({ "Bonsoir", "Merci" });
+        ui::SlideEditorWindow* editor = console->open_slide_editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->button("Translate missing 1")->isEnabled());
+        editor->button("Translate missing 1")->click();
+        controller->wait_for_translation();
+        EXPECT_EQ(controller->show().record(0)->translation_1, "[fr] Bonsoir");
+        EXPECT_EQ(controller->show().record(1)->translation_1, "[fr] Merci");
+
+        QAction* second = nullptr;
+        for (QAction* menu : console->menuBar()->actions())
+            if (menu->text() == "Slides")
+                for (QAction* item : menu->menu()->actions())
+                    if (item->text() == "Translate missing 2")
+                        second = item;
+        ASSERT_NE(second, nullptr);
+        const std::size_t before = server.request_count();
+        second->trigger();
+        controller->wait_for_translation();
+        EXPECT_GT(server.request_count(), before) << "translation 2 was asked for";
+        EXPECT_FALSE(controller->show().record(0)->translation_2.empty());
     }
 
     TEST(ConsoleTextTranslation, ThousandsAreGroupedWithCommas)

@@ -20,10 +20,19 @@ namespace {
     protected:
         void SetUp() override { testing::qt_application(); }
 
+        // The displays' buttons, not the single display's window choice.
+        static QList<QRadioButton*> display_buttons(const StartupDialog& dialog)
+        {
+            QList<QRadioButton*> buttons;
+            for (auto* button : dialog.findChildren<QRadioButton*>())
+                if (button->parentWidget()->objectName() != "window_choice")
+                    buttons << button;
+            return buttons;
+        }
         static QStringList radio_labels(const StartupDialog& dialog)
         {
             QStringList labels;
-            for (const auto* button : dialog.findChildren<QRadioButton*>())
+            for (const auto* button : display_buttons(dialog))
                 labels << button->text();
             return labels;
         }
@@ -63,7 +72,7 @@ namespace {
     {
         StartupDialog dialog({ kPrimary, kRight }, 3, {});
         EXPECT_EQ(dialog.selected_index(), 1);
-        EXPECT_TRUE(dialog.findChildren<QRadioButton*>().at(1)->isChecked());
+        EXPECT_TRUE(display_buttons(dialog).at(1)->isChecked());
     }
 
     TEST_F(StartupDialogTest, RescanKeepsAValidSelectionAndClampsAnInvalidOne)
@@ -74,7 +83,7 @@ namespace {
             scans.erase(scans.begin());
             return next;
         });
-        dialog.findChildren<QRadioButton*>().at(2)->click();
+        display_buttons(dialog).at(2)->click();
         ASSERT_EQ(dialog.selected_index(), 2);
         button(dialog, "Rescan displays")->click();
         EXPECT_EQ(dialog.selected_index(), 2);
@@ -110,6 +119,73 @@ namespace {
         closed.show();
         closed.close();
         EXPECT_FALSE(closed.selection().has_value());
+    }
+
+    TEST_F(StartupDialogTest, OneDisplayOffersAMovableWindowOrNoneAndSeveralDoNot)
+    {
+        struct Case {
+            const char* name;
+            std::vector<MonitorInfo> displays;
+            const char* clicked; // the choice's radio button, or null to leave the default
+            ProjectionWindow expected;
+        };
+        const Case cases[] {
+            { "one display, left as it is", { kPrimary }, nullptr, ProjectionWindow::full_screen },
+            { "one display, movable window", { kPrimary }, "In a &window I can move (to prepare on one screen)",
+                ProjectionWindow::windowed },
+            { "one display, no window", { kPrimary }, "&No projection window (prepare the show only)",
+                ProjectionWindow::none },
+            { "fallback display, no window", { FallbackMonitor }, "&No projection window (prepare the show only)",
+                ProjectionWindow::none },
+            { "two displays", { kPrimary, kRight }, nullptr, ProjectionWindow::full_screen },
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.name);
+            StartupDialog dialog(test.displays, 0, {});
+            const bool offered = test.displays.size() == 1;
+            EXPECT_EQ(dialog.offers_window_choice(), offered);
+            bool question_shown = false;
+            for (const auto* label : dialog.findChildren<QLabel*>())
+                if (label->text() == "Only one display: how should the projection be shown?")
+                    question_shown = label->isVisibleTo(&dialog);
+            EXPECT_EQ(question_shown, offered);
+            if (test.clicked) {
+                QRadioButton* choice = nullptr;
+                for (auto* candidate : dialog.findChildren<QRadioButton*>())
+                    if (candidate->text() == test.clicked)
+                        choice = candidate;
+                ASSERT_NE(choice, nullptr);
+                choice->click();
+            }
+            const char* start
+                = test.expected == ProjectionWindow::none ? "Start without projection" : "Start projection";
+            ASSERT_NE(button(dialog, start), nullptr) << "the start button says what it starts";
+            button(dialog, start)->click();
+            ASSERT_TRUE(dialog.selection().has_value());
+            EXPECT_EQ(dialog.selection()->screen_index, 0);
+            EXPECT_EQ(dialog.selection()->window, test.expected);
+        }
+    }
+
+    TEST_F(StartupDialogTest, ARescanThatFindsASecondDisplayGoesBackToFullScreen)
+    {
+        std::vector<std::vector<MonitorInfo>> scans { { kPrimary, kRight }, { kPrimary } };
+        StartupDialog dialog({ kPrimary }, 0, [&] {
+            auto next = scans.front();
+            scans.erase(scans.begin());
+            return next;
+        });
+        dialog.choose_window(ProjectionWindow::windowed);
+        ASSERT_EQ(dialog.window(), ProjectionWindow::windowed);
+        button(dialog, "Rescan displays")->click();
+        EXPECT_FALSE(dialog.offers_window_choice());
+        EXPECT_EQ(dialog.window(), ProjectionWindow::full_screen) << "a projector came: the show runs full screen";
+        button(dialog, "Rescan displays")->click();
+        EXPECT_TRUE(dialog.offers_window_choice());
+        dialog.select(0);
+        button(dialog, "Start projection")->click();
+        ASSERT_TRUE(dialog.selection().has_value());
+        EXPECT_EQ(dialog.selection()->window, ProjectionWindow::windowed) << "the choice made before is kept";
     }
 
     TEST_F(StartupDialogTest, ShowStartupDialogReturnsTheOperatorsChoice)

@@ -42,6 +42,8 @@ ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::
     parser.add_option("--screen", result.options.screen, "Index of the projection display");
     parser.add_option("--font", result.options.font, "Font family");
     parser.add_option("--font-size", result.options.font_size, "Font size in pixels");
+    bool windowed = false;
+    parser.add_flag("--windowed", windowed, "A movable window smaller than the display instead of full screen");
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     if (!reversed.empty())
@@ -50,7 +52,10 @@ ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::
         parser.parse(reversed);
     } catch (const CLI::ParseError& error) {
         result.exit_status = parser.exit(error);
+        return result;
     }
+    if (windowed)
+        result.options.window = ProjectionWindow::windowed;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/projection_window.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct ProjectionCommandLineOptions {
     int screen = 0;
     std::string font = "Arial";
     int font_size = 40;
+    // "--windowed" asks for a movable window; the projection program never runs without a window.
+    ProjectionWindow window = ProjectionWindow::full_screen;
 };
 
 struct ProjectionCommandLineParse {
@@ -33,8 +37,8 @@ struct ProjectionCommandLineParse {
     std::optional<int> exit_status;
 };
 
-// Parses "vormelle-projection --pipe-fd N --screen I [--font NAME] [--font-size N]". The pipe descriptor is
-// required; unknown arguments are ignored.
+// Parses "vormelle-projection --pipe-fd N --screen I [--font NAME] [--font-size N] [--windowed]". The pipe descriptor
+// is required; unknown arguments are ignored.
 ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::string>& arguments);
 
 } // namespace vormelle

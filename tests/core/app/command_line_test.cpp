@@ -41,5 +41,43 @@ namespace {
         EXPECT_NE(*parsed.exit_status, 0);
     }
 
+    struct ProjectionArgumentsCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        int screen;
+        ProjectionWindow window;
+    };
+
+    class ProjectionCommandLine : public ::testing::TestWithParam<ProjectionArgumentsCase> { };
+
+    TEST_P(ProjectionCommandLine, ReadsTheDisplayAndHowToShowIt)
+    {
+        std::vector<std::string> arguments { "vormelle-projection", "--pipe-fd", "5" };
+        arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+        const ProjectionCommandLineParse parsed = parse_projection_command_line(arguments);
+        EXPECT_FALSE(parsed.exit_status.has_value());
+        EXPECT_EQ(parsed.options.pipe_fd, 5);
+        EXPECT_EQ(parsed.options.screen, GetParam().screen);
+        EXPECT_EQ(parsed.options.window, GetParam().window);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Arguments, ProjectionCommandLine,
+        ::testing::Values(ProjectionArgumentsCase { "full_screen_by_default", {}, 0, ProjectionWindow::full_screen },
+            ProjectionArgumentsCase { "screen", { "--screen", "1" }, 1, ProjectionWindow::full_screen },
+            ProjectionArgumentsCase { "windowed", { "--screen", "0", "--windowed" }, 0, ProjectionWindow::windowed },
+            ProjectionArgumentsCase {
+                "windowed_first", { "--windowed", "--screen", "2" }, 2, ProjectionWindow::windowed },
+            ProjectionArgumentsCase {
+                "unknown_ignored", { "--fullscreen", "--screen", "1" }, 1, ProjectionWindow::full_screen }),
+        [](const auto& info) { return std::string(info.param.name); });
+
+    TEST(ProjectionCommandLine, ThePipeIsRequired)
+    {
+        const ProjectionCommandLineParse parsed
+            = parse_projection_command_line({ "vormelle-projection", "--windowed" });
+        ASSERT_TRUE(parsed.exit_status.has_value());
+        EXPECT_NE(*parsed.exit_status, 0);
+    }
+
 } // namespace
 } // namespace vormelle
