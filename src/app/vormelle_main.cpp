@@ -81,7 +81,8 @@ int run_control_process(const CommandLineOptions& options, int& argc, char** arg
     };
     int status = 0;
     try {
-        status = run_ui(projection ? projection->pipe() : nullptr, stop, projection.get());
+        status = run_ui(
+            projection ? projection->pipe() : nullptr, stop, projection.get(), [] { return get_available_monitors(); });
     } catch (const std::exception& error) {
         logger->critical("Console ended with an error: {}", error.what());
         status = 1;

@@ -1,5 +1,6 @@
 #include "ui/console_dialogs.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -51,6 +52,17 @@ namespace {
         void error(QWidget* parent, const QString& title, const QString& text) override
         {
             QMessageBox::critical(parent, title, text);
+        }
+        void warning(QWidget* parent, const QString& title, const QString& text) override
+        {
+            QMessageBox::warning(parent, title, text);
+        }
+        std::optional<QColor> choose_color(QWidget* parent, const QString& title, const QColor& initial) override
+        {
+            const QColor chosen = QColorDialog::getColor(initial, parent, title);
+            if (!chosen.isValid())
+                return std::nullopt;
+            return chosen;
         }
         std::optional<std::filesystem::path> open_file(
             QWidget* parent, const QString& title, const std::vector<FileFilter>& filters) override

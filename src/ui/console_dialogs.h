@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <filesystem>
@@ -36,6 +37,9 @@ public:
     virtual Answer ask_yes_no_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The colour chooser, starting on `initial`; nothing when the operator cancels.
+    virtual std::optional<QColor> choose_color(QWidget* parent, const QString& title, const QColor& initial) = 0;
     // Nothing when the operator cancels.
     virtual std::optional<std::filesystem::path> open_file(
         QWidget* parent, const QString& title, const std::vector<FileFilter>& filters)

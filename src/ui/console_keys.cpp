@@ -164,7 +164,7 @@ void VormelleUI::build_menubar()
         if (m_hooks.open_setup_center)
             m_hooks.open_setup_center(category);
         else
-            set_live_message("Setup center is not available", MessageTone::danger);
+            open_setup_center(category);
     };
 
     QMenu* file = bar->addMenu("File");

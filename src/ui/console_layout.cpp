@@ -183,7 +183,7 @@ QScrollArea* VormelleUI::build_sidebar()
         if (m_hooks.open_setup_center)
             m_hooks.open_setup_center("project");
         else
-            set_live_message("Setup center is not available", MessageTone::danger);
+            open_setup_center("project");
     }));
 
     auto* actions = sidebar_section(layout, "Slide actions");
@@ -228,7 +228,7 @@ QScrollArea* VormelleUI::build_sidebar()
         if (m_hooks.open_setup_center)
             m_hooks.open_setup_center("audience_mode");
         else
-            set_live_message("Setup center is not available", MessageTone::danger);
+            open_setup_center("audience_mode");
     }));
     layout->addStretch(1);
 

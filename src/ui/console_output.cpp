@@ -70,54 +70,7 @@ bool VormelleUI::apply_web_server_fields(bool show_errors)
     return true;
 }
 
-void VormelleUI::open_web_server_settings()
-{
-    reread_web_fields();
-    ScrollingDialog window(this, "Web server", QSize(560, 400), QSize(460, 340));
-    // The check boxes' own indicators hardly show on the dark background.
-    window.setStyleSheet(indicator_style_sheet(m_theme));
-    window.add_body_label("Phones and browsers reach the show through this address. LAN mode lets other machines "
-                          "on the network in; a public address is the one written into audience links and QR codes.",
-        "Muted.TLabel", 500);
-    auto* form = new QFormLayout;
-    auto* host = new QLineEdit(m_web_fields.host);
-    host->setObjectName("web_host");
-    auto* port = new QLineEdit(m_web_fields.port);
-    port->setObjectName("web_port");
-    auto* lan = new QCheckBox("LAN mode (reachable from other machines)");
-    lan->setObjectName("web_lan");
-    lan->setChecked(m_web_fields.lan);
-    auto* public_url = new QLineEdit(m_web_fields.public_url);
-    public_url->setObjectName("web_public_url");
-    public_url->setPlaceholderText("https://surtitles.example.org");
-    auto* audience = new QCheckBox("Audience Mode (phones follow the show)");
-    audience->setObjectName("web_audience");
-    audience->setChecked(m_controller->settings().audience_mode_enabled);
-    form->addRow("Host", host);
-    form->addRow("Port", port);
-    form->addRow("", lan);
-    form->addRow("Public address", public_url);
-    form->addRow("", audience);
-    window.body()->addLayout(form);
-    window.body()->addStretch(1);
-    QPushButton* apply = window.add_footer_button("Apply", "Accent.TButton");
-    QPushButton* cancel = window.add_footer_button("Cancel");
-    connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, &window, [&] {
-        m_web_fields.host = host->text();
-        m_web_fields.port = port->text();
-        m_web_fields.lan = lan->isChecked();
-        m_web_fields.public_url = public_url->text();
-        if (!apply_web_server_fields(true))
-            return;
-        if (audience->isChecked() != m_controller->settings().audience_mode_enabled)
-            set_audience_mode(audience->isChecked());
-        persist_runtime_settings();
-        window.accept();
-    });
-    m_dialogs->run_modal(window);
-    refresh_all();
-}
+void VormelleUI::open_web_server_settings() { open_setup_center("backend_projection"); }
 
 void VormelleUI::select_window_backend()
 {

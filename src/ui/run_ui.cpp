@@ -29,7 +29,8 @@ namespace {
 
 } // namespace
 
-int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action, ProjectionSupervisor* projection)
+int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action, ProjectionSupervisor* projection,
+    std::function<std::vector<MonitorInfo>()> list_monitors)
 {
     // Tasks that the pipe listener posts run on this thread through the event loop. They are addressed to a context
     // object that goes before the controller does, so a task still queued at the end never meets a dead show.
@@ -38,6 +39,7 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
     int status = 0;
     {
         ui::VormelleUI console(controller, std::move(pipe), std::move(close_action));
+        console.set_hooks({ {}, std::move(list_monitors) });
         QObject::connect(
             &console, &ui::VormelleUI::console_closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         // Logout, shutdown or Ctrl+C: the console closes as it would without questions, on its own thread.

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/app/monitor_list.h"
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QObject;
 
@@ -20,8 +23,9 @@ std::shared_ptr<ShowController> make_console_controller(QObject* task_context);
 // console and runs the event loop of the QApplication that already exists until the console has closed.
 // `close_action` is the stop sequence the console runs as it closes (after it sent the quit command on the pipe).
 // With `projection` (the supervisor of the process at the other end of `pipe`), a projection process that ends
-// during the show is noticed within a fraction of a second and replaced. Returns the event loop's status.
+// during the show is noticed within a fraction of a second and replaced. `list_monitors` gives the displays as the
+// projection process numbers them, for the setup center's screen choice. Returns the event loop's status.
 int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action,
-    ProjectionSupervisor* projection = nullptr);
+    ProjectionSupervisor* projection = nullptr, std::function<std::vector<MonitorInfo>()> list_monitors = {});
 
 } // namespace vormelle

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "control/osc_in.h"
+#include "core/app/monitor_list.h"
 #include "core/app/settings.h"
+#include "core/projection/style_values.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
 #include "ui/osc_input_settings.h"
@@ -49,6 +51,7 @@ namespace ipc {
 namespace vormelle::ui {
 
 class SearchReplaceWindow;
+class SetupCenterWindow;
 class SlideEditorWindow;
 
 // The web server and audience fields the operator edits ("Web server settings..."), as typed: the port stays text
@@ -62,10 +65,12 @@ struct WebServerFields {
     QString qr_channel = "landing";
 };
 
-// Hooks for windows that other parts of the console provide (the setup center). Absent hooks make the buttons
-// that open them say so in the status line.
+// What the program around the console provides. Without `open_setup_center` the console opens its own setup
+// center; without `list_monitors` the projection screen choice offers only "0 - default display".
 struct ConsoleWindowHooks {
     std::function<void(const std::string& category)> open_setup_center;
+    // The displays as the projection process numbers them.
+    std::function<std::vector<MonitorInfo>()> list_monitors;
 };
 
 // Whether configuring the OSC receiver may show message boxes: not at start-up, where its errors show only in the
@@ -190,7 +195,7 @@ public:
     WebServerFields& web_fields() { return m_web_fields; }
     // The fields from the controller's stored settings.
     void reread_web_fields();
-    // The web server settings window: host, port, LAN and public address, Audience Mode; applies on "Apply".
+    // The web server's fields live on the setup center's "Backend / Projection Window" page: this opens it there.
     void open_web_server_settings();
     // Stores the fields in the controller; false (and, when asked, the error "Web server") for a bad port.
     bool apply_web_server_fields(bool show_errors);
@@ -217,6 +222,34 @@ public:
     void compact_vertical_preset() { set_ratio_preset(1.0, 0.82); }
     // Help > Keyboard shortcuts: the live keys and the command keys in a window.
     void show_keyboard_shortcuts();
+
+    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp) ----------------------------------------------
+    // Opens the window at `section_id` (the first category when empty or unknown), or, when it is open, switches to
+    // that category, raises it and gives it the focus.
+    SetupCenterWindow* open_setup_center(const std::string& section_id = {});
+    // The open setup center; null while none is open.
+    SetupCenterWindow* setup_center() const;
+    void select_setup_section(const std::string& category_id);
+    // Renders the page again when the window is open.
+    void refresh_setup_center();
+    void close_setup_center();
+    // The status line under a page's summary.
+    std::string setup_status_summary(const std::string& category_id);
+    // The command of an action of the three action columns; an unknown id says that none is registered.
+    void run_setup_action(const std::string& action_id);
+    // The applies of the field pages, each true on success. Each reads the open page's fields, shows the page's
+    // message and changes nothing from the bad field on, or calls the controller, saves the runtime settings and
+    // renders the page again from the controller's values.
+    bool apply_projection_content_settings(bool close);
+    bool apply_translation_service_settings();
+    bool apply_projection_appearance_values();
+    bool apply_split_engine_settings();
+    bool apply_text_filtering_settings();
+    bool apply_operator_ui_values();
+    bool apply_backend_window_settings();
+    bool apply_audience_mode_settings();
+    bool apply_osc_settings();
+    void apply_autosave_settings();
 
     // ----- Keys -------------------------------------------------------------------------------------------------
     // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo
@@ -318,6 +351,14 @@ private:
         const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint);
     void drain_osc_queue();
 
+    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp) ---------------------------------------------
+    void render_setup_center();
+    void build_setup_page(const std::string& category_id, QVBoxLayout* page);
+    // A page button: logs "UI callback fired: <log_name>", then runs the action guarded like a console button.
+    QPushButton* setup_button(
+        const QString& text, const char* style, const std::string& log_name, std::function<void()> action);
+    QWidget* colour_field(const RgbColor& value);
+
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
     bool handle_key(QKeyEvent* event, QWidget* receiver);
     // Runs a live action unless a typing widget has the focus; true when the key was used.
@@ -354,6 +395,8 @@ private:
     std::set<QWidget*> m_key_windows;
     QPointer<SearchReplaceWindow> m_search_window;
     QPointer<SlideEditorWindow> m_editor;
+    QPointer<SetupCenterWindow> m_setup_window;
+    std::string m_setup_section;
     WebServerFields m_web_fields;
 
     OscInputFields m_osc_fields;

@@ -56,6 +56,17 @@ public:
         record("information", title, text);
     }
     void error(QWidget*, const QString& title, const QString& text) override { record("error", title, text); }
+    void warning(QWidget*, const QString& title, const QString& text) override { record("warning", title, text); }
+    // The next queued colour; nothing (as a cancelled chooser) when none is queued.
+    std::optional<QColor> choose_color(QWidget*, const QString& title, const QColor&) override
+    {
+        record("color", title, {});
+        if (colors.empty())
+            return std::nullopt;
+        const QColor colour(QString::fromStdString(colors.front()));
+        colors.pop_front();
+        return colour;
+    }
     std::optional<std::filesystem::path> open_file(
         QWidget*, const QString& title, const std::vector<ui::FileFilter>&) override
     {
@@ -129,6 +140,8 @@ public:
     std::vector<std::filesystem::path> opened;
     // Answers to text questions; nothing stands for Cancel.
     std::deque<std::optional<std::string>> texts;
+    // Colours the chooser answers, as "#rrggbb".
+    std::deque<std::string> colors;
     std::vector<std::string> urls;
 
 private:

@@ -2,6 +2,7 @@
 #include "support/http_client.h"
 
 #include "output/web_backend.h"
+#include "ui/setup_center_window.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -306,28 +307,29 @@ namespace {
         EXPECT_DOUBLE_EQ(controller->settings().font_scale_y, 1.0);
     }
 
-    TEST_F(ConsoleOutputTest, WebServerSettingsWindowAppliesOnlyAGoodPort)
+    TEST_F(ConsoleOutputTest, WebServerSettingsOpenTheSetupPageThatAppliesOnlyAGoodPort)
     {
         open_console();
         load({ "One" });
-        dialogs->windows.push_back([&](QDialog& window) {
-            save_window_picture(window, "web_server_settings");
-            window.findChild<QLineEdit*>("web_port")->setText("99999");
-            window.findChild<QLineEdit*>("web_public_url")->setText("show.example.org");
-            for (auto* button : window.findChildren<QPushButton*>())
-                if (button->text() == "Apply")
-                    button->click();
-            EXPECT_TRUE(window.isVisible()) << "a bad port keeps the window open";
-            window.findChild<QLineEdit*>("web_port")->setText("8123");
-            for (auto* button : window.findChildren<QPushButton*>())
-                if (button->text() == "Apply")
-                    button->click();
-        });
         console->open_web_server_settings();
+        ui::SetupCenterWindow* window = console->setup_center();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->title_label()->text(), "Backend / Projection Window");
+        const auto apply = [&](const char* port) {
+            QWidget* page = console->setup_center()->page();
+            page->findChild<ui::NumberField*>("web_port")->set_text(port);
+            page->findChild<QLineEdit*>("web_public_url")->setText("show.example.org");
+            page->findChild<QPushButton*>("setup.backend_window.apply_button")->click();
+        };
+        apply("99999");
+        EXPECT_EQ(controller->settings().web_projection_port, 8080);
+        EXPECT_EQ(controller->settings().web_projection_public_base_url, "");
+        apply("8123");
         EXPECT_EQ(controller->settings().web_projection_port, 8123);
         EXPECT_EQ(controller->settings().web_projection_public_base_url, "show.example.org");
-        ASSERT_GE(dialogs->shown.size(), 2u);
-        EXPECT_EQ(dialogs->shown[1].text, "Invalid web server port:\nPort must be between 1 and 65535");
+        ASSERT_GE(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].title, "Web server");
+        EXPECT_EQ(dialogs->shown[0].text, "Invalid web server port:\nPort must be between 1 and 65535");
     }
 
     TEST_F(ConsoleOutputTest, MenusShowTheirKeysAndHelpListsTheLiveKeys)

@@ -118,7 +118,7 @@ namespace {
     // The categories drawn as a column of action buttons rather than a page of fields.
     constexpr std::string_view action_column_categories[] = { "slide_editor", "safety_live", "advanced_debug" };
 
-    std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+    std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
     bool holds_space(std::string_view text)
     {
@@ -170,7 +170,7 @@ FieldRead<int> read_whole_number(std::string_view label, std::string_view text)
         digits.remove_prefix(1);
     }
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return { std::nullopt, std::string(label) + ": " + quoted(trimmed) + " is not a whole number" };
+        return { std::nullopt, std::string(label) + ": " + in_quotes(trimmed) + " is not a whole number" };
     long long value = 0;
     const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     (void)end;
@@ -191,9 +191,9 @@ FieldRead<double> read_decimal(std::string_view label, std::string_view text)
     const auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), value);
     const bool whole_text = end == number.data() + number.size();
     if (problem == std::errc::invalid_argument || !whole_text)
-        return { std::nullopt, std::string(label) + ": " + quoted(trimmed) + " is not a number" };
+        return { std::nullopt, std::string(label) + ": " + in_quotes(trimmed) + " is not a number" };
     if (problem == std::errc::result_out_of_range || !std::isfinite(value))
-        return { std::nullopt, std::string(label) + ": " + quoted(trimmed) + " is not a finite number" };
+        return { std::nullopt, std::string(label) + ": " + in_quotes(trimmed) + " is not a finite number" };
     return { value, {} };
 }
 
@@ -204,7 +204,7 @@ FieldRead<int> read_port(std::string_view text)
         return { std::nullopt, "The port is empty" };
     FieldRead<int> number = read_whole_number("Port", trimmed);
     if (!number)
-        return { std::nullopt, quoted(trimmed) + " is not a whole number" };
+        return { std::nullopt, in_quotes(trimmed) + " is not a whole number" };
     // A saturated read of a huge number is out of range as well.
     if (*number.value < 1 || *number.value > 65535)
         return { std::nullopt, "Port must be between 1 and 65535" };
@@ -221,7 +221,7 @@ FieldRead<std::string> read_colour(std::string_view label, std::string_view text
     });
     if (!hexadecimal)
         return { std::nullopt,
-            std::string(label) + ": " + quoted(text::trim(text)) + " is not a colour of six hexadecimal digits" };
+            std::string(label) + ": " + in_quotes(text::trim(text)) + " is not a colour of six hexadecimal digits" };
     return { "#" + text::to_lower(digits), {} };
 }
 
@@ -229,7 +229,7 @@ FieldRead<std::string> read_host(std::string_view label, std::string_view text)
 {
     const std::string trimmed = text::trim(text);
     if (holds_space(trimmed))
-        return { std::nullopt, std::string(label) + ": " + quoted(trimmed) + " holds a space" };
+        return { std::nullopt, std::string(label) + ": " + in_quotes(trimmed) + " holds a space" };
     return { trimmed.empty() ? std::string("127.0.0.1") : trimmed, {} };
 }
 
@@ -237,7 +237,7 @@ FieldRead<std::string> read_public_url(std::string_view text)
 {
     const std::string trimmed = text::trim(text);
     if (holds_space(trimmed))
-        return { std::nullopt, "Public base URL: " + quoted(trimmed) + " holds a space" };
+        return { std::nullopt, "Public base URL: " + in_quotes(trimmed) + " holds a space" };
     return { trimmed, {} };
 }
 

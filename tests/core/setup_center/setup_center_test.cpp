@@ -58,7 +58,8 @@ namespace {
             (std::vector<std::string> { "Live Lock", "Panic Black", "Blackout", "Pause", "Resume",
                 "Preflight before Live Lock", "Output state summary" }));
         EXPECT_EQ(labels["advanced_debug"],
-            (std::vector<std::string> { "Logs", "Version", "Import template docs", "Copy low-level diagnostic report" }));
+            (std::vector<std::string> {
+                "Logs", "Version", "Import template docs", "Copy low-level diagnostic report" }));
         EXPECT_EQ(dangers, (std::set<std::string> { "slide_editor.delete_slide", "safety_live.panic_black" }));
         EXPECT_EQ(accents,
             (std::set<std::string> { "project.save_project", "projection_content.apply_projection_content",
