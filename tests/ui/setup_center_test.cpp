@@ -1,0 +1,349 @@
+#include "console_fixture.h"
+
+#include "core/app/settings.h"
+#include "core/app/version.h"
+#include "core/setup_center/setup_center.h"
+#include "ui/console_style.h"
+#include "ui/setup_center_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace vormelle::testing {
+namespace {
+
+    void save_setup_picture(QWidget& widget, const std::string& name)
+    {
+        const char* folder = std::getenv("VORMELLE_SHOT_DIR");
+        if (!folder)
+            return;
+        QApplication::processEvents();
+        widget.grab().save(QString("%1/setup_%2.png").arg(folder, QString::fromStdString(name)), "PNG");
+    }
+
+    class SetupCenterTest : public ConsoleFixture {
+    protected:
+        ui::SetupCenterWindow* open_at(const std::string& category)
+        {
+            ui::SetupCenterWindow* window = console->open_setup_center(category);
+            QApplication::processEvents();
+            return window;
+        }
+        QWidget* page() const { return console->setup_center()->page(); }
+        void type(const char* field, const QString& text)
+        {
+            QWidget* widget = page()->findChild<QWidget*>(field);
+            ASSERT_NE(widget, nullptr) << field;
+            if (auto* number = dynamic_cast<ui::NumberField*>(widget))
+                number->set_text(text);
+            else if (auto* line = dynamic_cast<QLineEdit*>(widget))
+                line->setText(text);
+            else if (auto* colour = dynamic_cast<ui::ColorField*>(widget))
+                colour->set_colour(text);
+            else
+                FAIL() << "not a text field: " << field;
+        }
+        QString shown(const char* field) const
+        {
+            QWidget* widget = page()->findChild<QWidget*>(field);
+            if (auto* number = dynamic_cast<ui::NumberField*>(widget))
+                return number->text_value();
+            if (auto* line = dynamic_cast<QLineEdit*>(widget))
+                return line->text();
+            if (auto* colour = dynamic_cast<ui::ColorField*>(widget))
+                return colour->colour();
+            return {};
+        }
+        void click(const char* button)
+        {
+            auto* found = page()->findChild<QPushButton*>(button);
+            ASSERT_NE(found, nullptr) << button;
+            found->click();
+            QApplication::processEvents();
+        }
+        nlohmann::ordered_json saved_runtime() const
+        {
+            return load_settings().value("runtime_settings", nlohmann::ordered_json());
+        }
+    };
+
+    TEST_F(SetupCenterTest, TheConsoleButtonsAndMenuOpenOneWindowAtTheirCategory)
+    {
+        open_console();
+        load({ "One", "Two" });
+        console->button("Open Setup Center")->click();
+        ui::SetupCenterWindow* window = console->setup_center();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), "Setup Center");
+        EXPECT_EQ(window->title_label()->text(), "Project");
+        EXPECT_EQ(ui::named_style(window->category_button("project")), "Accent.TButton");
+        EXPECT_EQ(ui::named_style(window->category_button("osc_remote")), "TButton");
+
+        console->button("Audience setup")->click();
+        EXPECT_EQ(console->setup_center(), window) << "a second open switches the category of the same window";
+        EXPECT_EQ(window->title_label()->text(), "Audience Mode");
+
+        QAction* entry = nullptr;
+        for (QAction* menu : console->menuBar()->actions())
+            if (menu->text() == "Setup")
+                entry = menu->menu()->actions().value(0);
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        EXPECT_EQ(console->setup_center(), window);
+        EXPECT_EQ(window->title_label()->text(), "Project");
+
+        window->category_button("split_engine")->click();
+        EXPECT_EQ(window->title_label()->text(), "Split Engine");
+        EXPECT_TRUE(window->status_label()->text().contains("Profile: Theatre / dialogue | 40 chars x 2 split lines"));
+
+        window->close_button()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(console->setup_center(), nullptr);
+    }
+
+    TEST_F(SetupCenterTest, AppearanceAppliesReachTheControllerAreSavedAndComeBackClamped)
+    {
+        open_console();
+        load({ "One" });
+        open_at("projection_appearance");
+        type("font_size", "-5");
+        type("max_lines", "99");
+        type("text_fg", "#FFAA00");
+        type("scale_x", "1.25");
+        type("stage_scale", "9");
+        click("setup.projection_appearance.apply_button");
+        const ShowSettings& s = controller->settings();
+        EXPECT_EQ(s.font_size, style_ranges::font_size.minimum);
+        EXPECT_EQ(s.max_lines, style_ranges::max_lines.maximum);
+        EXPECT_EQ(s.text_fg, (RgbColor { 255, 170, 0 }));
+        EXPECT_DOUBLE_EQ(s.font_scale_x, 1.25);
+        EXPECT_DOUBLE_EQ(s.stage_font_scale, style_ranges::stage_font_scale.maximum);
+        EXPECT_EQ(shown("font_size"), QString::number(style_ranges::font_size.minimum));
+        EXPECT_EQ(shown("max_lines"), "12");
+        EXPECT_EQ(shown("stage_scale"), "1.50");
+        EXPECT_EQ(shown("text_fg"), "#ffaa00");
+        EXPECT_EQ(saved_runtime().value("font_scale_x", 0.0), 1.25);
+        EXPECT_TRUE(dialogs->shown.empty());
+    }
+
+    TEST_F(SetupCenterTest, BadNumbersAndColoursShowThePageMessageAndChangeNothing)
+    {
+        struct Case {
+            const char* name;
+            const char* field;
+            const char* text;
+        };
+        const Case cases[] = {
+            { "empty size", "font_size", "" },
+            { "word for a size", "font_size", "huge" },
+            { "decimal for a whole number", "font_size", "40.5" },
+            { "word for a ratio", "scale_x", "wide" },
+            { "infinite ratio", "scale_x", "1e999" },
+            { "colour name", "text_fg", "red" },
+            { "short colour", "text_bg", "#fff" },
+        };
+        open_console();
+        load({ "One" });
+        open_at("projection_appearance");
+        for (const Case& example : cases) {
+            dialogs->shown.clear();
+            type("font_size", "60");
+            type(example.field, example.text);
+            click("setup.projection_appearance.apply_button");
+            EXPECT_EQ(controller->settings().font_size, 40) << example.name;
+            EXPECT_EQ(controller->settings().text_fg, (RgbColor { 255, 255, 255 })) << example.name;
+            ASSERT_EQ(dialogs->shown.size(), 1U) << example.name;
+            EXPECT_EQ(dialogs->shown[0].title, "Projection appearance") << example.name;
+            EXPECT_TRUE(dialogs->shown[0].text.starts_with("Invalid appearance setting:\n")) << example.name;
+            EXPECT_EQ(shown("font_size"), "40") << example.name << ": the form shows the controller's value again";
+        }
+    }
+
+    TEST_F(SetupCenterTest, PortsAndHostsAreCheckedOnTheWebAndOscPages)
+    {
+        const char* bad_ports[] = { "0", "65536", "-1", "", "port", "99999999999999999999" };
+        open_console();
+        load({ "One" });
+        open_at("backend_projection");
+        for (const char* port : bad_ports) {
+            dialogs->shown.clear();
+            type("web_port", port);
+            click("setup.backend_window.apply_button");
+            EXPECT_EQ(controller->settings().web_projection_port, 8080) << port;
+            ASSERT_EQ(dialogs->titles(), (std::vector<std::string> { "Web server" })) << port;
+            EXPECT_TRUE(dialogs->shown[0].text.starts_with("Invalid web server port:\n")) << port;
+        }
+        dialogs->shown.clear();
+        type("web_host", "my host");
+        click("setup.backend_window.apply_button");
+        EXPECT_EQ(dialogs->titles(), (std::vector<std::string> { "Web server" }));
+        EXPECT_EQ(controller->settings().web_projection_host, "127.0.0.1");
+        dialogs->shown.clear();
+        type("web_host", "  ");
+        type("web_port", "8181");
+        click("setup.backend_window.apply_button");
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_EQ(controller->settings().web_projection_port, 8181);
+        EXPECT_EQ(shown("web_host"), "127.0.0.1");
+        EXPECT_EQ(saved_runtime().value("web_projection_port", 0), 8181);
+
+        open_at("osc_remote");
+        for (const char* port : bad_ports) {
+            dialogs->shown.clear();
+            type("osc_port", port);
+            click("setup.osc.apply_button");
+            ASSERT_EQ(dialogs->shown.size(), 1U) << port;
+            EXPECT_EQ(dialogs->shown[0].title, "OSC input");
+            EXPECT_EQ(dialogs->shown[0].text, "Choose a valid port between 1 and 65535.");
+            EXPECT_FALSE(load_settings().contains("osc_in_port")) << port;
+        }
+        dialogs->shown.clear();
+        type("osc_host", "");
+        type("osc_port", "9123");
+        click("setup.osc.apply_button");
+        EXPECT_TRUE(dialogs->shown.empty());
+        const SettingsMap stored = load_settings();
+        EXPECT_EQ(stored.value("osc_in_port", 0), 9123);
+        EXPECT_EQ(stored.value("osc_in_host", std::string()), "127.0.0.1");
+    }
+
+    TEST_F(SetupCenterTest, ProjectionContentNeedsOneChannelAndAppliesLanguages)
+    {
+        open_console();
+        load({ "One" });
+        open_at("projection_content");
+        for (const char* box : { "project_original", "project_primary", "project_secondary" })
+            page()->findChild<QCheckBox*>(box)->setChecked(false);
+        click("setup.projection_content.apply_button");
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].kind, "warning");
+        EXPECT_EQ(dialogs->shown[0].title, "Projection content");
+        EXPECT_EQ(dialogs->shown[0].text, "Choose at least one text channel to project.");
+        EXPECT_EQ(controller->settings().projection_mode, "original");
+        EXPECT_TRUE(page()->findChild<QCheckBox*>("project_original")->isChecked());
+
+        page()->findChild<QCheckBox*>("project_primary")->setChecked(true);
+        page()->findChild<QCheckBox*>("project_original")->setChecked(false);
+        click("setup.projection_content.apply_button");
+        EXPECT_NE(controller->settings().projection_mode, "original");
+        EXPECT_TRUE(controller->get_projection_components().primary);
+        EXPECT_FALSE(controller->get_projection_components().original);
+    }
+
+    TEST_F(SetupCenterTest, TheTranslationKeyIsTypedHiddenStoredAndNeverShownAgain)
+    {
+        open_console();
+        open_at("projection_content");
+        auto* key = page()->findChild<QLineEdit*>("translation_key");
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+        key->setText("secret-key-123");
+        type("translation_url", "http://127.0.0.1:5000");
+        page()->findChild<QComboBox*>("translation_service")->setCurrentText("libretranslate");
+        click("setup.translation_service.apply");
+        const SettingsMap stored = load_settings();
+        EXPECT_EQ(stored.value("translation_api_key", std::string()), "secret-key-123");
+        EXPECT_EQ(stored.value("translation_service", std::string()), "libretranslate");
+        EXPECT_EQ(stored.value("translation_service_url", std::string()), "http://127.0.0.1:5000");
+        EXPECT_EQ(shown("translation_key"), "") << "the stored key is not written back into the form";
+        for (QLabel* label : console->setup_center()->findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains("secret-key-123"));
+    }
+
+    TEST_F(SetupCenterTest, LiveLockRefusalsLeaveTheFormShowingTheControllersValues)
+    {
+        open_console();
+        load({ "One" });
+        controller->set_live_lock(true);
+        open_at("projection_appearance");
+        type("font_size", "72");
+        click("setup.projection_appearance.apply_button");
+        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(shown("font_size"), "40");
+        open_at("text_filtering");
+        type("upcoming_count", "5");
+        click("setup.text_filtering.apply_button");
+        EXPECT_EQ(controller->settings().upcoming_count, 18);
+        EXPECT_EQ(shown("upcoming_count"), "18");
+    }
+
+    TEST_F(SetupCenterTest, SplitProfileRefillsTheFormAndApplyStoresIt)
+    {
+        open_console();
+        load({ "One" });
+        open_at("split_engine");
+        page()->findChild<QComboBox*>("split_profile")->setCurrentText("Balanced");
+        const SplitSettings balanced = SplitSettings::for_profile("balanced", 40, 2);
+        EXPECT_EQ(shown("split_target"), QString::number(balanced.target_chars()));
+        EXPECT_EQ(controller->settings().split_profile, "theatre_dialogue") << "nothing applied yet";
+        type("max_length", "abc");
+        click("setup.split_engine.apply_button");
+        EXPECT_EQ(dialogs->titles(), (std::vector<std::string> { "Split engine" }));
+        EXPECT_EQ(controller->settings().max_length, 40);
+        page()->findChild<QComboBox*>("split_profile")->setCurrentText("Balanced");
+        type("max_length", "60");
+        click("setup.split_engine.apply_button");
+        EXPECT_EQ(controller->settings().split_profile, "balanced");
+        EXPECT_EQ(controller->settings().max_length, 60);
+    }
+
+    TEST_F(SetupCenterTest, AutosaveIntervalThatIsNoNumberBecomesSixty)
+    {
+        open_console();
+        open_at("project");
+        type("autosave_interval", "soon");
+        click("setup.project.autosave.apply");
+        EXPECT_EQ(shown("autosave_interval"), "60");
+        EXPECT_EQ(load_settings().value("autosave_interval_sec", 0), 60);
+        type("autosave_interval", "5");
+        click("setup.project.autosave.apply");
+        EXPECT_EQ(load_settings().value("autosave_interval_sec", 0), 15);
+    }
+
+    TEST_F(SetupCenterTest, ActionColumnsRunTheirCommands)
+    {
+        open_console();
+        load({ "One", "Two" });
+        open_at("advanced_debug");
+        click("setup.version");
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].title, "Version");
+        EXPECT_EQ(dialogs->shown[0].text, std::string("Vormelle ") + kVersion);
+        open_at("slide_editor");
+        EXPECT_EQ(ui::named_style(page()->findChild<QPushButton*>("setup.delete_slide")), "Danger.TButton");
+        EXPECT_EQ(ui::named_style(page()->findChild<QPushButton*>("setup.slide_editor")), "Accent.TButton");
+        click("setup.add_slide");
+        EXPECT_EQ(controller->slide_count(), 3U);
+        open_at("safety_live");
+        click("setup.pause");
+        EXPECT_EQ(controller->get_output_state(), "paused");
+        dialogs->shown.clear();
+        console->run_setup_action("no_such_action");
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].text, "No direct action is registered for no_such_action.");
+    }
+
+    TEST_F(SetupCenterTest, EveryPageRendersItsFieldsAndIsPictured)
+    {
+        open_console();
+        load({ "One", "Two" });
+        ui::SetupCenterWindow* window = open_at("project");
+        window->show();
+        for (const setup_center::SetupCategory& category : setup_center::SETUP_CATEGORIES) {
+            window->category_button(category.category_id)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(window->title_label()->text().toStdString(), category.title);
+            EXPECT_TRUE(window->status_label()->text().startsWith(QString::fromStdString(category.summary)));
+            EXPECT_FALSE(window->page()->findChildren<QPushButton*>().isEmpty()) << category.category_id;
+            save_setup_picture(*window, category.category_id);
+        }
+    }
+
+} // namespace
+} // namespace vormelle::testing
