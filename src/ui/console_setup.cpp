@@ -35,7 +35,7 @@ namespace {
         return value.dump();
     }
 
-    std::string two_decimals(double value)
+    std::string ratio_text(double value)
     {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.2f", value);
@@ -189,7 +189,7 @@ std::string VormelleUI::setup_status_summary(const std::string& category_id)
         return "Currently projected: " + projection_mode_label(s.projection_mode);
     if (category_id == "projection_appearance")
         return "Font " + std::to_string(s.font_size) + "px | max lines " + std::to_string(s.max_lines) + " | ratio "
-            + two_decimals(s.font_scale_x) + " x " + two_decimals(s.font_scale_y);
+            + ratio_text(s.font_scale_x) + " x " + ratio_text(s.font_scale_y);
     if (category_id == "split_engine") {
         std::string profile = s.split_profile;
         for (const SplitProfile& known : split_profiles())

@@ -92,19 +92,19 @@ namespace {
         QGridLayout* m_grid;
     };
 
-    NumberField* number(double minimum, double maximum, double value, double step = 1, int decimals = 0)
+    NumberField* number_field(double minimum, double maximum, double value, double step = 1, int decimals = 0)
     {
         auto* field = new NumberField(minimum, maximum, step, decimals);
         field->set_value(value);
         return field;
     }
 
-    template <typename Range> NumberField* ranged(Range range, double value, double step = 1, int decimals = 0)
+    template <typename Range> NumberField* ranged_field(Range range, double value, double step = 1, int decimals = 0)
     {
-        return number(range.minimum, range.maximum, value, step, decimals);
+        return number_field(range.minimum, range.maximum, value, step, decimals);
     }
 
-    QCheckBox* check(const QString& text, bool on, const char* name)
+    QCheckBox* check_box(const QString& text, bool on, const char* name)
     {
         auto* box = new QCheckBox(text);
         box->setObjectName(name);
@@ -112,7 +112,7 @@ namespace {
         return box;
     }
 
-    QComboBox* choices(const QStringList& items, const QString& current)
+    QComboBox* choice_box(const QStringList& items, const QString& current)
     {
         auto* combo = new QComboBox;
         combo->addItems(items);
@@ -157,17 +157,17 @@ namespace {
         return box->isChecked();
     }
 
-    int whole(const QWidget* page, const char* name, const char* label)
+    int whole_field(const QWidget* page, const char* name, const char* label)
     {
         return checked(setup_center::read_whole_number(label, field_text(page, name).toStdString()));
     }
 
-    double decimal(const QWidget* page, const char* name, const char* label)
+    double decimal_field(const QWidget* page, const char* name, const char* label)
     {
         return checked(setup_center::read_decimal(label, field_text(page, name).toStdString()));
     }
 
-    std::string colour(const QWidget* page, const char* name, const char* label)
+    std::string colour_text(const QWidget* page, const char* name, const char* label)
     {
         return checked(setup_center::read_colour(label, field_text(page, name).toStdString()));
     }
@@ -226,11 +226,11 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
                 static_cast<int>(index / 2), static_cast<int>(index % 2));
         }
         PageGroup autosave(page, "Autosave / backups");
-        autosave.wide(check("Enable autosave", m_settings.value("autosave_enabled", true), "autosave_enabled"));
+        autosave.wide(check_box("Enable autosave", m_settings.value("autosave_enabled", true), "autosave_enabled"));
         const int interval = m_settings.value("autosave_interval_sec", nlohmann::ordered_json(60)).is_number()
             ? m_settings["autosave_interval_sec"].get<int>()
             : 60;
-        autosave.row("Interval seconds", number(15, 600, interval, 15), "autosave_interval");
+        autosave.row("Interval seconds", number_field(15, 600, interval, 15), "autosave_interval");
         autosave.wide(setup_button(
             "Apply autosave", "Accent.TButton", "setup.project.autosave.apply", [this] { apply_autosave_settings(); }));
         autosave.muted(qt("Autosave: " + autosave_path().string()));
@@ -246,9 +246,9 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
     if (category_id == "projection_content") {
         const ProjectionComponents components = c.get_projection_components();
         PageGroup send(page, "Send to projection");
-        send.wide(check("Original text", components.original, "project_original"));
-        send.wide(check("Translation 1 (" + lang_1 + ")", components.primary, "project_primary"));
-        send.wide(check("Translation 2 (" + lang_2 + ")", components.secondary, "project_secondary"));
+        send.wide(check_box("Original text", components.original, "project_original"));
+        send.wide(check_box("Translation 1 (" + lang_1 + ")", components.primary, "project_primary"));
+        send.wide(check_box("Translation 2 (" + lang_2 + ")", components.secondary, "project_secondary"));
         PageGroup languages(page, "Translation languages");
         QStringList language_choices;
         QString current_1;
@@ -261,9 +261,9 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             if (code == s.secondary_language)
                 current_2 = qt(choice);
         }
-        languages.row("Translation 1 language", choices(language_choices, current_1), "language");
-        languages.row("Translation 2 language", choices(language_choices, current_2), "secondary_language");
-        languages.wide(check("Auto-translate translation 1", s.auto_translate_enabled, "auto_translate"));
+        languages.row("Translation 1 language", choice_box(language_choices, current_1), "language");
+        languages.row("Translation 2 language", choice_box(language_choices, current_2), "secondary_language");
+        languages.wide(check_box("Auto-translate translation 1", s.auto_translate_enabled, "auto_translate"));
         languages.muted(
             QString("%1 languages from %2").arg(s.available_languages.size()).arg(qt(s.translation_language_source)));
 
@@ -271,7 +271,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         // empty key field keeps the stored key.
         PageGroup service(page, "Translation service");
         const TranslationServiceConfig config = translation_service_config(m_settings);
-        service.row("Service", choices({ "google", "libretranslate" }, qt(std::string(to_string(config.service)))),
+        service.row("Service", choice_box({ "google", "libretranslate" }, qt(std::string(to_string(config.service)))),
             "translation_service");
         auto* address = service.row("Service address", new QLineEdit(qt(config.base_url)), "translation_url");
         address->setPlaceholderText("empty: the service's public address");
@@ -294,18 +294,18 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
     if (category_id == "projection_appearance") {
         namespace range = show_ranges;
         PageGroup text(page, "Projection text");
-        text.row("Font", choices(font_families(qt(s.prompter_font_name)), qt(s.prompter_font_name)), "font_family");
-        text.row("Font size", number(14, 180, s.font_size), "font_size");
-        text.row("Projection max lines", ranged(range::max_lines, s.max_lines), "max_lines");
+        text.row("Font", choice_box(font_families(qt(s.prompter_font_name)), qt(s.prompter_font_name)), "font_family");
+        text.row("Font size", number_field(14, 180, s.font_size), "font_size");
+        text.row("Projection max lines", ranged_field(range::max_lines, s.max_lines), "max_lines");
         text.row("Text color", colour_field(s.text_fg), "text_fg");
         text.row("Background color", colour_field(s.text_bg), "text_bg");
-        text.row("Line spacing", ranged(range::line_spacing_px, s.line_spacing_px), "line_spacing");
-        text.row("Text margin", ranged(range::text_margin_px, s.text_margin_px), "text_margin");
-        text.row("Outline px", ranged(range::outline_px, s.outline_px), "outline_px");
-        text.row("Shadow px", ranged(range::shadow_px, s.shadow_px), "shadow_px");
-        text.row("Language spacing", ranged(range::language_gap_px, s.language_gap_px, 4), "language_gap");
-        text.row("Ratio scale X", ranged(range::font_scale, s.font_scale_x, 0.05, 2), "scale_x");
-        text.row("Ratio scale Y", ranged(range::font_scale, s.font_scale_y, 0.05, 2), "scale_y");
+        text.row("Line spacing", ranged_field(range::line_spacing_px, s.line_spacing_px), "line_spacing");
+        text.row("Text margin", ranged_field(range::text_margin_px, s.text_margin_px), "text_margin");
+        text.row("Outline px", ranged_field(range::outline_px, s.outline_px), "outline_px");
+        text.row("Shadow px", ranged_field(range::shadow_px, s.shadow_px), "shadow_px");
+        text.row("Language spacing", ranged_field(range::language_gap_px, s.language_gap_px, 4), "language_gap");
+        text.row("Ratio scale X", ranged_field(range::font_scale, s.font_scale_x, 0.05, 2), "scale_x");
+        text.row("Ratio scale Y", ranged_field(range::font_scale, s.font_scale_y, 0.05, 2), "scale_y");
         auto* presets = new QHBoxLayout;
         presets->addWidget(setup_button("Reset ratio", "TButton", "setup.appearance.reset_ratio", [this] {
             reset_ratio();
@@ -348,8 +348,8 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         PageGroup cue(page, "Stage cue style");
         cue.row("Cue text color", colour_field(s.stage_text_fg), "stage_fg");
         cue.row("Cue background", colour_field(s.stage_text_bg), "stage_bg");
-        cue.row("Cue size ratio", ranged(range::stage_font_scale, s.stage_font_scale, 0.05, 2), "stage_scale");
-        cue.wide(check("Italic stage cues", s.stage_italic, "stage_italic"));
+        cue.row("Cue size ratio", ranged_field(range::stage_font_scale, s.stage_font_scale, 0.05, 2), "stage_scale");
+        cue.wide(check_box("Italic stage cues", s.stage_italic, "stage_italic"));
         page->addWidget(setup_button("Apply", "Accent.TButton", "setup.projection_appearance.apply_button",
             [this] { apply_projection_appearance_values(); }));
         return;
@@ -364,13 +364,13 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             if (profile.name == s.split_profile)
                 current = qt(std::string(profile.label));
         }
-        auto* profile = split.row("Split profile", choices(labels, current), "split_profile");
-        split.row("Max chars per line", number(15, 240, s.max_length), "max_length");
-        split.row("Split max lines", ranged(show_ranges::split_max_lines, s.split_max_lines), "split_max_lines");
-        split.row("Target chars", number(1, 2400, s.split_target_chars), "split_target");
-        split.row("Soft minimum", number(0, 2400, s.split_soft_min_chars), "split_soft_min");
-        split.wide(check("Avoid weak tiny fragments", s.split_merge_orphans, "split_merge_orphans"));
-        split.wide(check("Preserve dialogue lines", s.split_preserve_dialogue, "split_preserve_dialogue"));
+        auto* profile = split.row("Split profile", choice_box(labels, current), "split_profile");
+        split.row("Max chars per line", number_field(15, 240, s.max_length), "max_length");
+        split.row("Split max lines", ranged_field(show_ranges::split_max_lines, s.split_max_lines), "split_max_lines");
+        split.row("Target chars", number_field(1, 2400, s.split_target_chars), "split_target");
+        split.row("Soft minimum", number_field(0, 2400, s.split_soft_min_chars), "split_soft_min");
+        split.wide(check_box("Avoid weak tiny fragments", s.split_merge_orphans, "split_merge_orphans"));
+        split.wide(check_box("Preserve dialogue lines", s.split_preserve_dialogue, "split_preserve_dialogue"));
         // A profile fills its defaults for the lengths in the form; nothing is applied until the apply button.
         connect(profile, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (!m_setup_window || index < 0 || index >= static_cast<int>(split_profiles().size()))
@@ -401,18 +401,20 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
 
     if (category_id == "text_filtering") {
         PageGroup cues(page, "Projection cue rules");
-        cues.wide(check("Show stage directions", s.show_stage_directions, "show_stage_directions"));
-        cues.wide(check("Show sound cues", s.show_sound_cues, "show_sound_cues"));
+        cues.wide(check_box("Show stage directions", s.show_stage_directions, "show_stage_directions"));
+        cues.wide(check_box("Show sound cues", s.show_sound_cues, "show_sound_cues"));
         PageGroup hidden(page, "Hidden elements and navigation");
+        hidden.wide(check_box(
+            "Show stage directions in upcoming list", s.upcoming_show_stage_directions, "upcoming_show_stage"));
+        hidden.wide(check_box("Show sound cues in upcoming list", s.upcoming_show_sound_cues, "upcoming_show_sound"));
         hidden.wide(
-            check("Show stage directions in upcoming list", s.upcoming_show_stage_directions, "upcoming_show_stage"));
-        hidden.wide(check("Show sound cues in upcoming list", s.upcoming_show_sound_cues, "upcoming_show_sound"));
-        hidden.wide(check("Show comments in upcoming list", s.upcoming_show_other_comments, "upcoming_show_comments"));
-        hidden.wide(check("Show black slides in upcoming list", s.upcoming_show_black, "upcoming_show_black"));
-        hidden.wide(check(
+            check_box("Show comments in upcoming list", s.upcoming_show_other_comments, "upcoming_show_comments"));
+        hidden.wide(check_box("Show black slides in upcoming list", s.upcoming_show_black, "upcoming_show_black"));
+        hidden.wide(check_box(
             "Include hidden slides in live navigation", !s.upcoming_skip_hidden_comments, "include_hidden_navigation"));
         hidden.muted("When this is off, hidden stage/sound/comment slides are skipped during Prev/Next.");
-        hidden.row("Upcoming slide count", ranged(show_ranges::upcoming_count, s.upcoming_count), "upcoming_count");
+        hidden.row(
+            "Upcoming slide count", ranged_field(show_ranges::upcoming_count, s.upcoming_count), "upcoming_count");
         PageGroup safety(page, "Translation safety");
         safety.muted(qt(c.translation_status_summary()));
         auto* validate = new QHBoxLayout;
@@ -441,17 +443,17 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
 
     if (category_id == "operator_ui") {
         PageGroup main(page, "Main window text fields");
-        main.row("UI font", choices(font_families(m_ui_font_family), m_ui_font_family), "ui_font");
-        main.row("UI size", number(9, 24, m_ui_font_size), "ui_size");
+        main.row("UI font", choice_box(font_families(m_ui_font_family), m_ui_font_family), "ui_font");
+        main.row("UI size", number_field(9, 24, m_ui_font_size), "ui_size");
         main.row("Current text color", colour_field(s.ui_current_fg), "ui_current_fg");
         main.row("Original background", colour_field(s.ui_original_bg), "ui_original_bg");
         main.row("Translation 1 background", colour_field(s.ui_translation_bg), "ui_translation_bg");
         main.row("Translation 2 background", colour_field(s.ui_secondary_bg), "ui_secondary_bg");
         PageGroup upcoming(page, "Upcoming list style");
-        upcoming.row("Text size", ranged(show_ranges::upcoming_font_size, s.upcoming_font_size), "upcoming_size");
-        upcoming.row(
-            "Cue text size", ranged(show_ranges::upcoming_font_size, s.upcoming_stage_font_size), "upcoming_cue_size");
-        upcoming.row("Line spacing", ranged(show_ranges::upcoming_line_spacing_px, s.upcoming_line_spacing_px),
+        upcoming.row("Text size", ranged_field(show_ranges::upcoming_font_size, s.upcoming_font_size), "upcoming_size");
+        upcoming.row("Cue text size", ranged_field(show_ranges::upcoming_font_size, s.upcoming_stage_font_size),
+            "upcoming_cue_size");
+        upcoming.row("Line spacing", ranged_field(show_ranges::upcoming_line_spacing_px, s.upcoming_line_spacing_px),
             "upcoming_spacing");
         upcoming.row("Text color", colour_field(s.upcoming_text_fg), "upcoming_text_fg");
         upcoming.row("Background", colour_field(s.upcoming_bg), "upcoming_bg");
@@ -469,7 +471,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         const bool web = status.value("backend_name", std::string()) == "web";
         PageGroup backend(page, "Backend");
         backend.row("Selected backend",
-            choices({ "Window local", "Browser/Web local" }, web ? "Browser/Web local" : "Window local"),
+            choice_box({ "Window local", "Browser/Web local" }, web ? "Browser/Web local" : "Window local"),
             "backend_choice");
         const std::string url = status.value("url", std::string());
         backend.muted(QString("Ready: %1 | running: %2 | clients: %3 | URL: %4")
@@ -478,14 +480,14 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
                           .arg(status.value("connected_clients", 0))
                           .arg(url.empty() ? QString("-") : qt(url)));
         PageGroup server(page, "Web server");
-        server.wide(check("LAN / public network", m_web_fields.lan, "web_lan"));
+        server.wide(check_box("LAN / public network", m_web_fields.lan, "web_lan"));
         server.row("Bind host", new QLineEdit(m_web_fields.host), "web_host");
-        server.row("Port", number(1, 65535, 0), "web_port")->set_text(m_web_fields.port);
+        server.row("Port", number_field(1, 65535, 0), "web_port")->set_text(m_web_fields.port);
         server.row("Public base URL", new QLineEdit(m_web_fields.public_url), "web_public_url");
         server.muted("Leave public URL empty for local/LAN links. Use it when a theatre domain or reverse proxy "
                      "points to this server.");
         PageGroup window(page, "Projection window");
-        window.wide(check("Show projection frame", s.show_frame, "show_frame"));
+        window.wide(check_box("Show projection frame", s.show_frame, "show_frame"));
         const std::vector<std::string> screens = setup_center::screen_choices(
             m_hooks.list_monitors ? m_hooks.list_monitors() : std::vector<MonitorInfo> {});
         QStringList screen_items;
@@ -494,7 +496,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         const auto stored = m_settings.value("projection_screen_index", nlohmann::ordered_json(0));
         const int screen_index = std::clamp(
             stored.is_number_integer() ? stored.get<int>() : 0, 0, static_cast<int>(screen_items.size()) - 1);
-        window.row("Projection screen", choices(screen_items, screen_items[screen_index]), "projection_screen");
+        window.row("Projection screen", choice_box(screen_items, screen_items[screen_index]), "projection_screen");
         window.muted("Screen changes apply at next projection launch.");
         auto* buttons = new QGridLayout;
         const auto then_render = [this](std::function<void()> action) {
@@ -541,7 +543,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         if (url.empty())
             url = c.get_web_audience_url();
         PageGroup stream(page, "Audience mobile stream");
-        stream.wide(check("Enable audience mobile stream", s.audience_mode_enabled, "audience_enabled"));
+        stream.wide(check_box("Enable audience mobile stream", s.audience_mode_enabled, "audience_enabled"));
         stream.row("Audience URL", new QLabel(url.empty() ? QString("-") : qt(url)), "audience_url");
         set_named_style(page->parentWidget()->findChild<QLabel*>("audience_url"), "Muted.TLabel");
         stream.muted(QString("Server ready: %1 | connected audience clients: %2")
@@ -553,11 +555,11 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             label->setWordWrap(true);
         }
         PageGroup channels(page, "Available audience channels");
-        channels.wide(check("Original", s.audience_channel_original, "audience_original"));
+        channels.wide(check_box("Original", s.audience_channel_original, "audience_original"));
         channels.wide(
-            check("Translation 1 (" + lang_1 + ")", s.audience_channel_translation_1, "audience_translation_1"));
+            check_box("Translation 1 (" + lang_1 + ")", s.audience_channel_translation_1, "audience_translation_1"));
         channels.wide(
-            check("Translation 2 (" + lang_2 + ")", s.audience_channel_translation_2, "audience_translation_2"));
+            check_box("Translation 2 (" + lang_2 + ")", s.audience_channel_translation_2, "audience_translation_2"));
         channels.muted(qt("Detected in current project: " + setup_center::audience_languages_line(languages)));
         PageGroup qr(page, "QR code");
         const auto targets = setup_center::audience_qr_targets(languages, s.selected_language, s.secondary_language);
@@ -599,9 +601,9 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
 
     if (category_id == "osc_remote") {
         PageGroup osc(page, "OSC input");
-        osc.wide(check("Enable OSC input", m_osc_fields.enabled, "osc_enabled"));
+        osc.wide(check_box("Enable OSC input", m_osc_fields.enabled, "osc_enabled"));
         osc.row("Host", new QLineEdit(qt(m_osc_fields.host)), "osc_host");
-        auto* port = osc.row("Port", number(1, 65535, 0), "osc_port");
+        auto* port = osc.row("Port", number_field(1, 65535, 0), "osc_port");
         port->set_text(
             m_osc_fields.port.is_string() ? qt(m_osc_fields.port.get<std::string>()) : qt(m_osc_fields.port.dump()));
         osc.muted(qt(m_osc_status_text));
@@ -680,16 +682,18 @@ bool VormelleUI::apply_projection_appearance_values()
     const QWidget* page = m_setup_window->page();
     ShowController& c = *m_controller;
     try {
-        c.set_prompter_style(field_text(page, "font_family").toStdString(), whole(page, "font_size", "Font size"),
-            colour(page, "text_fg", "Text color"), colour(page, "text_bg", "Background color"));
-        c.set_text_fx(whole(page, "outline_px", "Outline px"), whole(page, "shadow_px", "Shadow px"),
-            whole(page, "text_margin", "Text margin"));
-        c.set_line_spacing(whole(page, "line_spacing", "Line spacing"));
-        c.set_max_lines(whole(page, "max_lines", "Projection max lines"));
-        c.set_language_gap(whole(page, "language_gap", "Language spacing"));
-        c.set_font_scale(decimal(page, "scale_x", "Ratio scale X"), decimal(page, "scale_y", "Ratio scale Y"));
-        c.set_stage_text_style(colour(page, "stage_fg", "Cue text color"), colour(page, "stage_bg", "Cue background"),
-            decimal(page, "stage_scale", "Cue size ratio"), field_checked(page, "stage_italic"));
+        c.set_prompter_style(field_text(page, "font_family").toStdString(), whole_field(page, "font_size", "Font size"),
+            colour_text(page, "text_fg", "Text color"), colour_text(page, "text_bg", "Background color"));
+        c.set_text_fx(whole_field(page, "outline_px", "Outline px"), whole_field(page, "shadow_px", "Shadow px"),
+            whole_field(page, "text_margin", "Text margin"));
+        c.set_line_spacing(whole_field(page, "line_spacing", "Line spacing"));
+        c.set_max_lines(whole_field(page, "max_lines", "Projection max lines"));
+        c.set_language_gap(whole_field(page, "language_gap", "Language spacing"));
+        c.set_font_scale(
+            decimal_field(page, "scale_x", "Ratio scale X"), decimal_field(page, "scale_y", "Ratio scale Y"));
+        c.set_stage_text_style(colour_text(page, "stage_fg", "Cue text color"),
+            colour_text(page, "stage_bg", "Cue background"), decimal_field(page, "stage_scale", "Cue size ratio"),
+            field_checked(page, "stage_italic"));
     } catch (const InvalidField& error) {
         console_log()->warn("Invalid projection appearance values: {}", error.what());
         m_dialogs->error(
@@ -712,11 +716,11 @@ bool VormelleUI::apply_split_engine_settings()
         for (const SplitProfile& known : split_profiles())
             if (qt(std::string(known.label)) == field_text(page, "split_profile"))
                 profile = known.name;
-        const int length = whole(page, "max_length", "Max chars per line");
-        const int lines = whole(page, "split_max_lines", "Split max lines");
+        const int length = whole_field(page, "max_length", "Max chars per line");
+        const int lines = whole_field(page, "split_max_lines", "Split max lines");
         SplitSettingsOverrides fields;
-        fields.target_chars_per_slide = whole(page, "split_target", "Target chars");
-        fields.soft_min_chars_per_slide = whole(page, "split_soft_min", "Soft minimum");
+        fields.target_chars_per_slide = whole_field(page, "split_target", "Target chars");
+        fields.soft_min_chars_per_slide = whole_field(page, "split_soft_min", "Soft minimum");
         fields.merge_orphans = field_checked(page, "split_merge_orphans");
         fields.preserve_dialogue_lines = field_checked(page, "split_preserve_dialogue");
         m_controller->apply_split_settings(SplitSettings::for_profile(profile, length, lines).with_overrides(fields));
@@ -737,7 +741,7 @@ bool VormelleUI::apply_text_filtering_settings()
     console_log()->info("UI callback fired: {}", "setup.text_filtering.apply");
     const QWidget* page = m_setup_window->page();
     try {
-        const int count = whole(page, "upcoming_count", "Upcoming slide count");
+        const int count = whole_field(page, "upcoming_count", "Upcoming slide count");
         const bool skip_hidden = !field_checked(page, "include_hidden_navigation");
         m_controller->set_stage_projection_options(
             field_checked(page, "show_stage_directions"), field_checked(page, "show_sound_cues"));
@@ -763,16 +767,18 @@ bool VormelleUI::apply_operator_ui_values()
     const QWidget* page = m_setup_window->page();
     ShowController& c = *m_controller;
     try {
-        const int size = std::clamp(whole(page, "ui_size", "UI size"), 9, 24);
-        c.set_ui_text_colors(colour(page, "ui_current_fg", "Current text color"),
-            colour(page, "ui_original_bg", "Original background"),
-            colour(page, "ui_translation_bg", "Translation 1 background"),
-            colour(page, "ui_secondary_bg", "Translation 2 background"));
-        c.set_upcoming_style(whole(page, "upcoming_size", "Text size"),
-            whole(page, "upcoming_cue_size", "Cue text size"), whole(page, "upcoming_spacing", "Line spacing"),
-            colour(page, "upcoming_text_fg", "Text color"), colour(page, "upcoming_bg", "Background"),
-            colour(page, "upcoming_stage_fg", "Stage cue color"), colour(page, "upcoming_sound_fg", "Sound cue color"),
-            colour(page, "upcoming_black_fg", "Black slide color"), colour(page, "upcoming_index_fg", "Number color"));
+        const int size = std::clamp(whole_field(page, "ui_size", "UI size"), 9, 24);
+        c.set_ui_text_colors(colour_text(page, "ui_current_fg", "Current text color"),
+            colour_text(page, "ui_original_bg", "Original background"),
+            colour_text(page, "ui_translation_bg", "Translation 1 background"),
+            colour_text(page, "ui_secondary_bg", "Translation 2 background"));
+        c.set_upcoming_style(whole_field(page, "upcoming_size", "Text size"),
+            whole_field(page, "upcoming_cue_size", "Cue text size"),
+            whole_field(page, "upcoming_spacing", "Line spacing"), colour_text(page, "upcoming_text_fg", "Text color"),
+            colour_text(page, "upcoming_bg", "Background"), colour_text(page, "upcoming_stage_fg", "Stage cue color"),
+            colour_text(page, "upcoming_sound_fg", "Sound cue color"),
+            colour_text(page, "upcoming_black_fg", "Black slide color"),
+            colour_text(page, "upcoming_index_fg", "Number color"));
         m_ui_font_family = field_text(page, "ui_font");
         m_ui_font_size = size;
     } catch (const InvalidField& error) {
