@@ -264,7 +264,7 @@ void VormelleUI::build_menubar()
     item(output, "Ratio: LED wide (1.2 x 0.95)", [this] { led_wide_preset(); });
     item(output, "Ratio: compact vertical (1.0 x 0.82)", [this] { compact_vertical_preset(); });
 
-    // Until the setup center holds them, the checks and reports are reached from here.
+    // The checks and reports, also in the setup center's action columns, a menu away during a show.
     QMenu* tools = bar->addMenu("Tools");
     item(
         tools, "Search / Replace", [this] { open_search_window(); }, "Ctrl+F");

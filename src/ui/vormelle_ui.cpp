@@ -1,5 +1,6 @@
 #include "ui/vormelle_ui.h"
 
+#include "ui/setup_center_window.h"
 #include "ui/slide_editor_window.h"
 
 #include "core/app/log_modules.h"
@@ -92,8 +93,10 @@ VormelleUI::~VormelleUI()
 {
     // Before any member goes: the receiver's thread calls back into this window.
     stop_osc_server();
-    // The editor forgets itself in the console's key windows when it goes: it must go while they still exist.
+    // The editor and the setup center forget themselves in the console's key windows when they go: they must go
+    // while those still exist.
     delete m_editor.data();
+    delete m_setup_window.data();
     if (qApp)
         qApp->removeEventFilter(this);
 }

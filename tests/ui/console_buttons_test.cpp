@@ -44,7 +44,7 @@ namespace {
         };
         open_console();
         std::vector<std::string> opened;
-        console->set_hooks({ [&](const std::string& category) { opened.push_back(category); } });
+        console->set_hooks({ [&](const std::string& category) { opened.push_back(category); }, {} });
         for (const auto& c : cases) {
             load({ "One", "Two words here", "Three" }, 1);
             controller->set_live_lock(false);
@@ -115,7 +115,7 @@ namespace {
     {
         open_console();
         load(kShow);
-        console->set_hooks({ [](const std::string&) { throw std::runtime_error("setup exploded"); } });
+        console->set_hooks({ [](const std::string&) { throw std::runtime_error("setup exploded"); }, {} });
         LogCapture log;
         QTest::mouseClick(console->button("Open Setup Center"), Qt::LeftButton);
         ASSERT_EQ(dialogs->shown.size(), 1u);

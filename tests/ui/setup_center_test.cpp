@@ -205,7 +205,7 @@ namespace {
             ASSERT_EQ(dialogs->shown.size(), 1U) << port;
             EXPECT_EQ(dialogs->shown[0].title, "OSC input");
             EXPECT_EQ(dialogs->shown[0].text, "Choose a valid port between 1 and 65535.");
-            EXPECT_FALSE(load_settings().contains("osc_in_port")) << port;
+            EXPECT_EQ(load_settings().value("osc_in_port", 0), 9000) << "the default stays: " << port;
         }
         dialogs->shown.clear();
         type("osc_host", "");
