@@ -2,7 +2,7 @@
 #include "show/show_controller.h"
 #include "ui/vormelle_ui.h"
 
-#include "offscreen_application.h"
+#include "offscreen_console.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -17,29 +17,7 @@ namespace {
 
 using namespace vormelle;
 
-struct Console {
-    std::shared_ptr<ShowController> controller = std::make_shared<ShowController>();
-    std::unique_ptr<ui::VormelleUI> window;
-
-    explicit Console(std::size_t slides)
-    {
-        bench::offscreen_application();
-        window = std::make_unique<ui::VormelleUI>(controller, nullptr, [] {});
-        ShowSnapshot snapshot;
-        for (std::size_t i = 0; i < slides; ++i) {
-            SlideRecord slide
-                = new_slide_record("Line " + std::to_string(i) + ": what light through yonder window breaks?");
-            slide.translation_1 = "Ligne " + std::to_string(i) + " : quelle lumière perce à cette fenêtre ?";
-            snapshot.slides.push_back(std::move(slide));
-        }
-        controller->restore_state(snapshot);
-        controller->clear_history();
-        controller->clear_unsaved();
-        window->show();
-        window->tick();
-        QApplication::processEvents();
-    }
-};
+using Console = bench::OffscreenConsole;
 
 void BM_TickWithNothingChanged(benchmark::State& state)
 {

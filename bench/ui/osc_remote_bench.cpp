@@ -17,7 +17,7 @@
 #include "ui/run_ui.h"
 #include "ui/vormelle_ui.h"
 
-#include "offscreen_application.h"
+#include "offscreen_console.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "ui/search_window.h"
 #include "ui/vormelle_ui.h"
 
-#include "offscreen_application.h"
+#include "offscreen_console.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,29 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSlides = 5000;
 
-struct Console {
-    std::shared_ptr<ShowController> controller = std::make_shared<ShowController>();
-    std::unique_ptr<ui::VormelleUI> window;
-
-    Console()
-    {
-        bench::offscreen_application();
-        window = std::make_unique<ui::VormelleUI>(controller, nullptr, [] {});
-        ShowSnapshot snapshot;
-        for (int i = 0; i < kSlides; ++i) {
-            SlideRecord slide
-                = new_slide_record("Line " + std::to_string(i) + ": what light through yonder window breaks?");
-            slide.translation_1 = "Ligne " + std::to_string(i) + " : quelle lumière perce à cette fenêtre ?";
-            snapshot.slides.push_back(std::move(slide));
-        }
-        controller->restore_state(snapshot);
-        controller->clear_history();
-        controller->clear_unsaved();
-        window->show();
-        window->tick();
-        QApplication::processEvents();
-    }
-};
+using Console = bench::OffscreenConsole;
 
 // Runs one step and lets the window draw what it changed, as the event loop would before the next frame.
 template <typename Step> double timed_ms(Step step)
@@ -58,7 +36,7 @@ template <typename Step> double timed_ms(Step step)
 // Open the window (Ctrl+F), search a word found 5,000 times, go to the last result, close.
 void BM_SearchWindowWithEveryResult(benchmark::State& state)
 {
-    Console console;
+    Console console(kSlides);
     double worst = 0;
     std::size_t rows = 0;
     for (auto _ : state) {

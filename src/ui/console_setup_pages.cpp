@@ -676,32 +676,45 @@ bool VormelleUI::apply_translation_service_settings()
     return true;
 }
 
-bool VormelleUI::apply_projection_appearance_values()
+// Reads and applies one page's fields; a field that does not read shows the page's message with its reason, and
+// nothing after it is applied. The runtime settings are saved when every field was applied.
+bool VormelleUI::apply_checked_fields(const char* what, const char* title, const char* message_head,
+    const std::function<void(const QWidget* page)>& apply)
 {
-    console_log()->info("UI callback fired: {}", "setup.projection_appearance.apply");
-    const QWidget* page = m_setup_window->page();
-    ShowController& c = *m_controller;
     try {
-        c.set_prompter_style(field_text(page, "font_family").toStdString(), whole_field(page, "font_size", "Font size"),
-            colour_text(page, "text_fg", "Text color"), colour_text(page, "text_bg", "Background color"));
-        c.set_text_fx(whole_field(page, "outline_px", "Outline px"), whole_field(page, "shadow_px", "Shadow px"),
-            whole_field(page, "text_margin", "Text margin"));
-        c.set_line_spacing(whole_field(page, "line_spacing", "Line spacing"));
-        c.set_max_lines(whole_field(page, "max_lines", "Projection max lines"));
-        c.set_language_gap(whole_field(page, "language_gap", "Language spacing"));
-        c.set_font_scale(
-            decimal_field(page, "scale_x", "Ratio scale X"), decimal_field(page, "scale_y", "Ratio scale Y"));
-        c.set_stage_text_style(colour_text(page, "stage_fg", "Cue text color"),
-            colour_text(page, "stage_bg", "Cue background"), decimal_field(page, "stage_scale", "Cue size ratio"),
-            field_checked(page, "stage_italic"));
+        apply(m_setup_window->page());
     } catch (const InvalidField& error) {
-        console_log()->warn("Invalid projection appearance values: {}", error.what());
-        m_dialogs->error(
-            m_setup_window, "Projection appearance", qt(std::string("Invalid appearance setting:\n") + error.what()));
+        console_log()->warn("Invalid {}: {}", what, error.what());
+        m_dialogs->error(m_setup_window, title, qt(std::string(message_head) + "\n" + error.what()));
         render_setup_center();
         return false;
     }
     persist_runtime_settings();
+    return true;
+}
+
+bool VormelleUI::apply_projection_appearance_values()
+{
+    console_log()->info("UI callback fired: {}", "setup.projection_appearance.apply");
+    ShowController& c = *m_controller;
+    const bool applied = apply_checked_fields("projection appearance values", "Projection appearance",
+        "Invalid appearance setting:", [this, &c](const QWidget* page) {
+            c.set_prompter_style(field_text(page, "font_family").toStdString(),
+                whole_field(page, "font_size", "Font size"), colour_text(page, "text_fg", "Text color"),
+                colour_text(page, "text_bg", "Background color"));
+            c.set_text_fx(whole_field(page, "outline_px", "Outline px"), whole_field(page, "shadow_px", "Shadow px"),
+                whole_field(page, "text_margin", "Text margin"));
+            c.set_line_spacing(whole_field(page, "line_spacing", "Line spacing"));
+            c.set_max_lines(whole_field(page, "max_lines", "Projection max lines"));
+            c.set_language_gap(whole_field(page, "language_gap", "Language spacing"));
+            c.set_font_scale(
+                decimal_field(page, "scale_x", "Ratio scale X"), decimal_field(page, "scale_y", "Ratio scale Y"));
+            c.set_stage_text_style(colour_text(page, "stage_fg", "Cue text color"),
+                colour_text(page, "stage_bg", "Cue background"), decimal_field(page, "stage_scale", "Cue size ratio"),
+                field_checked(page, "stage_italic"));
+        });
+    if (!applied)
+        return false;
     refresh_all();
     render_setup_center();
     return true;
@@ -710,27 +723,24 @@ bool VormelleUI::apply_projection_appearance_values()
 bool VormelleUI::apply_split_engine_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.split_engine.apply");
-    const QWidget* page = m_setup_window->page();
-    try {
-        std::string profile(kDefaultSplitProfile);
-        for (const SplitProfile& known : split_profiles())
-            if (qt(std::string(known.label)) == field_text(page, "split_profile"))
-                profile = known.name;
-        const int length = whole_field(page, "max_length", "Max chars per line");
-        const int lines = whole_field(page, "split_max_lines", "Split max lines");
-        SplitSettingsOverrides fields;
-        fields.target_chars_per_slide = whole_field(page, "split_target", "Target chars");
-        fields.soft_min_chars_per_slide = whole_field(page, "split_soft_min", "Soft minimum");
-        fields.merge_orphans = field_checked(page, "split_merge_orphans");
-        fields.preserve_dialogue_lines = field_checked(page, "split_preserve_dialogue");
-        m_controller->apply_split_settings(SplitSettings::for_profile(profile, length, lines).with_overrides(fields));
-    } catch (const InvalidField& error) {
-        console_log()->warn("Invalid split settings: {}", error.what());
-        m_dialogs->error(m_setup_window, "Split engine", qt(std::string("Invalid split setting:\n") + error.what()));
-        render_setup_center();
+    const bool applied
+        = apply_checked_fields("split settings", "Split engine", "Invalid split setting:", [this](const QWidget* page) {
+              std::string profile(kDefaultSplitProfile);
+              for (const SplitProfile& known : split_profiles())
+                  if (qt(std::string(known.label)) == field_text(page, "split_profile"))
+                      profile = known.name;
+              const int length = whole_field(page, "max_length", "Max chars per line");
+              const int lines = whole_field(page, "split_max_lines", "Split max lines");
+              SplitSettingsOverrides fields;
+              fields.target_chars_per_slide = whole_field(page, "split_target", "Target chars");
+              fields.soft_min_chars_per_slide = whole_field(page, "split_soft_min", "Soft minimum");
+              fields.merge_orphans = field_checked(page, "split_merge_orphans");
+              fields.preserve_dialogue_lines = field_checked(page, "split_preserve_dialogue");
+              m_controller->apply_split_settings(
+                  SplitSettings::for_profile(profile, length, lines).with_overrides(fields));
+          });
+    if (!applied)
         return false;
-    }
-    persist_runtime_settings();
     refresh_all();
     render_setup_center();
     return true;
@@ -739,23 +749,18 @@ bool VormelleUI::apply_split_engine_settings()
 bool VormelleUI::apply_text_filtering_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.text_filtering.apply");
-    const QWidget* page = m_setup_window->page();
-    try {
-        const int count = whole_field(page, "upcoming_count", "Upcoming slide count");
-        const bool skip_hidden = !field_checked(page, "include_hidden_navigation");
-        m_controller->set_stage_projection_options(
-            field_checked(page, "show_stage_directions"), field_checked(page, "show_sound_cues"));
-        m_controller->set_upcoming_options(count, field_checked(page, "upcoming_show_stage"),
-            field_checked(page, "upcoming_show_sound"), field_checked(page, "upcoming_show_comments"),
-            field_checked(page, "upcoming_show_black"), skip_hidden);
-    } catch (const InvalidField& error) {
-        console_log()->warn("Invalid text filtering values: {}", error.what());
-        m_dialogs->error(
-            m_setup_window, "Text filtering", qt(std::string("Invalid cue rule setting:\n") + error.what()));
-        render_setup_center();
+    const bool applied = apply_checked_fields(
+        "text filtering values", "Text filtering", "Invalid cue rule setting:", [this](const QWidget* page) {
+            const int count = whole_field(page, "upcoming_count", "Upcoming slide count");
+            const bool skip_hidden = !field_checked(page, "include_hidden_navigation");
+            m_controller->set_stage_projection_options(
+                field_checked(page, "show_stage_directions"), field_checked(page, "show_sound_cues"));
+            m_controller->set_upcoming_options(count, field_checked(page, "upcoming_show_stage"),
+                field_checked(page, "upcoming_show_sound"), field_checked(page, "upcoming_show_comments"),
+                field_checked(page, "upcoming_show_black"), skip_hidden);
+        });
+    if (!applied)
         return false;
-    }
-    persist_runtime_settings();
     refresh_all();
     render_setup_center();
     return true;
@@ -764,31 +769,27 @@ bool VormelleUI::apply_text_filtering_settings()
 bool VormelleUI::apply_operator_ui_values()
 {
     console_log()->info("UI callback fired: {}", "setup.operator_ui.apply");
-    const QWidget* page = m_setup_window->page();
     ShowController& c = *m_controller;
-    try {
-        const int size = std::clamp(whole_field(page, "ui_size", "UI size"), 9, 24);
-        c.set_ui_text_colors(colour_text(page, "ui_current_fg", "Current text color"),
-            colour_text(page, "ui_original_bg", "Original background"),
-            colour_text(page, "ui_translation_bg", "Translation 1 background"),
-            colour_text(page, "ui_secondary_bg", "Translation 2 background"));
-        c.set_upcoming_style(whole_field(page, "upcoming_size", "Text size"),
-            whole_field(page, "upcoming_cue_size", "Cue text size"),
-            whole_field(page, "upcoming_spacing", "Line spacing"), colour_text(page, "upcoming_text_fg", "Text color"),
-            colour_text(page, "upcoming_bg", "Background"), colour_text(page, "upcoming_stage_fg", "Stage cue color"),
-            colour_text(page, "upcoming_sound_fg", "Sound cue color"),
-            colour_text(page, "upcoming_black_fg", "Black slide color"),
-            colour_text(page, "upcoming_index_fg", "Number color"));
-        m_ui_font_family = field_text(page, "ui_font");
-        m_ui_font_size = size;
-    } catch (const InvalidField& error) {
-        console_log()->warn("Invalid operator UI values: {}", error.what());
-        m_dialogs->error(
-            m_setup_window, "Operator UI", qt(std::string("Invalid operator UI setting:\n") + error.what()));
-        render_setup_center();
+    const bool applied = apply_checked_fields(
+        "operator UI values", "Operator UI", "Invalid operator UI setting:", [this, &c](const QWidget* page) {
+            const int size = std::clamp(whole_field(page, "ui_size", "UI size"), 9, 24);
+            c.set_ui_text_colors(colour_text(page, "ui_current_fg", "Current text color"),
+                colour_text(page, "ui_original_bg", "Original background"),
+                colour_text(page, "ui_translation_bg", "Translation 1 background"),
+                colour_text(page, "ui_secondary_bg", "Translation 2 background"));
+            c.set_upcoming_style(whole_field(page, "upcoming_size", "Text size"),
+                whole_field(page, "upcoming_cue_size", "Cue text size"),
+                whole_field(page, "upcoming_spacing", "Line spacing"),
+                colour_text(page, "upcoming_text_fg", "Text color"), colour_text(page, "upcoming_bg", "Background"),
+                colour_text(page, "upcoming_stage_fg", "Stage cue color"),
+                colour_text(page, "upcoming_sound_fg", "Sound cue color"),
+                colour_text(page, "upcoming_black_fg", "Black slide color"),
+                colour_text(page, "upcoming_index_fg", "Number color"));
+            m_ui_font_family = field_text(page, "ui_font");
+            m_ui_font_size = size;
+        });
+    if (!applied)
         return false;
-    }
-    persist_runtime_settings();
     QFont font(m_ui_font_family);
     font.setPointSize(m_ui_font_size);
     setFont(font);

@@ -245,6 +245,8 @@ public:
     bool apply_projection_appearance_values();
     bool apply_split_engine_settings();
     bool apply_text_filtering_settings();
+    bool apply_checked_fields(const char* what, const char* title, const char* message_head,
+        const std::function<void(const QWidget* page)>& apply);
     bool apply_operator_ui_values();
     bool apply_backend_window_settings();
     bool apply_audience_mode_settings();
