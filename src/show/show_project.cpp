@@ -128,7 +128,7 @@ nlohmann::ordered_json ShowController::load_project(const fs::path& path)
     else
         safe_send_current();
     bump_state();
-    return loaded.cache;
+    return std::move(loaded.cache);
 }
 
 nlohmann::ordered_json ShowController::load_autosave_recovery(const fs::path& path)

@@ -3,6 +3,7 @@
 #include "core/app/log_modules.h"
 #include "core/app/version.h"
 #include "core/project/atomic_file.h"
+#include "core/project/ordered_json_reader.h"
 #include "core/project/project_error.h"
 #include "core/project/project_state.h"
 #include "core/slides/slide_model.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace vormelle {
@@ -94,11 +94,20 @@ namespace {
         std::ifstream stream(path, std::ios::binary);
         if (!stream)
             throw ProjectError("Cannot read project file: " + path.string());
-        std::ostringstream buffer;
-        buffer << stream.rdbuf();
+        // Read straight into a string sized from the file: a stream buffer's growing copies cost as much as
+        // reading a large project twice.
+        std::string bytes;
+        std::error_code size_error;
+        if (const auto size = fs::file_size(path, size_error); !size_error)
+            bytes.reserve(static_cast<std::size_t>(size));
+        std::array<char, 64 * 1024> chunk {};
+        while (stream) {
+            stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            bytes.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
+        }
         if (stream.bad())
             throw ProjectError("Cannot read project file: " + path.string());
-        return std::move(buffer).str();
+        return bytes;
     }
 
     void pad_to(std::vector<std::string>& list, std::size_t count)
@@ -268,7 +277,7 @@ namespace project_format {
     {
         nlohmann::ordered_json root;
         try {
-            root = nlohmann::ordered_json::parse(text);
+            root = read_ordered_json(text);
         } catch (const nlohmann::json::exception& error) {
             throw ProjectError(std::string("Project file is not valid JSON: ") + error.what());
         }
@@ -277,8 +286,10 @@ namespace project_format {
 
         LoadedProject project;
         nlohmann::ordered_json& cache = project.cache;
-        if (const auto& stored = member(root, "cache"); stored.is_object())
-            cache = stored;
+        // Taken, not copied: the cache holds most of a large project, and "cache" is a known root key, so nothing
+        // below reads it from the root again.
+        if (const auto stored = root.find("cache"); stored != root.end() && stored->is_object())
+            cache = std::move(*stored);
 
         const auto& state = member(root, "state");
         if (state.is_object() && !state.empty()) {
