@@ -85,6 +85,35 @@ namespace {
         EXPECT_EQ(loaded.cache["_project_file_metadata"]["schema"], 1);
     }
 
+    // A long play's file: thousands of slides and translation cache entries, the cache's keys and an unknown root
+    // group in no sorted order. Opening it and saving it again writes the same bytes.
+    TEST(ProjectJson, LargeCacheRoundTripsByteForByteInItsKeyOrder)
+    {
+        std::vector<std::string> originals;
+        std::vector<std::string> translations;
+        nlohmann::ordered_json translation_cache = nlohmann::ordered_json::object();
+        for (int slide = 5000; slide > 0; --slide) {
+            originals.push_back("Vers " + std::to_string(slide));
+            translations.push_back("Verse " + std::to_string(slide));
+            translation_cache["key-" + std::to_string((slide * 7919) % 5003)] = { { "text", translations.back() },
+                { "src", "fr" }, { "dst", "en" }, { "provider", "google" }, { "ts", 1700000000 + slide } };
+        }
+        nlohmann::ordered_json cache = nlohmann::ordered_json::object();
+        cache["selected_lang"] = "en";
+        cache["translation_cache"] = translation_cache;
+        cache["comments"] = std::vector<std::string>(originals.size(), "cue");
+        cache["_project_file_metadata"] = { { "unknown_root", { { "zeta", { { "b", 1 }, { "a", 2 } } } } } };
+        const std::string saved_at = "2025-03-14T20:05:09Z";
+        const std::string first = project_format::format_json_project(originals, translations, cache, saved_at);
+
+        const LoadedProject loaded = project_format::parse_json_project(first);
+        EXPECT_EQ(loaded.originals, originals);
+        EXPECT_EQ(loaded.translations, translations);
+        EXPECT_EQ(loaded.cache["translation_cache"].dump(), translation_cache.dump());
+        EXPECT_EQ(
+            project_format::format_json_project(loaded.originals, loaded.translations, loaded.cache, saved_at), first);
+    }
+
     TEST(ProjectJson, PadsShorterListsToTheLongest)
     {
         const LoadedProject loaded = project_format::parse_json_project(
