@@ -211,7 +211,10 @@ namespace {
     }
 
     // What a reader does not see, or a paragraph: read whole, nested paragraphs included, once complete.
-    bool is_reading_unit(const xmlNode* element) { return is_hidden_from_reader(element) || is_paragraph(element); }
+    bool is_content_reading_unit(const xmlNode* element)
+    {
+        return is_hidden_from_reader(element) || is_paragraph(element);
+    }
 
     // Whether an element lies within a reading unit or a style declaration, which are read, and let go, whole.
     struct ContentPlace {
@@ -223,7 +226,7 @@ namespace {
     {
         ContentPlace place;
         for (const xmlNode* ancestor = element->parent; is_element(ancestor); ancestor = ancestor->parent) {
-            place.inside_unit = place.inside_unit || is_reading_unit(ancestor);
+            place.inside_unit = place.inside_unit || is_content_reading_unit(ancestor);
             place.inside_style = place.inside_style || is_element_named(ancestor, kStyleNamespace, "style");
         }
         return place;
@@ -260,7 +263,7 @@ std::string read_odt(std::string_view bytes)
         };
         stream_part(parts.content, "content.xml", [&](xmlNode* element) {
             const bool is_style = is_element_named(element, kStyleNamespace, "style");
-            const bool is_unit = is_reading_unit(element);
+            const bool is_unit = is_content_reading_unit(element);
             if (!is_style && !is_unit)
                 return false;
             const ContentPlace place = place_of(element);

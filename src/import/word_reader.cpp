@@ -190,16 +190,16 @@ namespace {
     }
 
     // A paragraph, or a tracked deletion or move away with everything inside it left out.
-    bool is_reading_unit(const xmlNode* element)
+    bool is_word_reading_unit(const xmlNode* element)
     {
         return is_element_named(element, kWordNamespace, "p") || is_element_named(element, kWordNamespace, "del")
             || is_element_named(element, kWordNamespace, "moveFrom");
     }
 
-    bool inside_reading_unit(const xmlNode* element)
+    bool inside_word_reading_unit(const xmlNode* element)
     {
         for (const xmlNode* ancestor = element->parent; is_element(ancestor); ancestor = ancestor->parent) {
-            if (is_reading_unit(ancestor))
+            if (is_word_reading_unit(ancestor))
                 return true;
         }
         return false;
@@ -235,7 +235,7 @@ std::string read_docx(std::string_view bytes)
     // Outside its reading units the document gives no text, so each outermost unit is read, in document order, as
     // soon as it is complete, and then let go.
     const XmlDocument document(*document_xml, std::string(kDocumentPart), [&](xmlNode* element) {
-        if (!is_reading_unit(element) || inside_reading_unit(element))
+        if (!is_word_reading_unit(element) || inside_word_reading_unit(element))
             return false;
         for_each_element_where(element, visit);
         return true;
