@@ -67,14 +67,13 @@ namespace {
         for (const char* text : cases) {
             std::string expected;
             try {
-                nlohmann::ordered_json::parse(text);
+                expected = "read as " + nlohmann::ordered_json::parse(text).dump();
             } catch (const nlohmann::json::exception& error) {
                 expected = error.what();
             }
-            ASSERT_FALSE(expected.empty()) << text;
+            ASSERT_TRUE(expected.starts_with("[json.exception.parse_error")) << text << ": " << expected;
             try {
-                read_ordered_json(text);
-                ADD_FAILURE() << "read: " << text;
+                ADD_FAILURE() << text << " read as " << read_ordered_json(text).dump();
             } catch (const nlohmann::json::parse_error& error) {
                 EXPECT_EQ(error.what(), expected) << text;
             }
