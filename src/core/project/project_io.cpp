@@ -81,12 +81,17 @@ namespace {
         return value.is_null() ? std::string() : to_text(value);
     }
 
-    // What the platform's text reading gives: a UTF-8 byte-order mark dropped, CR LF and lone CR as LF.
-    std::string text_as_read(std::string_view bytes)
+    // What the platform's text reading gives: a UTF-8 byte-order mark dropped, CR LF and lone CR as LF. The bytes
+    // themselves when that changes nothing (a project of megabytes is not copied for nothing), else a copy made in
+    // `storage`.
+    std::string_view text_as_read(std::string_view bytes, std::string& storage)
     {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
             bytes.remove_prefix(3);
-        return text::normalize_newlines(bytes);
+        if (bytes.find('\r') == std::string_view::npos)
+            return bytes;
+        storage = text::normalize_newlines(bytes);
+        return storage;
     }
 
     std::string read_file_bytes(const fs::path& path)
@@ -543,7 +548,8 @@ LoadedProject parse_project_text(const fs::path& filepath, std::string_view raw)
 {
     if (!text::is_valid_utf8(raw))
         throw ProjectError("Project file is not valid UTF-8: " + filepath.string());
-    const std::string text = text_as_read(raw);
+    std::string normalized;
+    const std::string_view text = text_as_read(raw, normalized);
     if (project_format::is_json_path(filepath))
         return project_format::parse_json_project(text);
     // A project saved as JSON under another name opens as the project it is.
@@ -566,7 +572,8 @@ ProjectTextFormat project_text_format(const fs::path& filepath, std::string_view
 {
     if (!text::is_valid_utf8(raw))
         return ProjectTextFormat::plain;
-    const std::string text = text_as_read(raw);
+    std::string normalized;
+    const std::string_view text = text_as_read(raw, normalized);
     if (project_format::is_json_path(filepath))
         return ProjectTextFormat::json;
     if (looks_like_json_object(text)) {

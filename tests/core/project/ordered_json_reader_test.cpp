@@ -40,6 +40,15 @@ namespace {
             { "escapes and non-ASCII text", R"({"é": "\u00e9\ud83c\udfad\n\t\"\\/", "": ""})" },
             { "scalars at the top", "  \"only\"  " },
             { "empty containers", R"({"a": {}, "b": [], "c": [[], {}]})" },
+            { "numbers at the edges of their types",
+                R"([9223372036854775807, -9223372036854775808, 0.1e1, 1E+2, 1e-2, 5e-324, 1e-400, -1.7976931348623157e308])" },
+            { "escapes of every kind",
+                R"(["\b\f\n\r\t\/", "\u0000", "\u007f\u0080\u07FF\u0800\uFFFF", "\uD800\uDC00\uDBFF\uDFFF"])" },
+            { "UTF-8 of every length",
+                "[\"\x7f \xc2\x80 \xe0\xa0\x80 \xed\x9f\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf\"]" },
+            { "a byte-order mark and blanks of every kind",
+                "\xEF\xBB\xBF \t\r\n{\"a\" :\n[ true , false , null ] }\r\n" },
+            { "deep nesting", std::string(500, '[') + std::string(500, ']') },
         };
         for (const auto& test : cases) {
             const auto expected = nlohmann::ordered_json::parse(test.text);
@@ -51,7 +60,7 @@ namespace {
 
     TEST(OrderedJsonReader, FailsAsTheLibraryFails)
     {
-        const char* cases[] = {
+        const std::string cases[] = {
             "",
             "{",
             R"({"a": 1,})",
@@ -63,18 +72,44 @@ namespace {
             "\"control \x01 character\"",
             R"("\ud800 lone surrogate")",
             "01",
+            "-",
+            "1.",
+            "1e",
+            ".5",
+            "+1",
+            "1e400",
+            "-1e400",
+            "truex",
+            "[1 2]",
+            "[1,]",
+            R"({"a": 1 "b": 2})",
+            R"({1: 2})",
+            R"("\x")",
+            R"("\u12")",
+            R"("\udc00")",
+            R"("\ud800\u0041")",
+            "\"\xc0\x80\"",
+            "\"\xe0\x80\x80\"",
+            "\"\xed\xa0\x80\"",
+            "\"\xf4\x90\x80\x80\"",
+            "\"\xf5\x80\x80\x80\"",
+            "\"\xc3\"",
+            "\"unterminated",
+            "/* comment */ 1",
+            "[1] [2]",
+            std::string(300, '['),
         };
-        for (const char* text : cases) {
+        for (const std::string& text : cases) {
             std::string expected;
             try {
                 expected = "read as " + nlohmann::ordered_json::parse(text).dump();
             } catch (const nlohmann::json::exception& error) {
                 expected = error.what();
             }
-            ASSERT_TRUE(expected.starts_with("[json.exception.parse_error")) << text << ": " << expected;
+            ASSERT_TRUE(expected.starts_with("[json.exception.")) << text << ": " << expected;
             try {
                 ADD_FAILURE() << text << " read as " << read_ordered_json(text).dump();
-            } catch (const nlohmann::json::parse_error& error) {
+            } catch (const nlohmann::json::exception& error) {
                 EXPECT_EQ(error.what(), expected) << text;
             }
         }
