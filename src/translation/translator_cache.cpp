@@ -49,6 +49,15 @@ void Translator::merge_cache(nlohmann::json other)
         m_cache[key] = std::move(entry);
 }
 
+void Translator::merge_cache(const nlohmann::ordered_json& other)
+{
+    if (!other.is_object())
+        return;
+    const std::scoped_lock lock(m_mutex);
+    for (const auto& [key, entry] : other.get_ref<const nlohmann::ordered_json::object_t&>())
+        m_cache[key] = nlohmann::json(entry);
+}
+
 nlohmann::json Translator::cache() const
 {
     const std::scoped_lock lock(m_mutex);
