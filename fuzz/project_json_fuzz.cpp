@@ -1,7 +1,9 @@
-// Feeds arbitrary bytes to the project reader. Whatever it read must save as a JSON project that reads back with
-// the same slides and translations, and a project read from such a save must not change when it is saved and read
+// Feeds arbitrary bytes to the project reader. Its JSON reading must read exactly what the library's ordered
+// reading reads, and fail exactly where and how it fails. Whatever it read must save as a JSON project that reads back
+// with the same slides and translations, and a project read from such a save must not change when it is saved and read
 // again: an open-save cycle never changes a show.
 
+#include "core/project/ordered_json_reader.h"
 #include "core/project/project_error.h"
 #include "core/project/project_io.h"
 
@@ -45,9 +47,22 @@ bool same_slides(const vormelle::LoadedProject& left, const vormelle::LoadedProj
 
 } // namespace
 
+// The outcome of one reading: the value's text, or the error's message.
+template <typename Read> std::string outcome(Read read)
+{
+    try {
+        return "value " + read().dump();
+    } catch (const nlohmann::json::exception& error) {
+        return std::string("error ") + error.what();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (outcome([text] { return vormelle::read_ordered_json(text); })
+        != outcome([text] { return nlohmann::ordered_json::parse(text); }))
+        __builtin_trap();
     vormelle::LoadedProject project;
     try {
         project = vormelle::parse_project_text("fuzz.sproj", text);

@@ -201,30 +201,86 @@ namespace {
         }
     }
 
+    void stream_part(const std::string& xml, const std::string& part_name, const XmlDocument::ElementEnded& ended)
+    {
+        try {
+            const XmlDocument document(xml, part_name, ended);
+        } catch (const XmlParseError&) {
+            throw ProjectError(std::string(kUnreadableXmlMessage));
+        }
+    }
+
+    // What a reader does not see, or a paragraph: read whole, nested paragraphs included, once complete.
+    bool is_content_reading_unit(const xmlNode* element)
+    {
+        return is_hidden_from_reader(element) || is_paragraph(element);
+    }
+
+    // Whether an element lies within a reading unit or a style declaration, which are read, and let go, whole.
+    struct ContentPlace {
+        bool inside_unit = false;
+        bool inside_style = false;
+    };
+
+    ContentPlace place_of(const xmlNode* element)
+    {
+        ContentPlace place;
+        for (const xmlNode* ancestor = element->parent; is_element(ancestor); ancestor = ancestor->parent) {
+            place.inside_unit = place.inside_unit || is_content_reading_unit(ancestor);
+            place.inside_style = place.inside_style || is_element_named(ancestor, kStyleNamespace, "style");
+        }
+        return place;
+    }
+
 } // namespace
 
 std::string read_odt(std::string_view bytes)
 {
     const DocumentParts parts = document_parts(bytes);
-    const XmlDocument document = parse_part(parts.content, "content.xml");
     std::unordered_map<std::string, DeclaredStyle> declared;
     if (parts.styles)
         declare_styles(parse_part(*parts.styles, "styles.xml").root(), declared);
-    declare_styles(document.root(), declared);
-    const StyleMap styles = resolve_styles(declared);
-
+    // Styles count wherever the content declares them, even after the text that uses them. Documents declare them
+    // before the body, so the content is read once as it streams by, its styles resolved at the first paragraph;
+    // should a declaration come later, it is read a second time with every style known.
+    std::optional<StyleMap> styles;
+    bool declared_after_text = false;
     std::vector<std::string> lines;
-    for_each_element_where(document.root(), [&](xmlNode* element) {
-        if (is_hidden_from_reader(element))
-            return false;
-        if (is_paragraph(element)) {
-            ChunkList chunks;
-            walk(element, style_emphasis(styles, element), styles, chunks);
-            for (std::string& line : paragraph_lines(chunks.chunks()))
-                lines.push_back(std::move(line));
-        }
-        return true;
-    });
+    const auto read_content = [&](bool declaring) {
+        lines.clear();
+        const auto visit = [&](xmlNode* element) {
+            if (is_hidden_from_reader(element))
+                return false;
+            if (is_paragraph(element)) {
+                if (!styles)
+                    styles = resolve_styles(declared);
+                ChunkList chunks;
+                walk(element, style_emphasis(*styles, element), *styles, chunks);
+                for (std::string& line : paragraph_lines(chunks.chunks()))
+                    lines.push_back(std::move(line));
+            }
+            return true;
+        };
+        stream_part(parts.content, "content.xml", [&](xmlNode* element) {
+            const bool is_style = is_element_named(element, kStyleNamespace, "style");
+            const bool is_unit = is_content_reading_unit(element);
+            if (!is_style && !is_unit)
+                return false;
+            const ContentPlace place = place_of(element);
+            if (is_style && declaring && !place.inside_style) {
+                declare_styles(element, declared);
+                declared_after_text = declared_after_text || styles.has_value();
+            }
+            if (is_unit && !place.inside_unit)
+                for_each_element_where(element, visit);
+            return !place.inside_unit && !place.inside_style;
+        });
+    };
+    read_content(true);
+    if (declared_after_text) {
+        styles = resolve_styles(declared);
+        read_content(false);
+    }
     return compact_output(lines);
 }
 

@@ -189,6 +189,22 @@ namespace {
         }
     }
 
+    // A paragraph, or a tracked deletion or move away with everything inside it left out.
+    bool is_word_reading_unit(const xmlNode* element)
+    {
+        return is_element_named(element, kWordNamespace, "p") || is_element_named(element, kWordNamespace, "del")
+            || is_element_named(element, kWordNamespace, "moveFrom");
+    }
+
+    bool inside_word_reading_unit(const xmlNode* element)
+    {
+        for (const xmlNode* ancestor = element->parent; is_element(ancestor); ancestor = ancestor->parent) {
+            if (is_word_reading_unit(ancestor))
+                return true;
+        }
+        return false;
+    }
+
 } // namespace
 
 std::string read_docx(std::string_view bytes)
@@ -198,11 +214,10 @@ std::string read_docx(std::string_view bytes)
     if (!document_xml)
         throw ProjectError("The archive has no \"" + std::string(kDocumentPart) + "\": it is not a Word document.");
     const StyleChanges styles = read_styles(archive);
-    const XmlDocument document(*document_xml, std::string(kDocumentPart));
     std::vector<std::string> lines;
     // The runs of paragraphs whose mark was deleted, waiting for the paragraph they join.
     ChunkList joined;
-    for_each_element_where(document.root(), [&](xmlNode* element) {
+    const auto visit = [&](xmlNode* element) {
         // A deleted paragraph or table row keeps its text in <w:del> runs, which read_runs leaves out; a whole
         // deleted block has no other text to give.
         if (is_element_named(element, kWordNamespace, "del") || is_element_named(element, kWordNamespace, "moveFrom"))
@@ -215,6 +230,14 @@ std::string read_docx(std::string_view bytes)
         for (std::string& line : paragraph_lines(joined.chunks()))
             lines.push_back(std::move(line));
         joined = ChunkList();
+        return true;
+    };
+    // Outside its reading units the document gives no text, so each outermost unit is read, in document order, as
+    // soon as it is complete, and then let go.
+    const XmlDocument document(*document_xml, std::string(kDocumentPart), [&](xmlNode* element) {
+        if (!is_word_reading_unit(element) || inside_word_reading_unit(element))
+            return false;
+        for_each_element_where(element, visit);
         return true;
     });
     if (!joined.empty()) {

@@ -2,9 +2,11 @@
 
 #include "core/text/text.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include <climits>
+#include <exception>
 #include <mutex>
 
 namespace vormelle::document_import {
@@ -31,9 +33,57 @@ namespace {
         return ": " + message;
     }
 
+    // What the parser's end-of-element hook needs: the reader's callback, and its exception to carry past the
+    // parser's C frames.
+    struct ElementStream {
+        const XmlDocument::ElementEnded* element_ended = nullptr;
+        std::exception_ptr failure;
+    };
+
+    // Frees `element` and, at every level up to the root, the siblings before it and before each of its ancestors:
+    // all that lies before it in the document, apart from the root and what stands outside the root.
+    void release_through(xmlNode* element)
+    {
+        for (xmlNode* node = element; node->parent != nullptr && is_element(node->parent); node = node->parent) {
+            xmlNode* parent = node->parent;
+            while (parent->children != node) {
+                xmlNode* earlier = parent->children;
+                xmlUnlinkNode(earlier);
+                xmlFreeNode(earlier);
+            }
+        }
+        if (element->parent != nullptr && is_element(element->parent)) {
+            xmlUnlinkNode(element);
+            xmlFreeNode(element);
+        }
+    }
+
+    // The tree builder's own end of element, then the reader's turn with the element it closed.
+    void end_streamed_element(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri)
+    {
+        auto* parser = static_cast<xmlParserCtxt*>(context);
+        xmlNode* element = parser->node;
+        xmlSAX2EndElementNs(context, name, prefix, uri);
+        auto* stream = static_cast<ElementStream*>(parser->_private);
+        if (element == nullptr || stream == nullptr || stream->failure)
+            return;
+        try {
+            if ((*stream->element_ended)(element))
+                release_through(element);
+        } catch (...) {
+            stream->failure = std::current_exception();
+            xmlStopParser(parser);
+        }
+    }
+
 } // namespace
 
 XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name)
+    : XmlDocument(bytes, part_name, ElementEnded())
+{
+}
+
+XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name, const ElementEnded& element_ended)
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
@@ -50,8 +100,15 @@ XmlDocument::XmlDocument(std::string_view bytes, const std::string& part_name)
     // stored compactly.
     constexpr int options
         = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
+    ElementStream stream { &element_ended, nullptr };
+    if (element_ended) {
+        context->_private = &stream;
+        context->sax->endElementNs = end_streamed_element;
+    }
     m_document.reset(xmlCtxtReadMemory(
         context.get(), bytes.data(), static_cast<int>(bytes.size()), part_name.c_str(), nullptr, options));
+    if (stream.failure)
+        std::rethrow_exception(stream.failure);
     if (!m_document)
         fail(describe(xmlCtxtGetLastError(context.get())));
     if (root() == nullptr)

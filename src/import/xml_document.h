@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +23,17 @@ public:
 // blow up in memory.
 class XmlDocument {
 public:
+    // Called at each element's end tag, its subtree complete and its ancestors still open. True when the element
+    // and everything before it in the document are no longer needed: they are freed then (the root excepted).
+    using ElementEnded = std::function<bool(xmlNode* element)>;
+
     // Throws XmlParseError naming `part_name` when the bytes do not parse.
     XmlDocument(std::string_view bytes, const std::string& part_name);
+    // Parses the same bytes the same way, handing each element to `element_ended` as soon as its end tag is read. A
+    // reader that takes what it needs as it goes then holds one part of the tree at a time: the whole tree of a long
+    // document is many times its text, falls out of the processor's caches and costs more per byte the longer the
+    // document. Exceptions of `element_ended` end the parse and reach the caller.
+    XmlDocument(std::string_view bytes, const std::string& part_name, const ElementEnded& element_ended);
 
     xmlNode* root() const { return xmlDocGetRootElement(m_document.get()); }
 

@@ -83,7 +83,7 @@ void ShowController::apply_cache(const nlohmann::ordered_json& cache)
     m_settings = std::move(contents.settings);
     try {
         if (const auto& stored = project_values::member(cache, "translation_cache"); !stored.is_null())
-            translator().merge_cache(nlohmann::json(stored));
+            translator().merge_cache(stored);
     } catch (const std::exception& error) {
         show_log()->warn("Could not merge translation cache: {}", error.what());
     }
@@ -128,7 +128,7 @@ nlohmann::ordered_json ShowController::load_project(const fs::path& path)
     else
         safe_send_current();
     bump_state();
-    return loaded.cache;
+    return std::move(loaded.cache);
 }
 
 nlohmann::ordered_json ShowController::load_autosave_recovery(const fs::path& path)

@@ -40,13 +40,22 @@ Translator::Translator(std::string provider)
 {
 }
 
-void Translator::merge_cache(const nlohmann::json& other)
+void Translator::merge_cache(nlohmann::json other)
 {
     if (!other.is_object())
         return;
     const std::scoped_lock lock(m_mutex);
-    for (const auto& [key, entry] : other.items())
-        m_cache[key] = entry;
+    for (auto& [key, entry] : other.get_ref<nlohmann::json::object_t&>())
+        m_cache[key] = std::move(entry);
+}
+
+void Translator::merge_cache(const nlohmann::ordered_json& other)
+{
+    if (!other.is_object())
+        return;
+    const std::scoped_lock lock(m_mutex);
+    for (const auto& [key, entry] : other.get_ref<const nlohmann::ordered_json::object_t&>())
+        m_cache[key] = nlohmann::json(entry);
 }
 
 nlohmann::json Translator::cache() const

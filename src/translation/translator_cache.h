@@ -23,8 +23,10 @@ public:
     const std::string& provider() const { return m_provider; }
 
     // Adds every entry of `other` (a map of key to entry), replacing entries with the same key. Anything that is not
-    // a map changes nothing.
-    void merge_cache(const nlohmann::json& other);
+    // a map changes nothing. Taken by value, so a cache built for the call moves in rather than being copied again.
+    void merge_cache(nlohmann::json other);
+    // The same for a cache as a project file holds it, each entry converted once on its way in.
+    void merge_cache(const nlohmann::ordered_json& other);
     // A copy of the whole cache, as a project stores it under "translation_cache".
     nlohmann::json cache() const;
     std::size_t cache_size() const;

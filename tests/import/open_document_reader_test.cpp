@@ -96,6 +96,34 @@ namespace {
                 "</office:annotation></text:span>.<office:annotation-end office:name=\"n\"/></text:p>",
                 "Laissez-moi *parler*." },
             { "CDATA is text", "<text:p><![CDATA[a < b]]></text:p>", "a < b" },
+            // Styles count wherever the content declares them, a later declaration of a name replacing an earlier.
+            { "a style declared after the text that uses it",
+                "<text:p text:style-name=\"Late\">x</text:p><text:p>y</text:p><style:style style:name=\"Late\">"
+                "<style:text-properties fo:font-style=\"italic\"/></style:style>",
+                "*x*\ny" },
+            { "a style declared again after the text",
+                "<text:p text:style-name=\"I\">x</text:p><style:style style:name=\"I\"><style:text-properties "
+                "fo:font-weight=\"bold\"/></style:style>",
+                "**x**" },
+            { "a style declared inside the paragraph that uses it",
+                "<text:p text:style-name=\"Inner\">x<style:style style:name=\"Inner\"><style:text-properties "
+                "fo:font-style=\"italic\"/></style:style></text:p>",
+                "*x*" },
+            { "a paragraph inside a style declaration",
+                "<style:style style:name=\"Odd\"><style:text-properties fo:font-style=\"italic\"/>"
+                "<text:p>inside</text:p></style:style><text:p text:style-name=\"Odd\">y</text:p>",
+                "inside\n*y*" },
+            { "a declaration nested in a declaration of the same name comes after it",
+                "<style:style style:name=\"Twice\"><style:style style:name=\"Twice\"><style:text-properties "
+                "fo:font-weight=\"bold\"/></style:style><style:text-properties fo:font-style=\"italic\"/>"
+                "</style:style><text:p text:style-name=\"Twice\">z</text:p>",
+                "**z**" },
+            { "paragraphs before, inside and after sections and tables",
+                "<text:p>before</text:p><text:section><text:p>in section</text:p></text:section>"
+                "<table:table xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><table:table-row>"
+                "<table:table-cell><text:p>A</text:p></table:table-cell><table:table-cell><text:p>B</text:p>"
+                "</table:table-cell></table:table-row></table:table> <text:p>after</text:p>",
+                "before\nin section\nA\nB\nafter" },
         };
         for (const OdtCase& test : cases)
             EXPECT_EQ(read_odt(odt(test.body)), test.expected) << test.name;
@@ -118,6 +146,29 @@ namespace {
         const std::string broken
             = testing::make_zip({ { "content.xml", content("<text:p>x</text:p>") }, { "styles.xml", "<office:" } });
         EXPECT_THROW(read_odt(broken), ProjectError);
+    }
+
+    // Every paragraph of a long document, in order, wherever it stands and whatever lies between.
+    TEST(OpenDocumentReader, LongDocumentsAreReadWhole)
+    {
+        std::string body;
+        std::string expected;
+        for (int verse = 0; verse < 3000; ++verse) {
+            const std::string text = "verse " + std::to_string(verse);
+            if (verse % 3 == 0)
+                body += "<text:section><text:p text:style-name=\"I\">" + text + "</text:p></text:section>\n";
+            else if (verse % 3 == 1)
+                body += "<text:p>" + text + "<text:note><text:note-body><text:p>note " + std::to_string(verse)
+                    + "</text:p></text:note-body></text:note></text:p>\n";
+            else
+                body += "<text:h>" + text
+                    + "</text:h><text:tracked-changes><text:p>gone</text:p></text:tracked-changes>";
+            expected += (expected.empty() ? "" : "\n")
+                + (verse % 3 == 0        ? "*" + text + "*"
+                        : verse % 3 == 1 ? text + "\nnote " + std::to_string(verse)
+                                         : text);
+        }
+        EXPECT_EQ(read_odt(odt(body)), expected);
     }
 
     // Ten levels of ten references each: a billion copies if the parser expanded them.

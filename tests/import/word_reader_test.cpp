@@ -122,9 +122,40 @@ namespace {
                 "anchor\nboxed" },
             { "text of w:t up to its first child", paragraph("<w:r><w:t>a<w:x/>b</w:t></w:r>"), "a" },
             { "elements of another namespace are skipped", paragraph("<w:r><t>x</t><w:t>y</w:t></w:r>"), "y" },
+            { "a whole deleted block between paragraphs",
+                paragraph(run("a")) + "<w:del>" + paragraph(run("gone")) + "</w:del>" + paragraph(run("b")), "a\nb" },
+            { "paragraphs before, inside and after tables and content controls",
+                paragraph(run("before")) + "<w:tbl><w:tr><w:tc>" + paragraph(run("A")) + "</w:tc></w:tr><w:tr><w:tc>"
+                    + paragraph(run("B")) + "</w:tc></w:tr></w:tbl> <w:sdt><w:sdtContent>" + paragraph(run("C"))
+                    + "</w:sdtContent></w:sdt>" + paragraph(run("after")),
+                "before\nA\nB\nC\nafter" },
         };
         for (const WordCase& test : cases)
             EXPECT_EQ(read_docx(docx(test.body)), test.expected) << test.name;
+    }
+
+    // Every paragraph of a long document, in order, wherever it stands and whatever lies between.
+    TEST(WordReader, LongDocumentsAreReadWhole)
+    {
+        std::string body;
+        std::string expected;
+        for (int verse = 0; verse < 3000; ++verse) {
+            const std::string text = "verse " + std::to_string(verse);
+            if (verse % 3 == 0)
+                body += "<w:tbl><w:tr><w:tc>" + paragraph(run(text), "Italic") + "</w:tc></w:tr></w:tbl>\n";
+            else if (verse % 3 == 1)
+                body += paragraph(run(text) + "<w:r><w:pict><w:txbxContent>" + paragraph(run("box"))
+                            + "</w:txbxContent></w:pict></w:r>")
+                    + "\n";
+            else
+                body += "<w:p><w:pPr><w:rPr><w:del/></w:rPr></w:pPr>" + run(text + " ") + "</w:p><w:del>"
+                    + paragraph(run("gone")) + "</w:del>" + paragraph(run("joined"));
+            expected += (expected.empty() ? "" : "\n")
+                + (verse % 3 == 0        ? "*" + text + "*"
+                        : verse % 3 == 1 ? text + "\nbox"
+                                         : text + " joined");
+        }
+        EXPECT_EQ(read_docx(docx(body)), expected);
     }
 
     TEST(WordReader, StylesPartIsOptional) { EXPECT_EQ(read_docx(docx(paragraph(run("x"), "Italic"), false)), "x"); }

@@ -29,6 +29,22 @@ namespace {
         EXPECT_EQ(translator.cache_size(), 2U);
     }
 
+    // A cache as a project file holds it (in the file's order) merges as the same cache would in any order.
+    TEST(Translator, MergeCacheOfAProjectFileGivesTheSameEntries)
+    {
+        const char* merged[] = { R"({"k2": {"text": "Hi"}, "k1": {"text": "Hello", "src": "fr", "ts": 1.5}})",
+            R"({"k1": {"text": "Good day"}, "k3": {"text": "Bye", "ts": 1700000000}})", "[1, 2]", "null" };
+        Translator from_any;
+        Translator from_file;
+        for (const char* text : merged) {
+            from_any.merge_cache(nlohmann::json::parse(text));
+            from_file.merge_cache(nlohmann::ordered_json::parse(text));
+        }
+        EXPECT_EQ(from_file.cache_size(), 3U);
+        EXPECT_EQ(from_file.cache(), from_any.cache());
+        EXPECT_EQ(from_file.cache()["k1"], nlohmann::json::parse(R"({"text": "Good day"})"));
+    }
+
     TEST(Translator, ProcessInstanceIsShared) { EXPECT_EQ(&translator(), &translator()); }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/app/log_modules.h"
 #include "core/app/version.h"
 #include "core/project/atomic_file.h"
+#include "core/project/ordered_json_reader.h"
 #include "core/project/project_error.h"
 #include "core/project/project_state.h"
 #include "core/slides/slide_model.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace vormelle {
@@ -81,12 +81,17 @@ namespace {
         return value.is_null() ? std::string() : to_text(value);
     }
 
-    // What the platform's text reading gives: a UTF-8 byte-order mark dropped, CR LF and lone CR as LF.
-    std::string text_as_read(std::string_view bytes)
+    // What the platform's text reading gives: a UTF-8 byte-order mark dropped, CR LF and lone CR as LF. The bytes
+    // themselves when that changes nothing (a project of megabytes is not copied for nothing), else a copy made in
+    // `storage`.
+    std::string_view text_as_read(std::string_view bytes, std::string& storage)
     {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
             bytes.remove_prefix(3);
-        return text::normalize_newlines(bytes);
+        if (bytes.find('\r') == std::string_view::npos)
+            return bytes;
+        storage = text::normalize_newlines(bytes);
+        return storage;
     }
 
     std::string read_file_bytes(const fs::path& path)
@@ -94,11 +99,20 @@ namespace {
         std::ifstream stream(path, std::ios::binary);
         if (!stream)
             throw ProjectError("Cannot read project file: " + path.string());
-        std::ostringstream buffer;
-        buffer << stream.rdbuf();
+        // Read straight into a string sized from the file: a stream buffer's growing copies cost as much as
+        // reading a large project twice.
+        std::string bytes;
+        std::error_code size_error;
+        if (const auto size = fs::file_size(path, size_error); !size_error)
+            bytes.reserve(static_cast<std::size_t>(size));
+        std::array<char, 64 * 1024> chunk {};
+        while (stream) {
+            stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            bytes.append(chunk.data(), static_cast<std::size_t>(stream.gcount()));
+        }
         if (stream.bad())
             throw ProjectError("Cannot read project file: " + path.string());
-        return std::move(buffer).str();
+        return bytes;
     }
 
     void pad_to(std::vector<std::string>& list, std::size_t count)
@@ -268,7 +282,7 @@ namespace project_format {
     {
         nlohmann::ordered_json root;
         try {
-            root = nlohmann::ordered_json::parse(text);
+            root = read_ordered_json(text);
         } catch (const nlohmann::json::exception& error) {
             throw ProjectError(std::string("Project file is not valid JSON: ") + error.what());
         }
@@ -277,8 +291,10 @@ namespace project_format {
 
         LoadedProject project;
         nlohmann::ordered_json& cache = project.cache;
-        if (const auto& stored = member(root, "cache"); stored.is_object())
-            cache = stored;
+        // Taken, not copied: the cache holds most of a large project, and "cache" is a known root key, so nothing
+        // below reads it from the root again.
+        if (const auto stored = root.find("cache"); stored != root.end() && stored->is_object())
+            cache = std::move(*stored);
 
         const auto& state = member(root, "state");
         if (state.is_object() && !state.empty()) {
@@ -532,7 +548,8 @@ LoadedProject parse_project_text(const fs::path& filepath, std::string_view raw)
 {
     if (!text::is_valid_utf8(raw))
         throw ProjectError("Project file is not valid UTF-8: " + filepath.string());
-    const std::string text = text_as_read(raw);
+    std::string normalized;
+    const std::string_view text = text_as_read(raw, normalized);
     if (project_format::is_json_path(filepath))
         return project_format::parse_json_project(text);
     // A project saved as JSON under another name opens as the project it is.
@@ -555,7 +572,8 @@ ProjectTextFormat project_text_format(const fs::path& filepath, std::string_view
 {
     if (!text::is_valid_utf8(raw))
         return ProjectTextFormat::plain;
-    const std::string text = text_as_read(raw);
+    std::string normalized;
+    const std::string_view text = text_as_read(raw, normalized);
     if (project_format::is_json_path(filepath))
         return ProjectTextFormat::json;
     if (looks_like_json_object(text)) {

@@ -82,6 +82,11 @@ bool is_valid_utf8(std::string_view utf8)
 {
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
     for (std::size_t index = 0; index < utf8.size();) {
+        // ASCII is most of any text and always valid: only the other sequences need the library's decoding.
+        if (bytes[index] < 0x80) {
+            ++index;
+            continue;
+        }
         utf8proc_int32_t code_point = 0;
         const utf8proc_ssize_t used
             = utf8proc_iterate(bytes + index, static_cast<utf8proc_ssize_t>(utf8.size() - index), &code_point);
@@ -336,16 +341,20 @@ std::string normalize_newlines(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] == '\r') {
-            result += '\n';
-            if (index + 1 < text.size() && text[index + 1] == '\n')
-                ++index;
-        } else {
-            result += text[index];
+    // Copied a line at a time: a project of several megabytes is normalised on every open.
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t carriage_return = text.find('\r', start);
+        if (carriage_return == std::string_view::npos) {
+            result.append(text.substr(start));
+            return result;
         }
+        result.append(text.substr(start, carriage_return - start));
+        result += '\n';
+        start = carriage_return + 1;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
     }
-    return result;
 }
 
 } // namespace vormelle::text

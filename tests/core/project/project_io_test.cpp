@@ -85,6 +85,40 @@ namespace {
         EXPECT_EQ(loaded.cache["_project_file_metadata"]["schema"], 1);
     }
 
+    // A long play's file: thousands of slides and translation cache entries, the cache's keys and an unknown root
+    // group in no sorted order. Once read (which fills in what the first file left implicit), opening and saving
+    // again writes the same bytes.
+    TEST(ProjectJson, LargeCacheRoundTripsByteForByteInItsKeyOrder)
+    {
+        std::vector<std::string> originals;
+        std::vector<std::string> translations;
+        nlohmann::ordered_json translation_cache = nlohmann::ordered_json::object();
+        for (int slide = 5000; slide > 0; --slide) {
+            originals.push_back("Vers " + std::to_string(slide));
+            translations.push_back("Verse " + std::to_string(slide));
+            translation_cache["key-" + std::to_string((slide * 7919) % 5003)] = { { "text", translations.back() },
+                { "src", "fr" }, { "dst", "en" }, { "provider", "google" }, { "ts", 1700000000 + slide } };
+        }
+        nlohmann::ordered_json cache = nlohmann::ordered_json::object();
+        cache["selected_lang"] = "en";
+        cache["translation_cache"] = translation_cache;
+        cache["comments"] = std::vector<std::string>(originals.size(), "cue");
+        cache["_project_file_metadata"] = { { "unknown_root", { { "zeta", { { "b", 1 }, { "a", 2 } } } } } };
+        const std::string saved_at = "2025-03-14T20:05:09Z";
+        const LoadedProject first = project_format::parse_json_project(
+            project_format::format_json_project(originals, translations, cache, saved_at));
+        EXPECT_EQ(first.originals, originals);
+        EXPECT_EQ(first.translations, translations);
+        EXPECT_EQ(first.cache["translation_cache"].dump(), translation_cache.dump());
+        const std::string saved
+            = project_format::format_json_project(first.originals, first.translations, first.cache, saved_at);
+        const LoadedProject second = project_format::parse_json_project(saved);
+        // Compared whole rather than through a diff of megabytes.
+        EXPECT_TRUE(project_format::format_json_project(second.originals, second.translations, second.cache, saved_at)
+            == saved);
+        EXPECT_NE(saved.find("\"zeta\": {\n    \"b\": 1,\n    \"a\": 2\n  }"), std::string::npos);
+    }
+
     TEST(ProjectJson, PadsShorterListsToTheLongest)
     {
         const LoadedProject loaded = project_format::parse_json_project(
