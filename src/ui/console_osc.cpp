@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace vormelle::ui {
 
@@ -74,8 +76,9 @@ void VormelleUI::queue_osc_action(std::string action, std::string address, contr
 
 void VormelleUI::drain_osc_queue()
 {
-    // Half a frame of work at most, then the event loop gets its turn (keys, repaints, the tick) before the rest.
-    constexpr auto budget = std::chrono::milliseconds(8);
+    // A quarter of a frame of work at most, then the event loop gets its turn (keys, repaints, the tick) before the
+    // rest.
+    constexpr auto budget = std::chrono::milliseconds(4);
     const auto started = std::chrono::steady_clock::now();
     while (true) {
         PendingOscAction next;
@@ -90,9 +93,12 @@ void VormelleUI::drain_osc_queue()
             m_osc_queue.pop_front();
             last = m_osc_queue.empty();
         }
-        // The actions still waiting change the show again at once: only the last of a burst repaints. During a
-        // long burst the console's tick still repaints what has changed each time this task gives way.
-        carry_out_osc_action(next.action, next.address, next.arguments, last);
+        // The actions still waiting change the show again at once: only the last of a burst is shown. During a long
+        // burst the console's tick still repaints what has changed each time this task gives way.
+        const std::optional<control::OscActionResult> result
+            = carry_out_osc_action(next.action, next.address, next.arguments);
+        if (last && result)
+            post_osc_repaint(*result);
         if (!last && std::chrono::steady_clock::now() - started >= budget)
             break;
     }
@@ -103,35 +109,61 @@ void VormelleUI::drain_osc_queue()
     });
 }
 
+void VormelleUI::post_osc_repaint(const control::OscActionResult& result)
+{
+    // The show and the projection have already moved; the console's own picture follows in a task of its own, so
+    // the event loop runs between a slice of actions and a repaint, and a key press never waits for both. Repaints
+    // asked for while one is on its way make one repaint, of the newest state, keeping a danger message.
+    if (m_osc_repaint) {
+        const bool refresh = m_osc_repaint->refresh || result.refresh;
+        if (!result.live_message.empty() || m_osc_repaint->live_message.empty())
+            m_osc_repaint = result;
+        m_osc_repaint->refresh = refresh;
+        return;
+    }
+    m_osc_repaint = result;
+    QPointer<VormelleUI> self(this);
+    m_controller->dispatcher().post([self] {
+        if (!self || !self->m_osc_repaint)
+            return;
+        const control::OscActionResult shown = *std::exchange(self->m_osc_repaint, std::nullopt);
+        if (!self->m_closed)
+            self->show_osc_result(shown);
+    });
+}
+
 void VormelleUI::handle_osc_action(
     const std::string& action, const std::string& address, const control::OscArguments& arguments)
 {
-    carry_out_osc_action(action, address, arguments, true);
+    if (const auto result = carry_out_osc_action(action, address, arguments))
+        show_osc_result(*result);
 }
 
-void VormelleUI::carry_out_osc_action(
-    const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint)
+std::optional<control::OscActionResult> VormelleUI::carry_out_osc_action(
+    const std::string& action, const std::string& address, const control::OscArguments& arguments)
 {
     if (m_closed) {
         console_log()->debug("OSC action ignored because UI is closing");
-        return;
+        return std::nullopt;
     }
     try {
-        const control::OscActionResult result = control::apply_osc_action(*m_controller, action, address, arguments);
-        // The actions still queued change the show again at once: what this one would show is already old.
-        if (!repaint)
-            return;
-        if (result.refresh)
-            refresh_all();
-        if (!result.live_message.empty()) {
-            set_live_message(qt(result.live_message), MessageTone::danger);
-            // The screen shows this very state: the next tick has nothing to repaint, so the message stays until
-            // the show changes again.
-            if (result.refresh)
-                m_snapshot = take_tick_snapshot(*m_controller);
-        }
+        return control::apply_osc_action(*m_controller, action, address, arguments);
     } catch (const std::exception& error) {
         console_log()->error("OSC action {} failed: {}", action, error.what());
+    }
+    return std::nullopt;
+}
+
+void VormelleUI::show_osc_result(const control::OscActionResult& result)
+{
+    if (result.refresh)
+        refresh_all();
+    if (!result.live_message.empty()) {
+        set_live_message(qt(result.live_message), MessageTone::danger);
+        // The screen shows this very state: the next tick has nothing to repaint, so the message stays until the
+        // show changes again.
+        if (result.refresh)
+            m_snapshot = take_tick_snapshot(*m_controller);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/osc_actions.h"
 #include "control/osc_in.h"
 #include "core/app/monitor_list.h"
 #include "core/app/settings.h"
@@ -347,10 +348,14 @@ private:
     void show_live_lock_refusal();
     void maybe_autosave();
     void update_osc_status();
-    // handle_osc_action(); `repaint` is false while more OSC actions wait in the queue, so a burst repaints once,
-    // after its last action, rather than once per action.
-    void carry_out_osc_action(
-        const std::string& action, const std::string& address, const control::OscArguments& arguments, bool repaint);
+    // One OSC action on the show, without repainting; nothing when the console is closing or the action failed
+    // (logged).
+    std::optional<control::OscActionResult> carry_out_osc_action(
+        const std::string& action, const std::string& address, const control::OscArguments& arguments);
+    // Repaints after an action and shows its message.
+    void show_osc_result(const control::OscActionResult& result);
+    // show_osc_result() in a task of its own, once for any number of requests made before it runs.
+    void post_osc_repaint(const control::OscActionResult& result);
     void drain_osc_queue();
 
     // ----- Setup center (console_setup.cpp, console_setup_pages.cpp) ---------------------------------------------
@@ -417,6 +422,7 @@ private:
     std::mutex m_osc_queue_mutex;
     std::deque<PendingOscAction> m_osc_queue; // under m_osc_queue_mutex
     bool m_osc_drain_posted = false; // under m_osc_queue_mutex
+    std::optional<control::OscActionResult> m_osc_repaint; // a repaint on its way
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;
