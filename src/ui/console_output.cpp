@@ -86,15 +86,8 @@ void VormelleUI::start_window_backend()
     refresh_all();
 }
 
-void VormelleUI::start_web_projection()
+void VormelleUI::show_web_start(bool ready)
 {
-    log_callback("backend.start_web_local");
-    reread_web_fields();
-    if (!apply_web_server_fields(true)) {
-        refresh_all();
-        return;
-    }
-    const bool ready = m_controller->start_web_backend({}, WebBackendPlacement::selected);
     persist_runtime_settings();
     refresh_all();
     // A Live Lock refusal is already in the status line; an older start error must not replace it.
@@ -104,6 +97,18 @@ void VormelleUI::start_web_projection()
         if (!error.empty())
             set_live_message(qt("Web server could not start: " + error), MessageTone::danger);
     }
+}
+
+void VormelleUI::start_web_projection()
+{
+    log_callback("backend.start_web_local");
+    reread_web_fields();
+    if (!apply_web_server_fields(true)) {
+        refresh_all();
+        return;
+    }
+    const bool ready = m_controller->start_web_backend({}, WebBackendPlacement::selected);
+    show_web_start(ready);
 }
 
 bool VormelleUI::prepare_audience_network_settings()
@@ -130,15 +135,7 @@ void VormelleUI::start_audience_server()
         return;
     }
     const bool ready = m_controller->start_audience_web_server();
-    persist_runtime_settings();
-    refresh_all();
-    // A Live Lock refusal is already in the status line; an older start error must not replace it.
-    if (!ready && m_controller->can_change_output_settings()) {
-        const auto web = m_controller->output_manager().web_backend();
-        const std::string error = web ? web->get_status().last_error : std::string();
-        if (!error.empty())
-            set_live_message(qt("Web server could not start: " + error), MessageTone::danger);
-    }
+    show_web_start(ready);
 }
 
 void VormelleUI::stop_output_backend()

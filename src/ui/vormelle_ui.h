@@ -341,6 +341,9 @@ private:
     // no server runs; empty when there is none.
     std::string prepared_audience_url(const std::string& channel);
     bool prepare_audience_network_settings();
+    // After a start of the web server: the runtime settings saved, a repaint, and the server's start error unless
+    // Live Lock refused the start (its message already shows).
+    void show_web_start(bool ready);
     void apply_text_colors();
     void apply_live_lock_widget_state();
     // The part of closing that asks nothing: settings, the projection's quit and stop, the web server.

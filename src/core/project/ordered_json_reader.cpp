@@ -1,5 +1,7 @@
 #include "core/project/ordered_json_reader.h"
 
+#include "core/text/escaping.h"
+
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -156,17 +158,6 @@ namespace {
     bool is_json_blank(char character)
     {
         return character == ' ' || character == '\t' || character == '\n' || character == '\r';
-    }
-
-    int hex_digit(char character)
-    {
-        if (character >= '0' && character <= '9')
-            return character - '0';
-        if (character >= 'a' && character <= 'f')
-            return character - 'a' + 10;
-        if (character >= 'A' && character <= 'F')
-            return character - 'A' + 10;
-        return -1;
     }
 
     // Well-formed JSON read a run of bytes at a time, for the same builder. The library's lexer costs most of a
@@ -443,7 +434,7 @@ namespace {
                 return -1;
             int value = 0;
             for (int digit = 0; digit < 4; ++digit) {
-                const int nibble = hex_digit(m_text[m_position++]);
+                const int nibble = text::hex_digit_value(m_text[m_position++]);
                 if (nibble < 0)
                     return -1;
                 value = value * 16 + nibble;
