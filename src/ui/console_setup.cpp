@@ -1,6 +1,6 @@
 // The console's side of the setup center: one window, raised when open; each render rebuilds the chosen page from
 // the controller's values, so a field that was typed into and not applied shows the controller's value again.
-// The field pages are in console_setup_pages.cpp.
+// The field pages are in console_setup_pages.cpp, their applies in console_setup_applies.cpp.
 #include "ui/qt_text.h"
 #include "ui/vormelle_ui.h"
 

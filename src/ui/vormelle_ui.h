@@ -224,7 +224,7 @@ public:
     // Help > Keyboard shortcuts: the live keys and the command keys in a window.
     void show_keyboard_shortcuts();
 
-    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp) ----------------------------------------------
+    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp, console_setup_applies.cpp) --------------------
     // Opens the window at `section_id` (the first category when empty or unknown), or, when it is open, switches to
     // that category, raises it and gives it the focus.
     SetupCenterWindow* open_setup_center(const std::string& section_id = {});
@@ -361,7 +361,7 @@ private:
     void post_osc_repaint(const control::OscActionResult& result);
     void drain_osc_queue();
 
-    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp) ---------------------------------------------
+    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp, console_setup_applies.cpp) --------------------
     void render_setup_center();
     void build_setup_page(const std::string& category_id, QVBoxLayout* page);
     // A page button: logs "UI callback fired: <log_name>", then runs the action guarded like a console button.
