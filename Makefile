@@ -2,9 +2,10 @@
 # but this checkout.
 
 FUZZ_SECONDS ?= 60
+SOAK_MINUTES ?= 2
 SOURCES = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: deps run build test test-core test-tsan bench fuzz format lint
+.PHONY: deps run build test test-core test-tsan bench fuzz soak format lint
 
 deps:
 	@scripts/install-deps
@@ -42,6 +43,12 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/run-fuzzers build/fuzz/bin $(FUZZ_SECONDS)
+
+# A show stepped every 100 ms with 500 phones and 20 projection pages watching; figures and chart in build/soak.
+soak: deps
+	cmake --preset release
+	cmake --build --preset release --target vormelle-tool vormelle-projection
+	scripts/soak $(SOAK_MINUTES)
 
 format: deps
 	clang-format -i $(SOURCES)

@@ -135,21 +135,24 @@ std::string ShowController::projection_text_for_index(std::optional<long long> i
 
 nlohmann::ordered_json ShowController::get_audience_available_languages() const
 {
-    std::vector<std::string> originals;
-    std::vector<std::string> translations_1;
-    std::vector<std::string> translations_2;
-    m_show.records().for_each([&](std::size_t, const SlideRecord& slide) {
-        if (!text::trim(slide.text).empty() && !is_black_slide(slide.text) && !is_comment_slide(slide.text))
-            originals.push_back(slide.text);
-        translations_1.push_back(slide.translation_1);
-        translations_2.push_back(slide.translation_2);
-    });
+    // Every slide change builds this: the walk stops as soon as each channel has shown some text, so a show with
+    // all three filled costs a few slides, not the whole show.
+    audience::ChannelsWithText with_text;
+    if (m_settings.audience_mode_enabled) {
+        m_show.records().visit_while([&with_text](const SlideRecord& slide) {
+            with_text.translation_1 = with_text.translation_1 || !text::is_blank(slide.translation_1);
+            with_text.translation_2 = with_text.translation_2 || !text::is_blank(slide.translation_2);
+            with_text.original = with_text.original
+                || (!text::is_blank(slide.text) && !is_black_slide(slide.text) && !is_comment_slide(slide.text));
+            return !with_text.all();
+        });
+    }
     const audience::AudienceChannels channels
         = audience::normalize_enabled_channels({ { "original", m_settings.audience_channel_original },
             { "translation_1", m_settings.audience_channel_translation_1 },
             { "translation_2", m_settings.audience_channel_translation_2 } });
-    return audience::to_json(audience::build_available_languages_from_project(originals, translations_1, translations_2,
-        m_settings.selected_language, m_settings.secondary_language, channels, m_settings.audience_mode_enabled));
+    return audience::to_json(audience::build_available_languages(with_text, m_settings.selected_language,
+        m_settings.secondary_language, channels, m_settings.audience_mode_enabled));
 }
 
 ProjectionPacket ShowController::projection_packet(std::optional<long long> idx)

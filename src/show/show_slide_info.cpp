@@ -44,17 +44,20 @@ std::pair<std::size_t, std::size_t> ShowController::missing_translation_counts()
 
 std::map<std::string, std::map<std::string, std::size_t>> ShowController::translation_status_counts()
 {
-    std::map<std::string, std::size_t> first;
-    std::map<std::string, std::size_t> second;
-    for (const TranslationStatus status : all_translation_statuses) {
-        first[std::string(to_string(status))] = 0;
-        second[std::string(to_string(status))] = 0;
-    }
+    // The console shows these on every repaint: count by enum, name the counts once.
+    std::array<std::size_t, all_translation_statuses.size()> first {};
+    std::array<std::size_t, all_translation_statuses.size()> second {};
     m_show.records().for_each([&first, &second](std::size_t, const SlideRecord& slide) {
-        ++first[std::string(to_string(slide.status_1))];
-        ++second[std::string(to_string(slide.status_2))];
+        ++first[static_cast<std::size_t>(slide.status_1)];
+        ++second[static_cast<std::size_t>(slide.status_2)];
     });
-    return { { "translation_1", std::move(first) }, { "translation_2", std::move(second) } };
+    std::map<std::string, std::size_t> named_first;
+    std::map<std::string, std::size_t> named_second;
+    for (const TranslationStatus status : all_translation_statuses) {
+        named_first[std::string(to_string(status))] = first[static_cast<std::size_t>(status)];
+        named_second[std::string(to_string(status))] = second[static_cast<std::size_t>(status)];
+    }
+    return { { "translation_1", std::move(named_first) }, { "translation_2", std::move(named_second) } };
 }
 
 std::string ShowController::translation_status_summary()

@@ -296,10 +296,21 @@ std::vector<AudienceLanguage> build_available_languages_from_project(const std::
 {
     if (!audience_enabled)
         return {};
+    return build_available_languages({ .original = any_text(originals),
+                                         .translation_1 = any_text(translations_1),
+                                         .translation_2 = any_text(translations_2) },
+        language_1, language_2, enabled_channels, audience_enabled);
+}
+
+std::vector<AudienceLanguage> build_available_languages(const ChannelsWithText& with_text, std::string_view language_1,
+    std::string_view language_2, const AudienceChannels& enabled_channels, bool audience_enabled)
+{
+    if (!audience_enabled)
+        return {};
     const std::array<ChannelCandidate, 3> candidates { {
-        { "original", "", any_text(originals) },
-        { "translation_1", std::string(language_1), any_text(translations_1) },
-        { "translation_2", std::string(language_2), any_text(translations_2) },
+        { "original", "", with_text.original },
+        { "translation_1", std::string(language_1), with_text.translation_1 },
+        { "translation_2", std::string(language_2), with_text.translation_2 },
     } };
     return languages_of(candidates, enabled_channels);
 }

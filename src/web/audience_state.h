@@ -54,7 +54,17 @@ AudienceChannels normalize_enabled_channels(const Json& channels);
 // The trimmed code in upper case, or `fallback` when it is empty.
 std::string language_label(std::string_view code, std::string_view fallback);
 
+// Which of a show's channels have any non-blank text.
+struct ChannelsWithText {
+    bool original = false;
+    bool translation_1 = false;
+    bool translation_2 = false;
+    bool all() const { return original && translation_1 && translation_2; }
+};
+
 // The languages a whole show can offer: a channel counts when any of its texts is non-empty.
+std::vector<AudienceLanguage> build_available_languages(const ChannelsWithText& with_text, std::string_view language_1,
+    std::string_view language_2, const AudienceChannels& enabled_channels, bool audience_enabled);
 std::vector<AudienceLanguage> build_available_languages_from_project(const std::vector<std::string>& originals,
     const std::vector<std::string>& translations_1, const std::vector<std::string>& translations_2,
     std::string_view language_1, std::string_view language_2, const AudienceChannels& enabled_channels,

@@ -5,6 +5,8 @@
 #include "web/projection_page.h"
 #include "web/url_text.h"
 
+#include <nlohmann/json.hpp>
+
 namespace vormelle::web {
 
 namespace {

@@ -150,6 +150,17 @@ public:
         }
     }
 
+    // Calls `visit(element)` in order until it returns false.
+    template <typename Visitor> void visit_while(Visitor&& visit) const
+    {
+        for (const auto& chunk : m_chunks) {
+            for (const T& element : *chunk) {
+                if (!visit(element))
+                    return;
+            }
+        }
+    }
+
     friend bool operator==(const SharedList& left, const SharedList& right)
     {
         if (left.m_size != right.m_size)

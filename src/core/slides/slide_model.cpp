@@ -76,6 +76,9 @@ namespace {
         if (!cue.body.empty()) {
             result += ": ";
             result += cue.body;
+        } else if (result.size() == 2) {
+            // "[ ]" has a blank label and no body: "# " would trim to "#" on its next reading and change kind.
+            result.pop_back();
         }
         return result;
     }

@@ -36,7 +36,8 @@ namespace {
             ClassificationCase { "[Black] fade", SlideType::comment },
             ClassificationCase { "  ...  ", SlideType::black },
             ClassificationCase { "\u3000#\u3000", SlideType::black },
-            ClassificationCase { "**...**", SlideType::normal }));
+            ClassificationCase { "**...**", SlideType::normal }, ClassificationCase { "[ ]", SlideType::black },
+            ClassificationCase { "[ ] x", SlideType::comment }));
 
     INSTANTIATE_TEST_SUITE_P(Cues, ClassifySlideText,
         ::testing::Values(ClassificationCase { "[SON 3] Tonnerre", SlideType::sound },
@@ -80,7 +81,8 @@ namespace {
             TextCase { "[a.b/c-d_e] x", "# A.B/C-D_E: x" }, TextCase { "*Bonjour*", "*Bonjour*" },
             TextCase { "  Bonjour  ", "Bonjour" }, TextCase { "[Régie] note", "[Régie] note" },
             TextCase { "[SON]\nOrage", "[SON]\nOrage" }, TextCase { "[] vide", "[] vide" },
-            TextCase { "[SON] a ] b", "# SON: a ] b" }));
+            TextCase { "[SON] a ] b", "# SON: a ] b" }, TextCase { "[ ]", "#" }, TextCase { " [  ] ", "#" },
+            TextCase { "[ ] x", "# : x" }));
 
     class StripWrappingEmphasis : public ::testing::TestWithParam<TextCase> { };
 
