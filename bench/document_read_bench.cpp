@@ -3,6 +3,7 @@
 // the 1x and 10x figures show whether the cost stays linear.
 
 #include "import/document_import.h"
+#include "support/process_scratch.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -178,17 +179,6 @@ void write_zip(const std::filesystem::path& path, const std::vector<std::pair<st
 // The play in every format, written once per length into a folder that lives as long as the program.
 class PlayFiles {
 public:
-    PlayFiles()
-        : m_folder(std::filesystem::temp_directory_path() / ("vormelle-bench-read-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_folder);
-    }
-    ~PlayFiles()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
     std::filesystem::path file(const std::string& extension, int copies)
     {
         const auto path = m_folder / ("play" + std::to_string(copies) + extension);
@@ -211,7 +201,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_folder;
+    const std::filesystem::path& m_folder = vormelle::testing::process_scratch_folder("bench-read");
 };
 
 PlayFiles& play_files()

@@ -4,6 +4,7 @@
 // play's length, so the 1x and 10x figures show whether the cost stays linear.
 
 #include "show/show_controller.h"
+#include "support/process_scratch.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -82,17 +83,6 @@ void write_word_file(const std::filesystem::path& path, const std::string& docum
 // the program.
 class PlayFiles {
 public:
-    PlayFiles()
-        : m_folder(std::filesystem::temp_directory_path() / ("vormelle-bench-import-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_folder);
-    }
-    ~PlayFiles()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-
     std::filesystem::path file(const std::string& extension, int copies)
     {
         const auto path = m_folder / ("play" + std::to_string(copies) + extension);
@@ -107,7 +97,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_folder;
+    const std::filesystem::path& m_folder = vormelle::testing::process_scratch_folder("bench-import");
 };
 
 PlayFiles& files()

@@ -3,6 +3,7 @@
 
 #include "core/project/project_io.h"
 #include "show/show_controller.h"
+#include "support/process_scratch.h"
 #include "translation/translator_cache.h"
 
 #include <benchmark/benchmark.h>
@@ -22,8 +23,7 @@ constexpr int kSlides = 5000;
 fs::path scratch()
 {
     static const fs::path path = [] {
-        const fs::path dir = fs::temp_directory_path() / ("vormelle-project-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const fs::path& dir = vormelle::testing::process_scratch_folder("bench-project");
         // The autosave goes to the application folder: never the operator's own.
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         return dir;

@@ -3,7 +3,8 @@
 //
 // Memory is counted exactly: this program replaces the global allocation functions and keeps a running total of
 // live heap bytes. "history_extra_bytes" is what the heap grew by while 80 edits filled the undo history, and
-// "rss_extra_bytes" the growth of the resident set over the same span (coarser: the allocator keeps freed pages).
+// "rss_extra_bytes" the growth of the resident set over the same span (coarser: whole pages, counted after the
+// allocator has returned the pages it held free).
 #include "show/show_controller.h"
 
 #include <benchmark/benchmark.h>
@@ -103,14 +104,18 @@ long long resident_bytes()
     return resident_pages * sysconf(_SC_PAGESIZE);
 }
 
-// One edit per iteration, each on a different slide, with the history full at 80 entries (the steady state).
+// One edit per iteration, each on a different slide, with the history full at 80 entries (the steady state). The
+// history is filled with ordinary text edits first: an edit measured in pairs with its undo (clear, then undo)
+// would otherwise never grow it past one level.
 template <typename Edit> void run_edits(benchmark::State& state, Edit edit)
 {
     ShowController show;
     fill_show(show);
     std::size_t step = 0;
-    for (std::size_t i = 0; i < ShowController::history_limit; ++i)
-        edit(show, step++);
+    for (; step < ShowController::history_limit; ++step) {
+        select(show, (step * 61) % show.slide_count());
+        show.update_slide(line("Filled", step));
+    }
     for (auto _ : state) {
         state.PauseTiming();
         select(show, (step * 61) % show.slide_count());
@@ -187,6 +192,9 @@ template <typename Edit> void measure_history(benchmark::State& state, Edit edit
     for (auto _ : state) {
         ShowController show;
         fill_show(show);
+        // Hand the pages freed while the show was built back to the system first: the history's snapshots would
+        // otherwise reuse them and the resident set would not move at all.
+        malloc_trim(0);
         const long long heap_before = live_heap_bytes.load();
         const long long rss_before = resident_bytes();
         for (std::size_t i = 0; i < ShowController::history_limit; ++i) {

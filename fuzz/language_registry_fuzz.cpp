@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the language registry as the supported-languages file.
 
+#include "support/process_scratch.h"
 #include "translation/language_registry.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::filesystem::path file
-        = std::filesystem::temp_directory_path() / ("vormelle-fuzz-languages-" + std::to_string(::getpid()) + ".json");
+        = vormelle::testing::process_scratch_folder("fuzz-languages") / "languages.json";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the settings loader as the settings file.
 
 #include "core/app/settings.h"
+#include "support/process_scratch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,7 @@ namespace {
 const std::filesystem::path& settings_file()
 {
     static const std::filesystem::path path = [] {
-        const auto root = std::filesystem::temp_directory_path() / ("vormelle-fuzz-" + std::to_string(::getpid()));
+        const auto& root = vormelle::testing::process_scratch_folder("fuzz-settings");
         ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
         return root / "vormelle" / "settings.json";
     }();

@@ -4,32 +4,14 @@
 #include "core/project/project_error.h"
 #include "import/document_import.h"
 #include "reader_output_contract.h"
+#include "support/process_scratch.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("vormelle-fuzz-zip-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 void read_as(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
 {
@@ -48,8 +30,8 @@ void read_as(const std::filesystem::path& file, const std::uint8_t* data, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFolder folder;
-    read_as(folder.path() / "input.docx", data, size);
-    read_as(folder.path() / "input.odt", data, size);
+    const auto& folder = vormelle::testing::process_scratch_folder("fuzz-zip");
+    read_as(folder / "input.docx", data, size);
+    read_as(folder / "input.odt", data, size);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/app/dispatcher.h"
 #include "output/projection_child.h"
 #include "show/show_controller.h"
+#include "support/process_scratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ bool wait_for_warning(vormelle::ShowController& show, vormelle::ManualDispatcher
 
 void NextSubtitleToDrawn(benchmark::State& state)
 {
-    const auto scratch = std::filesystem::temp_directory_path() / ("vormelle-bench-" + std::to_string(::getpid()));
+    const auto& scratch = vormelle::testing::process_scratch_folder("bench-navigation");
     ::setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
     ::setenv("HOME", scratch.c_str(), 1);
 

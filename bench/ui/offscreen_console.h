@@ -1,6 +1,7 @@
 #pragma once
 
 #include "show/show_controller.h"
+#include "support/process_scratch.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>
@@ -20,8 +21,7 @@ inline QApplication& offscreen_application()
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static const std::filesystem::path config
-        = std::filesystem::temp_directory_path() / ("vormelle_bench_" + std::to_string(getpid()));
+    const std::filesystem::path& config = vormelle::testing::process_scratch_folder("bench-console");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     static int argc = 1;
     static char name[] = "vormelle_bench";
