@@ -47,6 +47,16 @@ namespace {
         {
             if (SDL_Init(SDL_INIT_VIDEO) != 0)
                 throw std::runtime_error(std::string("SDL video unavailable: ") + SDL_GetError());
+            // When no display answers, SDL falls back to drivers that draw where nobody sees: a projection that
+            // reports a window while the audience sees nothing must fail instead, so that it is retried and the
+            // console shows the failure. Only an explicit SDL_VIDEODRIVER (tests, benchmarks) may choose them.
+            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            const char* chosen = std::getenv("SDL_VIDEODRIVER");
+            if ((driver == "offscreen" || driver == "dummy") && (chosen == nullptr || *chosen == '\0')) {
+                SDL_Quit();
+                throw std::runtime_error("SDL video unavailable: no display answered (only the invisible \"" + driver
+                    + "\" driver started)");
+            }
         }
         SdlSession(const SdlSession&) = delete;
         SdlSession& operator=(const SdlSession&) = delete;
@@ -75,6 +85,9 @@ namespace {
         ProjectionLoop(ipc::MessagePipe& pipe, int screen_index, const std::string& font_name, int font_size,
             ProjectionWindow window)
             : m_pipe(pipe)
+            // Video stays up from the display enumeration to the window: SDL 2.26 often fails to reopen the X
+            // display right after closing it, and then falls back to a driver that draws off screen.
+            , m_sdl(std::make_unique<SdlSession>())
         {
             std::vector<MonitorInfo> monitors = get_available_monitors();
             if (screen_index < 0 || screen_index >= static_cast<int>(monitors.size()))
@@ -86,7 +99,6 @@ namespace {
             const std::string position = std::to_string(place.x) + "," + std::to_string(place.y);
             ::setenv("SDL_VIDEO_WINDOW_POS", position.c_str(), 1);
 
-            m_sdl = std::make_unique<SdlSession>();
             const Uint32 flags
                 = window == ProjectionWindow::windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
             m_window.reset(

@@ -3,6 +3,7 @@
 
 #include "ipc/child_process.h"
 #include "support/run_program.h"
+#include "support/scratch_dir.h"
 #include "support/shell_command.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,24 @@ namespace {
         EXPECT_EQ(wait_for_exit(), 0);
         const ipc::Received after = m_child.pipe->receive_for(5s);
         EXPECT_EQ(after.status, ipc::ReceiveStatus::closed) << after.message.dump();
+    }
+
+    // With no display to open, SDL would fall back to a driver that draws off screen: the projection would report
+    // a window and draw slides nobody sees. It must end with an error instead, so that it is started again and the
+    // console shows the failure.
+    TEST(ProjectionWithoutADisplay, EndsWithAnErrorInsteadOfDrawingOffScreen)
+    {
+        const testing::ScopedEnvironment display("DISPLAY", ":0.4242");
+        const testing::ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+        const testing::ScopedEnvironment driver("SDL_VIDEODRIVER", std::nullopt);
+        const testing::ScopedEnvironment render("SDL_RENDER_DRIVER", "software");
+        ipc::ChildWithPipe child
+            = ipc::start_child_with_pipe(testing::program_path("vormelle-projection"), { "--screen", "0" });
+        const ipc::Received received = child.pipe->receive_for(20s);
+        EXPECT_EQ(received.status, ipc::ReceiveStatus::closed) << received.message.dump();
+        const std::optional<int> status = child.process->wait_for(10s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_NE(*status, 0);
     }
 
 } // namespace
