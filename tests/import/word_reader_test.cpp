@@ -9,7 +9,7 @@ namespace {
 
     const std::string kWord = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
 
-    const std::string kStyles = "<w:styles " + kWord + ">"
+    const std::string kWordStyles = "<w:styles " + kWord + ">"
         + "<w:style w:styleId=\"Italic\"><w:rPr><w:i/></w:rPr></w:style>"
           "<w:style w:styleId=\"Bold\"><w:rPr><w:b w:val=\"true\"/></w:rPr></w:style>"
           "<w:style w:styleId=\"Off\"><w:rPr><w:i w:val=\"0\"/></w:rPr></w:style>"
@@ -25,7 +25,7 @@ namespace {
         std::vector<std::pair<std::string, std::string>> members
             = { { "word/document.xml", "<w:document " + kWord + "><w:body>" + body + "</w:body></w:document>" } };
         if (with_styles)
-            members.emplace_back("word/styles.xml", kStyles);
+            members.emplace_back("word/styles.xml", kWordStyles);
         return testing::make_zip(members);
     }
 

@@ -62,12 +62,12 @@ namespace {
             ClassificationCase { "Noir", SlideType::normal }, ClassificationCase { "[ SON", SlideType::normal },
             ClassificationCase { "\xff\xfe broken", SlideType::normal }));
 
-    struct TextCase {
+    struct RewriteCase {
         std::string input;
         std::string expected;
     };
 
-    class NormalizeMarkerLine : public ::testing::TestWithParam<TextCase> { };
+    class NormalizeMarkerLine : public ::testing::TestWithParam<RewriteCase> { };
 
     TEST_P(NormalizeMarkerLine, RewritesBracketCues)
     {
@@ -75,16 +75,16 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, NormalizeMarkerLine,
-        ::testing::Values(TextCase { "[Son  lointain] Orage", "# SON LOINTAIN: Orage" },
-            TextCase { "[noir]", "# NOIR" }, TextCase { "  [SON 3]   Tonnerre  ", "# SON 3: Tonnerre" },
-            TextCase { "**[SON]**", "# SON" }, TextCase { "[Black] fade", "# BLACK: fade" },
-            TextCase { "[a.b/c-d_e] x", "# A.B/C-D_E: x" }, TextCase { "*Bonjour*", "*Bonjour*" },
-            TextCase { "  Bonjour  ", "Bonjour" }, TextCase { "[Régie] note", "[Régie] note" },
-            TextCase { "[SON]\nOrage", "[SON]\nOrage" }, TextCase { "[] vide", "[] vide" },
-            TextCase { "[SON] a ] b", "# SON: a ] b" }, TextCase { "[ ]", "#" }, TextCase { " [  ] ", "#" },
-            TextCase { "[ ] x", "# : x" }));
+        ::testing::Values(RewriteCase { "[Son  lointain] Orage", "# SON LOINTAIN: Orage" },
+            RewriteCase { "[noir]", "# NOIR" }, RewriteCase { "  [SON 3]   Tonnerre  ", "# SON 3: Tonnerre" },
+            RewriteCase { "**[SON]**", "# SON" }, RewriteCase { "[Black] fade", "# BLACK: fade" },
+            RewriteCase { "[a.b/c-d_e] x", "# A.B/C-D_E: x" }, RewriteCase { "*Bonjour*", "*Bonjour*" },
+            RewriteCase { "  Bonjour  ", "Bonjour" }, RewriteCase { "[Régie] note", "[Régie] note" },
+            RewriteCase { "[SON]\nOrage", "[SON]\nOrage" }, RewriteCase { "[] vide", "[] vide" },
+            RewriteCase { "[SON] a ] b", "# SON: a ] b" }, RewriteCase { "[ ]", "#" }, RewriteCase { " [  ] ", "#" },
+            RewriteCase { "[ ] x", "# : x" }));
 
-    class StripWrappingEmphasis : public ::testing::TestWithParam<TextCase> { };
+    class StripWrappingEmphasis : public ::testing::TestWithParam<RewriteCase> { };
 
     TEST_P(StripWrappingEmphasis, PeelsMatchingMarkers)
     {
@@ -92,11 +92,11 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, StripWrappingEmphasis,
-        ::testing::Values(TextCase { "**[SON]**", "[SON]" }, TextCase { "**", "**" }, TextCase { "***x***", "x" },
-            TextCase { "_ * a * _", "a" }, TextCase { "*a", "*a" }, TextCase { "  __b__  ", "b" },
-            TextCase { "***", "*" }, TextCase { "", "" }));
+        ::testing::Values(RewriteCase { "**[SON]**", "[SON]" }, RewriteCase { "**", "**" }, RewriteCase { "***x***", "x" },
+            RewriteCase { "_ * a * _", "a" }, RewriteCase { "*a", "*a" }, RewriteCase { "  __b__  ", "b" },
+            RewriteCase { "***", "*" }, RewriteCase { "", "" }));
 
-    class CommentLabel : public ::testing::TestWithParam<TextCase> { };
+    class CommentLabel : public ::testing::TestWithParam<RewriteCase> { };
 
     TEST_P(CommentLabel, UpperCasesAndDropsTheCueNumber)
     {
@@ -104,13 +104,13 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, CommentLabel,
-        ::testing::Values(TextCase { "# SON 12", "SON" }, TextCase { "# son 3b: x", "SON" },
-            TextCase { "# SON 3", "SON" }, TextCase { "# SON 1 2", "SON 1" }, TextCase { "#Sound cue 4", "SOUND CUE" },
-            TextCase { "#noir total", "NOIR TOTAL" }, TextCase { "[Black] fade", "BLACK" },
-            TextCase { "# straße: x", "STRASSE" }, TextCase { "# SON3", "SON3" }, TextCase { "# 12", "12" },
-            TextCase { "#", "" }, TextCase { "plain text", "PLAIN TEXT" }));
+        ::testing::Values(RewriteCase { "# SON 12", "SON" }, RewriteCase { "# son 3b: x", "SON" },
+            RewriteCase { "# SON 3", "SON" }, RewriteCase { "# SON 1 2", "SON 1" }, RewriteCase { "#Sound cue 4", "SOUND CUE" },
+            RewriteCase { "#noir total", "NOIR TOTAL" }, RewriteCase { "[Black] fade", "BLACK" },
+            RewriteCase { "# straße: x", "STRASSE" }, RewriteCase { "# SON3", "SON3" }, RewriteCase { "# 12", "12" },
+            RewriteCase { "#", "" }, RewriteCase { "plain text", "PLAIN TEXT" }));
 
-    class CommentProjectionText : public ::testing::TestWithParam<TextCase> { };
+    class CommentProjectionText : public ::testing::TestWithParam<RewriteCase> { };
 
     TEST_P(CommentProjectionText, ShowsTheLabelInBrackets)
     {
@@ -118,9 +118,9 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, CommentProjectionText,
-        ::testing::Values(TextCase { "# Son: pluie", "[Son] pluie" }, TextCase { "#SON:", "[SON]" },
-            TextCase { "  # Note : a : b ", "[Note] a : b" }, TextCase { "[SON 3] Tonnerre", "[SON 3] Tonnerre" },
-            TextCase { "# SILENCE", "SILENCE" }));
+        ::testing::Values(RewriteCase { "# Son: pluie", "[Son] pluie" }, RewriteCase { "#SON:", "[SON]" },
+            RewriteCase { "  # Note : a : b ", "[Note] a : b" }, RewriteCase { "[SON 3] Tonnerre", "[SON 3] Tonnerre" },
+            RewriteCase { "# SILENCE", "SILENCE" }));
 
     TEST(LabelMatches, NeedsTheBaseAloneOrFollowedByABlank)
     {

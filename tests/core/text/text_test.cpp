@@ -46,8 +46,8 @@ namespace {
         const std::vector<std::string> cases { "", " ", "a", "  a b ", "\u00a0\u3000 Hamlet\t\n\u2028", "\u200b",
             "x\u2003", "\xe2\x80 ", " \x80", "\xa0 ", " \xe3\x80\x80", "\xe3\x80\x80\x80 ", "\xf0\x9f\x98\x80 " };
         for (const std::string& text : cases) {
-            EXPECT_EQ(std::string(trim_view(text)), trim_right(trim_left(text))) << testing::PrintToString(text);
-            EXPECT_EQ(trim(text), trim_right(trim_left(text))) << testing::PrintToString(text);
+            EXPECT_EQ(std::string(trim_view(text)), trim_right(trim_left(text))) << ::testing::PrintToString(text);
+            EXPECT_EQ(trim(text), trim_right(trim_left(text))) << ::testing::PrintToString(text);
         }
     }
 
