@@ -8,6 +8,7 @@
 #include "show/show_controller.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -123,13 +124,24 @@ void VormelleUI::post_osc_repaint(const control::OscActionResult& result)
     }
     m_osc_repaint = result;
     QPointer<VormelleUI> self(this);
-    m_controller->dispatcher().post([self] {
+    const auto repaint = [self] {
         if (!self || !self->m_osc_repaint)
             return;
+        self->m_last_osc_repaint = std::chrono::steady_clock::now();
         const control::OscActionResult shown = *std::exchange(self->m_osc_repaint, std::nullopt);
         if (!self->m_closed)
             self->show_osc_result(shown);
-    });
+    };
+    // A desk firing cues faster than the screen refreshes gets one repaint a frame: repainting after every action
+    // of a burst would keep the console thread busy drawing pictures nobody has time to see.
+    constexpr auto frame = std::chrono::milliseconds(16);
+    const auto since = std::chrono::steady_clock::now() - m_last_osc_repaint;
+    if (since >= frame) {
+        m_controller->dispatcher().post(repaint);
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame - since);
+    QTimer::singleShot(wait, this, repaint);
 }
 
 void VormelleUI::handle_osc_action(

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -426,6 +427,7 @@ private:
     std::deque<PendingOscAction> m_osc_queue; // under m_osc_queue_mutex
     bool m_osc_drain_posted = false; // under m_osc_queue_mutex
     std::optional<control::OscActionResult> m_osc_repaint; // a repaint on its way
+    std::chrono::steady_clock::time_point m_last_osc_repaint; // when the last one ran
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;

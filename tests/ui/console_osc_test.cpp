@@ -209,7 +209,9 @@ namespace {
         if (std::system("command -v oscsend >/dev/null 2>&1") == 0) {
             ASSERT_EQ(std::system(("oscsend localhost " + std::to_string(port) + " /vormelle/goto i 12").c_str()), 0);
             EXPECT_TRUE(wait_for([&] { return controller->current_index() == 11; }, 10000));
-            EXPECT_EQ(console->sidebar_counter_label()->text().toStdString(), "Slide 12 / 20") << "and repainted";
+            EXPECT_TRUE(wait_for(
+                [&] { return console->sidebar_counter_label()->text().toStdString() == "Slide 12 / 20"; }, 10000))
+                << "and repainted";
             EXPECT_EQ(console->osc_receiver_status()->last_command, "goto");
         }
 
