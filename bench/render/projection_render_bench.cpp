@@ -51,11 +51,13 @@ public:
         SDL_PumpEvents();
     }
 
+    // Four lines in two languages; every line carries the suffix, so a new suffix is a slide none of whose lines
+    // the renderer has seen.
     RenderRequest slide(const std::string& suffix) const
     {
         RenderRequest request;
-        request.text = "Four lines of seventy-two pixel text " + suffix
-            + "\nwith a three pixel outline and shadow\n\nand a second language below the gap";
+        request.text = "Four lines of seventy-two pixel text " + suffix + "\nwith a three pixel outline and shadow "
+            + suffix + "\n\nand a second language below the gap " + suffix + "\nin two lines of its own " + suffix;
         request.font.family = "DejaVu Sans";
         request.font.effective_size = 72;
         request.style.outline_px = 3;
@@ -95,10 +97,13 @@ void NewSlide(benchmark::State& state)
 {
     Window& w = window();
     long counter = 0;
+    const std::size_t rendered = w.m_text->lines_rendered();
     for (auto _ : state) {
         w.m_text->render_text(w.slide(std::to_string(++counter)));
         w.sync();
     }
+    state.counters["lines_rendered_per_frame"] = benchmark::Counter(
+        static_cast<double>(w.m_text->lines_rendered() - rendered), benchmark::Counter::kAvgIterations);
     state.SetLabel(w.m_name);
 }
 
