@@ -2,11 +2,14 @@
 // Every frame ends with a 1x1 read-back, so the figure includes the GPU or X server work, not just its queueing.
 // Compare each figure with EmptyFrame, the floor of clear + present.
 
+#include "projection/font_lookup.h"
+#include "projection/line_compositor.h"
 #include "projection/rendering.h"
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <memory>
 #include <stdexcept>
@@ -121,6 +124,34 @@ void UnchangedSlide(benchmark::State& state)
     state.SetLabel(w.m_name);
 }
 
+// Composing one 72 px line with a 3 px outline and shadow on the CPU, without a window: the part of a new slide's
+// cost that grows with the number of lines.
+void ComposeLine(benchmark::State& state)
+{
+    if (TTF_Init() != 0)
+        throw std::runtime_error(TTF_GetError());
+    TTF_Font* font = TTF_OpenFont(resolve_font_file("DejaVu Sans").file.c_str(), 72);
+    if (!font)
+        throw std::runtime_error(TTF_GetError());
+    SDL_Surface* rendered
+        = TTF_RenderUTF8_Blended(font, "with a three pixel outline and shadow 1", SDL_Color { 255, 255, 255, 255 });
+    LineMask mask { rendered->w, rendered->h, {} };
+    for (int y = 0; y < rendered->h; ++y)
+        for (int x = 0; x < rendered->w; ++x)
+            mask.coverage.push_back(static_cast<std::uint8_t>(
+                reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(rendered->pixels) + y * rendered->pitch)[x]
+                >> 24));
+    SDL_FreeSurface(rendered);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    const LineLook look { vormelle::kWhite, 3, vormelle::kBlack, 3, vormelle::Rgb { 60, 60, 60 } };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compose_line(mask, look));
+    state.counters["pixels"] = static_cast<double>(mask.width * mask.height);
+}
+
+BENCHMARK(ComposeLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(NewSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(UnchangedSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
