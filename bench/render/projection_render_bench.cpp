@@ -152,9 +152,11 @@ void ComposeLine(benchmark::State& state)
 }
 
 BENCHMARK(ComposeLine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(NewSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(UnchangedSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Name("EmptyFrameAgain");
+// A frame's work is mostly in the X server and the GL driver's threads, not in this thread's CPU time: the run
+// length is counted in wall time, or an empty frame would be repeated for minutes.
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(NewSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(UnchangedSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Name("EmptyFrameAgain");
 
 } // namespace
