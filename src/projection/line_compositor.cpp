@@ -202,9 +202,10 @@ ComposedLine compose_line(const LineMask& mask, const LineLook& look)
         }
     }
 
-    const LayerColours colours { look.fill.r / 255.0f, look.fill.g / 255.0f, look.fill.b / 255.0f,
-        look.outline_color.r / 255.0f, look.outline_color.g / 255.0f, look.outline_color.b / 255.0f,
-        look.shadow_color.r / 255.0f, look.shadow_color.g / 255.0f, look.shadow_color.b / 255.0f };
+    const auto unit = [](std::uint8_t component) { return static_cast<float>(component) / 255.0f; };
+    const LayerColours colours { unit(look.fill.r), unit(look.fill.g), unit(look.fill.b), unit(look.outline_color.r),
+        unit(look.outline_color.g), unit(look.outline_color.b), unit(look.shadow_color.r), unit(look.shadow_color.g),
+        unit(look.shadow_color.b) };
     const std::uint32_t fill_opaque = 0xFF000000u | fill_rgb;
 
     line.left = covered.left - text_at.x;

@@ -54,7 +54,7 @@ namespace {
         SDL_LockSurface(surface);
         for (int y = 0; y < surface->h; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+                static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
             std::uint8_t* coverage = mask.coverage.data() + static_cast<std::size_t>(y) * surface->w;
             for (int x = 0; x < surface->w; ++x)
                 coverage[x] = static_cast<std::uint8_t>(row[x] >> 24);
