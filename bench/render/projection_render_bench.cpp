@@ -2,11 +2,14 @@
 // Every frame ends with a 1x1 read-back, so the figure includes the GPU or X server work, not just its queueing.
 // Compare each figure with EmptyFrame, the floor of clear + present.
 
+#include "projection/font_lookup.h"
+#include "projection/line_compositor.h"
 #include "projection/rendering.h"
 
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <memory>
 #include <stdexcept>
@@ -51,11 +54,13 @@ public:
         SDL_PumpEvents();
     }
 
+    // Four lines in two languages; every line carries the suffix, so a new suffix is a slide none of whose lines
+    // the renderer has seen.
     RenderRequest slide(const std::string& suffix) const
     {
         RenderRequest request;
-        request.text = "Four lines of seventy-two pixel text " + suffix
-            + "\nwith a three pixel outline and shadow\n\nand a second language below the gap";
+        request.text = "Four lines of seventy-two pixel text " + suffix + "\nwith a three pixel outline and shadow "
+            + suffix + "\n\nand a second language below the gap " + suffix + "\nin two lines of its own " + suffix;
         request.font.family = "DejaVu Sans";
         request.font.effective_size = 72;
         request.style.outline_px = 3;
@@ -95,10 +100,13 @@ void NewSlide(benchmark::State& state)
 {
     Window& w = window();
     long counter = 0;
+    const std::size_t rendered = w.m_text->lines_rendered();
     for (auto _ : state) {
         w.m_text->render_text(w.slide(std::to_string(++counter)));
         w.sync();
     }
+    state.counters["lines_rendered_per_frame"] = benchmark::Counter(
+        static_cast<double>(w.m_text->lines_rendered() - rendered), benchmark::Counter::kAvgIterations);
     state.SetLabel(w.m_name);
 }
 
@@ -116,9 +124,39 @@ void UnchangedSlide(benchmark::State& state)
     state.SetLabel(w.m_name);
 }
 
-BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(NewSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(UnchangedSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Name("EmptyFrameAgain");
+// Composing one 72 px line with a 3 px outline and shadow on the CPU, without a window: the part of a new slide's
+// cost that grows with the number of lines.
+void ComposeLine(benchmark::State& state)
+{
+    if (TTF_Init() != 0)
+        throw std::runtime_error(TTF_GetError());
+    TTF_Font* font = TTF_OpenFont(resolve_font_file("DejaVu Sans").file.c_str(), 72);
+    if (!font)
+        throw std::runtime_error(TTF_GetError());
+    SDL_Surface* rendered
+        = TTF_RenderUTF8_Blended(font, "with a three pixel outline and shadow 1", SDL_Color { 255, 255, 255, 255 });
+    LineMask mask { rendered->w, rendered->h, {} };
+    for (int y = 0; y < rendered->h; ++y)
+        for (int x = 0; x < rendered->w; ++x)
+            mask.coverage.push_back(static_cast<std::uint8_t>(
+                reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(rendered->pixels) + y * rendered->pitch)[x]
+                >> 24));
+    SDL_FreeSurface(rendered);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    const LineLook look { vormelle::kWhite, 3, vormelle::kBlack, 3, vormelle::Rgb { 60, 60, 60 } };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compose_line(mask, look));
+    state.counters["pixels"] = static_cast<double>(mask.width * mask.height);
+}
+
+BENCHMARK(ComposeLine)->Unit(benchmark::kMicrosecond);
+// A frame's work is mostly in the X server and the GL driver's threads, not in this thread's CPU time: the run
+// length is counted in wall time, or an empty frame would be repeated for minutes.
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(NewSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(UnchangedSlide)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Name("EmptyFrameAgain");
 
 } // namespace

@@ -208,6 +208,14 @@ namespace {
                         || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         m_redraw_requested = true;
                     break;
+                case SDL_RENDER_DEVICE_RESET:
+                    // The graphics driver was reset and every texture lost: the lines are rendered anew.
+                    m_text->release_textures();
+                    m_redraw_requested = true;
+                    break;
+                case SDL_RENDER_TARGETS_RESET:
+                    m_redraw_requested = true;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     m_editor.press(button_of(event.button.button), Point { event.button.x, event.button.y }, m_state);
                     break;

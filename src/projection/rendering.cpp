@@ -3,6 +3,7 @@
 #include "core/app/log_modules.h"
 #include "core/text/text.h"
 #include "projection/font_lookup.h"
+#include "projection/line_compositor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,6 @@ namespace {
     // Widest and tallest line texture made; wider text is cut to its middle (which is what a centred line shows).
     constexpr int kMaxLineWidth = 8192;
     constexpr int kMaxLineHeight = 4096;
-    // Line textures kept across frames, in bytes; lines of the last two frames are always kept.
-    constexpr std::size_t kLineCacheBudget = 48u * 1024u * 1024u;
 
     struct SurfaceDeleter {
         void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -47,96 +46,22 @@ namespace {
         TTF_Font* m_font;
     };
 
-    // Coverage (0-255) of a line rendered white, after scaling.
-    struct Mask {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> alpha;
-    };
-
-    Mask mask_of(SDL_Surface* surface)
+    // The coverage of a line rendered white is its alpha channel.
+    LineMask mask_of(SDL_Surface* surface)
     {
-        Mask mask { surface->w, surface->h,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(surface->w * surface->h)) };
+        LineMask mask { surface->w, surface->h,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h)) };
         SDL_LockSurface(surface);
         for (int y = 0; y < surface->h; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+                static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            std::uint8_t* coverage = mask.coverage.data() + static_cast<std::size_t>(y) * surface->w;
             for (int x = 0; x < surface->w; ++x)
-                mask.alpha[static_cast<std::size_t>(y * surface->w + x)] = static_cast<std::uint8_t>(row[x] >> 24);
+                coverage[x] = static_cast<std::uint8_t>(row[x] >> 24);
         }
         SDL_UnlockSurface(surface);
         return mask;
     }
-
-    // Straight-alpha "over" compositing in premultiplied floats, layer by layer, as if each copy were drawn on
-    // screen in turn; "over" is associative, so the composed line drawn over the background gives the same pixels.
-    class Canvas {
-    public:
-        Canvas(int width, int height)
-            : m_width(width)
-            , m_height(height)
-            , m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        {
-        }
-
-        void draw(const Mask& mask, int offset_x, int offset_y, Rgb color)
-        {
-            const float r = color.r / 255.0f;
-            const float g = color.g / 255.0f;
-            const float b = color.b / 255.0f;
-            for (int y = 0; y < mask.height; ++y) {
-                const std::uint8_t* coverage = mask.alpha.data() + static_cast<std::size_t>(y * mask.width);
-                Pixel* row = m_pixels.data() + static_cast<std::size_t>((y + offset_y) * m_width + offset_x);
-                for (int x = 0; x < mask.width; ++x) {
-                    if (coverage[x] == 0)
-                        continue;
-                    const float a = coverage[x] / 255.0f;
-                    const float keep = 1.0f - a;
-                    Pixel& pixel = row[x];
-                    pixel.r = r * a + pixel.r * keep;
-                    pixel.g = g * a + pixel.g * keep;
-                    pixel.b = b * a + pixel.b * keep;
-                    pixel.a = a + pixel.a * keep;
-                }
-            }
-        }
-
-        Surface to_surface() const
-        {
-            Surface surface(SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_ARGB8888));
-            if (!surface)
-                return surface;
-            SDL_LockSurface(surface.get());
-            for (int y = 0; y < m_height; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(
-                    static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-                for (int x = 0; x < m_width; ++x) {
-                    const Pixel& pixel = m_pixels[static_cast<std::size_t>(y * m_width + x)];
-                    if (pixel.a <= 0.0f) {
-                        row[x] = 0;
-                        continue;
-                    }
-                    const auto channel = [&](float premultiplied) {
-                        return static_cast<std::uint32_t>(
-                            std::clamp(premultiplied / pixel.a * 255.0f + 0.5f, 0.0f, 255.0f));
-                    };
-                    const auto alpha = static_cast<std::uint32_t>(std::clamp(pixel.a * 255.0f + 0.5f, 0.0f, 255.0f));
-                    row[x] = (alpha << 24) | (channel(pixel.r) << 16) | (channel(pixel.g) << 8) | channel(pixel.b);
-                }
-            }
-            SDL_UnlockSurface(surface.get());
-            return surface;
-        }
-
-    private:
-        struct Pixel {
-            float r = 0, g = 0, b = 0, a = 0;
-        };
-        int m_width;
-        int m_height;
-        std::vector<Pixel> m_pixels;
-    };
 
     // A line too wide for one texture keeps its middle code points.
     std::string fit_for_texture(const std::string& line, TTF_Font* font, double scale_x)
@@ -173,14 +98,15 @@ struct TextRenderer::FontHandle {
 };
 
 struct TextRenderer::CachedLine {
+    // Null when the line covers no pixel (white space only).
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
-    // Where the line's own top-left corner lies inside the texture (room for the outline on the left and top).
-    int origin = 0;
+    // Where the texture's top-left corner lies relative to the line's own top-left corner.
+    int left = 0;
+    int top = 0;
     // Width of the line itself, after scaling: what centring uses.
     int line_width = 0;
-    std::size_t bytes = 0;
     std::size_t last_used = 0;
     ~CachedLine()
     {
@@ -291,60 +217,40 @@ TextRenderer::CachedLine* TextRenderer::line_texture(
         }
         rendered = std::move(scaled);
     }
-    const Mask mask = mask_of(rendered.get());
+    const LineMask mask = mask_of(rendered.get());
+    rendered.reset();
+    const ComposedLine composed = compose_line(mask,
+        LineLook { fg, request.style.outline_px, request.style.outline_color, request.style.shadow_px,
+            request.style.shadow_color });
 
-    Surface composed;
-    if (outline == 0 && shadow == 0) {
-        Canvas canvas(mask.width, mask.height);
-        canvas.draw(mask, 0, 0, fg);
-        composed = canvas.to_surface();
-    } else {
-        const int tail = std::max(outline, shadow);
-        Canvas canvas(mask.width + outline + tail, mask.height + outline + tail);
-        if (shadow > 0)
-            canvas.draw(mask, outline + shadow, outline + shadow, request.style.shadow_color);
-        if (outline > 0) {
-            static constexpr int directions[8][2] { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 }, { -1, -1 }, { -1, 1 },
-                { 1, -1 }, { 1, 1 } };
-            for (const auto& direction : directions)
-                canvas.draw(mask, outline + direction[0] * outline, outline + direction[1] * outline,
-                    request.style.outline_color);
-        }
-        canvas.draw(mask, outline, outline, fg);
-        composed = canvas.to_surface();
-    }
-    if (!composed)
-        return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(m_renderer, composed.get());
-    if (!texture) {
-        rendering_log()->debug("Cannot make line texture: {}", SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     auto line = std::make_unique<CachedLine>();
-    line->texture = texture;
-    line->width = composed->w;
-    line->height = composed->h;
-    line->origin = outline;
+    line->width = composed.width;
+    line->height = composed.height;
+    line->left = composed.left;
+    line->top = composed.top;
     line->line_width = mask.width;
-    line->bytes = static_cast<std::size_t>(composed->w) * static_cast<std::size_t>(composed->h) * 4u;
     line->last_used = m_frame_number;
-    m_cached_bytes += line->bytes;
+    if (!composed.pixels.empty()) {
+        line->texture = SDL_CreateTexture(
+            m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, composed.width, composed.height);
+        if (!line->texture
+            || SDL_UpdateTexture(line->texture, nullptr, composed.pixels.data(),
+                   composed.width * static_cast<int>(sizeof(std::uint32_t)))
+                != 0) {
+            rendering_log()->debug("Cannot make line texture: {}", SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(line->texture, SDL_BLENDMODE_BLEND);
+    }
     return m_lines.emplace(key, std::move(line)).first->second.get();
 }
 
 void TextRenderer::evict_stale_lines()
 {
-    for (auto it = m_lines.begin(); it != m_lines.end();) {
-        const bool recent = it->second->last_used + 1 >= m_frame_number;
-        if (!recent || (m_cached_bytes > kLineCacheBudget && it->second->last_used != m_frame_number)) {
-            m_cached_bytes -= it->second->bytes;
-            it = m_lines.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(m_lines, [&](const auto& entry) { return entry.second->last_used != m_frame_number; });
 }
+
+void TextRenderer::release_textures() { m_lines.clear(); }
 
 void TextRenderer::draw_frame_outline(const RenderRequest& request)
 {
@@ -403,17 +309,19 @@ layout::TextLayoutReport TextRenderer::render_text(const RenderRequest& request)
     // Floor division: a block taller than the area extends equally above and below it.
     const int slack = area.height - block_height;
     int y = area.y + (slack >= 0 ? slack / 2 : -((-slack + 1) / 2));
+    bool drew_text = false;
     for (std::size_t i = 0; i < report.lines.size(); ++i) {
         const auto& entry = report.lines[i];
         if (!entry) {
             y += gap;
             continue;
         }
-        if (CachedLine* line = line_texture(*entry, handle, request, fg)) {
+        if (CachedLine* line = line_texture(*entry, handle, request, fg); line && line->texture) {
             const int x = area.x + area.width / 2 - line->line_width / 2;
-            const SDL_Rect target { x - line->origin, y - line->origin, line->width, line->height };
+            const SDL_Rect target { x + line->left, y + line->top, line->width, line->height };
             SDL_RenderCopy(m_renderer, line->texture, nullptr, &target);
         }
+        drew_text = true;
         y += line_height;
         if (i + 1 < report.lines.size() && report.lines[i + 1])
             y += spacing;
@@ -422,7 +330,9 @@ layout::TextLayoutReport TextRenderer::render_text(const RenderRequest& request)
     if (request.show_frame)
         draw_frame_outline(request);
     SDL_RenderPresent(m_renderer);
-    evict_stale_lines();
+    // A frame without text (blackout, an empty slide) keeps the lines, so the slide comes back without glyphs.
+    if (drew_text)
+        evict_stale_lines();
     return report;
 }
 

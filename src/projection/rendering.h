@@ -42,9 +42,11 @@ int stage_font_size(int font_size, double stage_font_scale);
 
 // Draws projection frames with SDL2_ttf on an SDL renderer.
 //
-// Each line is rendered once per text and style: its shadow, eight outline copies and the text itself are composed
-// into one texture, kept while recent frames use it. Redrawing text that did not change renders no glyphs and costs
-// one texture copy per line; no texture is colour-modulated, so the software renderer keeps its fast path.
+// Each line is rendered from glyphs once per text and style: its shadow, eight outline copies and the text itself are
+// composed on the CPU into one texture cropped to the pixels they cover (compose_line), which the renderer draws with
+// one copy. The textures of the last frame that showed text are kept: redrawing an unchanged slide (the window
+// uncovered, the frame dragged, a blackout lifted) renders no glyphs and uploads nothing, and a frame with other text
+// frees the rest. No texture is colour-modulated, so the software renderer keeps its fast path.
 class TextRenderer {
 public:
     explicit TextRenderer(SDL_Renderer* renderer);
@@ -55,6 +57,10 @@ public:
     // Fills the target with the background, draws the laid-out lines centred in the frame with shadow and outline,
     // the frame outline when asked, presents, and returns the layout report. Text is not clipped to the frame.
     layout::TextLayoutReport render_text(const RenderRequest& request);
+
+    // Frees every line texture; the next frame renders its lines anew. Called when the renderer lost its textures
+    // (SDL_RENDER_DEVICE_RESET).
+    void release_textures();
 
     // Lines rendered from glyphs so far (cache misses); for tests and benchmarks.
     std::size_t lines_rendered() const { return m_lines_rendered; }
@@ -73,7 +79,6 @@ private:
     std::map<std::string, std::string> m_font_files;
     std::map<std::string, std::unique_ptr<FontHandle>> m_fonts;
     std::unordered_map<std::string, std::unique_ptr<CachedLine>> m_lines;
-    std::size_t m_cached_bytes = 0;
     std::size_t m_frame_number = 0;
     std::size_t m_lines_rendered = 0;
 };

@@ -181,6 +181,41 @@ namespace {
         EXPECT_EQ(m_text->lines_rendered(), 4u);
     }
 
+    TEST_F(RenderingTest, ASlideKeepsItsLineTexturesUntilOtherTextIsDrawn)
+    {
+        RenderRequest slide = plain("First slide\n\nPremier");
+        slide.style.outline_px = 3;
+        slide.style.shadow_px = 3;
+        slide.style.outline_color = kGreen;
+        m_text->render_text(slide);
+        EXPECT_EQ(m_text->lines_rendered(), 2u);
+        EXPECT_EQ(m_text->cached_lines(), 2u);
+        const layout::Rect drawn = bounds(kGreen);
+
+        // A blackout draws no text and keeps the slide's lines for when it is lifted.
+        m_text->render_text(plain(""));
+        EXPECT_EQ(m_text->cached_lines(), 2u);
+        m_text->render_text(slide);
+        EXPECT_EQ(m_text->lines_rendered(), 2u);
+        EXPECT_EQ(bounds(kGreen), drawn);
+
+        // Another slide frees the lines it does not show.
+        RenderRequest next = slide;
+        next.text = "Second slide";
+        m_text->render_text(next);
+        EXPECT_EQ(m_text->lines_rendered(), 3u);
+        EXPECT_EQ(m_text->cached_lines(), 1u);
+
+        // A renderer that lost its textures gets every line rendered anew, drawn as before.
+        m_text->render_text(slide);
+        const layout::Rect before = bounds(kGreen);
+        m_text->release_textures();
+        EXPECT_EQ(m_text->cached_lines(), 0u);
+        m_text->render_text(slide);
+        EXPECT_EQ(m_text->lines_rendered(), 7u);
+        EXPECT_EQ(bounds(kGreen), before);
+    }
+
     TEST_F(RenderingTest, ReportsWhatDoesNotFit)
     {
         RenderRequest request = plain("one two three four five six seven eight nine ten eleven twelve thirteen");
