@@ -6,6 +6,7 @@
 
 #include "projection/reference_image.h"
 #include "projection/rendering.h"
+#include "projection/software_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -117,23 +118,8 @@ namespace {
         return scenes;
     }
 
-    class LookTest : public ::testing::TestWithParam<LookScene> {
+    class LookTest : public SoftwareCanvas<::testing::TestWithParam<LookScene>> {
     protected:
-        void SetUp() override
-        {
-            m_surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 360, 32, SDL_PIXELFORMAT_ARGB8888);
-            ASSERT_NE(m_surface, nullptr);
-            m_renderer = SDL_CreateSoftwareRenderer(m_surface);
-            ASSERT_NE(m_renderer, nullptr);
-            m_text = std::make_unique<TextRenderer>(m_renderer);
-        }
-        void TearDown() override
-        {
-            m_text.reset();
-            SDL_DestroyRenderer(m_renderer);
-            SDL_FreeSurface(m_surface);
-        }
-
         testing::RgbImage picture() const
         {
             testing::RgbImage image { m_surface->w, m_surface->h, {} };
@@ -149,10 +135,6 @@ namespace {
             }
             return image;
         }
-
-        SDL_Surface* m_surface = nullptr;
-        SDL_Renderer* m_renderer = nullptr;
-        std::unique_ptr<TextRenderer> m_text;
     };
 
     TEST_P(LookTest, MatchesTheReferencePicture)

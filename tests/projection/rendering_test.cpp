@@ -1,4 +1,5 @@
 #include "projection/rendering.h"
+#include "projection/software_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +8,8 @@
 namespace vormelle::projection {
 namespace {
 
-    // Draws on a plain surface through SDL's software renderer: no window and no display needed.
-    class RenderingTest : public ::testing::Test {
+    class RenderingTest : public SoftwareCanvas<> {
     protected:
-        void SetUp() override
-        {
-            m_surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 360, 32, SDL_PIXELFORMAT_ARGB8888);
-            ASSERT_NE(m_surface, nullptr);
-            m_renderer = SDL_CreateSoftwareRenderer(m_surface);
-            ASSERT_NE(m_renderer, nullptr);
-            m_text = std::make_unique<TextRenderer>(m_renderer);
-        }
-        void TearDown() override
-        {
-            m_text.reset();
-            SDL_DestroyRenderer(m_renderer);
-            SDL_FreeSurface(m_surface);
-        }
-
         Rgb pixel(int x, int y) const
         {
             const auto* row = reinterpret_cast<const std::uint32_t*>(
@@ -70,10 +55,6 @@ namespace {
             request.style.bg = { 10, 20, 30 };
             return request;
         }
-
-        SDL_Surface* m_surface = nullptr;
-        SDL_Renderer* m_renderer = nullptr;
-        std::unique_ptr<TextRenderer> m_text;
     };
 
     constexpr Rgb kRed { 255, 0, 0 };

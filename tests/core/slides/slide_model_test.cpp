@@ -92,9 +92,9 @@ namespace {
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, StripWrappingEmphasis,
-        ::testing::Values(RewriteCase { "**[SON]**", "[SON]" }, RewriteCase { "**", "**" }, RewriteCase { "***x***", "x" },
-            RewriteCase { "_ * a * _", "a" }, RewriteCase { "*a", "*a" }, RewriteCase { "  __b__  ", "b" },
-            RewriteCase { "***", "*" }, RewriteCase { "", "" }));
+        ::testing::Values(RewriteCase { "**[SON]**", "[SON]" }, RewriteCase { "**", "**" },
+            RewriteCase { "***x***", "x" }, RewriteCase { "_ * a * _", "a" }, RewriteCase { "*a", "*a" },
+            RewriteCase { "  __b__  ", "b" }, RewriteCase { "***", "*" }, RewriteCase { "", "" }));
 
     class CommentLabel : public ::testing::TestWithParam<RewriteCase> { };
 
@@ -105,10 +105,11 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(Table, CommentLabel,
         ::testing::Values(RewriteCase { "# SON 12", "SON" }, RewriteCase { "# son 3b: x", "SON" },
-            RewriteCase { "# SON 3", "SON" }, RewriteCase { "# SON 1 2", "SON 1" }, RewriteCase { "#Sound cue 4", "SOUND CUE" },
-            RewriteCase { "#noir total", "NOIR TOTAL" }, RewriteCase { "[Black] fade", "BLACK" },
-            RewriteCase { "# straße: x", "STRASSE" }, RewriteCase { "# SON3", "SON3" }, RewriteCase { "# 12", "12" },
-            RewriteCase { "#", "" }, RewriteCase { "plain text", "PLAIN TEXT" }));
+            RewriteCase { "# SON 3", "SON" }, RewriteCase { "# SON 1 2", "SON 1" },
+            RewriteCase { "#Sound cue 4", "SOUND CUE" }, RewriteCase { "#noir total", "NOIR TOTAL" },
+            RewriteCase { "[Black] fade", "BLACK" }, RewriteCase { "# straße: x", "STRASSE" },
+            RewriteCase { "# SON3", "SON3" }, RewriteCase { "# 12", "12" }, RewriteCase { "#", "" },
+            RewriteCase { "plain text", "PLAIN TEXT" }));
 
     class CommentProjectionText : public ::testing::TestWithParam<RewriteCase> { };
 
