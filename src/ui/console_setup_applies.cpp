@@ -101,7 +101,7 @@ bool VormelleUI::apply_projection_appearance_values()
     console_log()->info("UI callback fired: {}", "setup.projection_appearance.apply");
     ShowController& c = *m_controller;
     const bool applied = apply_checked_fields("projection appearance values", "Projection appearance",
-        "Invalid appearance setting:", [this, &c](const QWidget* page) {
+        "Invalid appearance setting:", [&c](const QWidget* page) {
             c.set_prompter_style(field_text(page, "font_family").toStdString(),
                 whole_field(page, "font_size", "Font size"), colour_text(page, "text_fg", "Text color"),
                 colour_text(page, "text_bg", "Background color"));

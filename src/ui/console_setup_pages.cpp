@@ -164,7 +164,9 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             { "Import correction CSV", [this] { import_correction_csv(); } },
         };
         for (std::size_t index = 0; index < commands.size(); ++index) {
-            const auto& [label, action] = commands[index];
+            // Named members, not a structured binding: clang 14 cannot capture a binding in the lambda below.
+            const QString& label = commands[index].first;
+            const std::function<void()>& action = commands[index].second;
             files.grid()->addWidget(setup_button(label, label == "Save" ? "Accent.TButton" : "TButton",
                                         "setup.project." + label.toStdString(),
                                         [this, action] {

@@ -94,7 +94,7 @@ namespace {
         EXPECT_TRUE(is_slide_id(project.current_project_id));
         EXPECT_NE(project.current_project_id, old_project_id);
         EXPECT_EQ(project.current_show_id, project.current_project_id);
-        EXPECT_EQ(project.project_file_metadata, nlohmann::json::object());
+        EXPECT_EQ(project.project_file_metadata, nlohmann::ordered_json::object());
 
         EXPECT_TRUE(show.is_unsaved());
         EXPECT_FALSE(show.can_undo()) << "an import cannot be undone";
@@ -596,7 +596,7 @@ namespace {
         EXPECT_TRUE(is_slide_id(project.current_project_id));
         EXPECT_NE(project.current_project_id, old_id);
         EXPECT_EQ(project.current_show_id, project.current_project_id);
-        EXPECT_EQ(project.project_file_metadata, nlohmann::json::object());
+        EXPECT_EQ(project.project_file_metadata, nlohmann::ordered_json::object());
         EXPECT_TRUE(show.protected_terms().empty());
         EXPECT_EQ(show.settings().max_length, 33) << "the look and split settings carry over to the new show";
 

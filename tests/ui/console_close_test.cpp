@@ -45,7 +45,7 @@ namespace {
         ASSERT_TRUE(geometry);
         EXPECT_EQ(geometry->width, console->width());
         EXPECT_EQ(geometry->height, console->height());
-        EXPECT_EQ(saved["ui_pane_layout"]["main_pane"], nlohmann::json::array({ 300, 0 }));
+        EXPECT_EQ(saved["ui_pane_layout"]["main_pane"], nlohmann::ordered_json::array({ 300, 0 }));
         EXPECT_TRUE(saved["runtime_settings"].is_object());
 
         // A second close request (the window manager after Exit) runs nothing again.

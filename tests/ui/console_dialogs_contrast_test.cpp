@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -92,7 +93,9 @@ namespace {
         {
             QTimer watcher;
             watcher.setInterval(30);
-            QWidget* last = nullptr;
+            // Guarded: two dialogs built one after the other on the same stack frame share an address, so a raw
+            // pointer would take the second for the first and never answer it.
+            QPointer<QWidget> last;
             QObject::connect(&watcher, &QTimer::timeout, [&] {
                 QWidget* dialog = QApplication::activeModalWidget();
                 if (dialog == nullptr || dialog == last || !dialog->isVisible() || expected.empty())

@@ -149,7 +149,7 @@ namespace {
             EXPECT_EQ(main_pane->sizes().value(0), c.sidebar) << c.layout.dump();
         }
         const auto layout = console->pane_layout();
-        EXPECT_EQ(layout["main_pane"], nlohmann::json::array({ 300, 0 }));
+        EXPECT_EQ(layout["main_pane"], nlohmann::ordered_json::array({ 300, 0 }));
         ASSERT_TRUE(layout.contains("center_pane"));
         EXPECT_EQ(layout["center_pane"][0], 0) << "a vertical pane's sash moves along y";
         ASSERT_TRUE(layout.contains("text_pane"));

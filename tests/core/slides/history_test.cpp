@@ -86,9 +86,9 @@ namespace {
         snapshot.projection_mode = "original_translation";
 
         const nlohmann::ordered_json json = snapshot_to_json(snapshot);
-        EXPECT_EQ(json["translation_status_2"], nlohmann::json({ "empty", "locked" }));
-        EXPECT_EQ(json["metadata"], nlohmann::json::object());
-        EXPECT_EQ(json["pins"], nlohmann::json({ 0 }));
+        EXPECT_EQ(json["translation_status_2"], nlohmann::ordered_json::array({ "empty", "locked" }));
+        EXPECT_EQ(json["metadata"], nlohmann::ordered_json::object());
+        EXPECT_EQ(json["pins"], nlohmann::ordered_json::array({ 0 }));
         const ShowSnapshot back = snapshot_from_json(json);
         EXPECT_EQ(back.slides, snapshot.slides);
         EXPECT_EQ(snapshot_to_json(back), json);
