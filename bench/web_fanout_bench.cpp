@@ -1,6 +1,8 @@
-// Audience fan-out end to end: a real "vormelle-tool serve-web" process with thousands of open event streams from
-// a load client in this process (one Asio thread), on loopback. For each slide change the time from writing the
-// packet on the server's standard input to its event arriving on each stream; the server's resident memory.
+// Audience fan-out end to end: a real "vormelle-tool serve-web" process with thousands of open event streams on
+// loopback, for each slide change the time from writing the packet on the server's standard input to its event
+// arriving on each stream; the server's processor time and resident memory. Two ways to load it: one client
+// process (one Asio thread) pinned to the last core, the server free to use them all; or two client processes,
+// half the streams each, nobody pinned.
 
 #include <utility> // before Asio: Boost 1.74 with GCC 12 needs std::exchange declared first
 
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -222,6 +225,133 @@ void raise_descriptor_limit()
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// Keeps this process on the machine's last core; the server, started before, keeps every core.
+void pin_to_last_core()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(std::max(0L, ::sysconf(_SC_NPROCESSORS_ONLN) - 1), &cores);
+    ::sched_setaffinity(0, sizeof cores, &cores);
+}
+
+bool read_all(int fd, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool write_all(int fd, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = ::write(fd, bytes, size);
+        if (put <= 0)
+            return false;
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::int64_t ticks(Clock::time_point at) { return at.time_since_epoch().count(); }
+
+// The second client process: opens its share of the streams, then for each change number it is told waits for the
+// change on all of them and answers with the arrival times (the steady clock is the same in both processes).
+class ChildClient {
+public:
+    ChildClient(unsigned short port, int streams)
+    {
+        int to_child[2];
+        int from_child[2];
+        if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
+            throw std::runtime_error("pipe failed");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(to_child[1]);
+            ::close(from_child[0]);
+            serve(to_child[0], from_child[1], port, streams);
+            ::_exit(0);
+        }
+        ::close(to_child[0]);
+        ::close(from_child[1]);
+        m_to = to_child[1];
+        m_from = from_child[0];
+        std::int32_t opened = 0;
+        m_ready = read_all(m_from, &opened, sizeof opened) && opened == streams;
+    }
+    ChildClient(const ChildClient&) = delete;
+    ChildClient& operator=(const ChildClient&) = delete;
+    ~ChildClient()
+    {
+        const std::int32_t stop = -1;
+        write_all(m_to, &stop, sizeof stop);
+        ::close(m_to);
+        ::close(m_from);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+
+    bool ready() const { return m_ready; }
+
+    void expect(int change)
+    {
+        const auto value = static_cast<std::int32_t>(change);
+        write_all(m_to, &value, sizeof value);
+    }
+
+    // The arrival times of the change told last; a stream it never reached is left out.
+    std::vector<Clock::time_point> arrivals()
+    {
+        std::int32_t count = 0;
+        std::vector<Clock::time_point> times;
+        if (!read_all(m_from, &count, sizeof count))
+            return times;
+        std::vector<std::int64_t> raw(static_cast<std::size_t>(count));
+        if (!read_all(m_from, raw.data(), raw.size() * sizeof(std::int64_t)))
+            return times;
+        for (const auto value : raw)
+            times.push_back(Clock::time_point(Clock::duration(value)));
+        return times;
+    }
+
+private:
+    static void serve(int from_parent, int to_parent, unsigned short port, int streams);
+
+    pid_t m_pid = 0;
+    int m_to = -1;
+    int m_from = -1;
+    bool m_ready = false;
+};
+
+void ChildClient::serve(int from_parent, int to_parent, unsigned short port, int streams)
+{
+    LoadClient client;
+    client.open(port, streams);
+    const auto opened = static_cast<std::int32_t>(client.arrived);
+    write_all(to_parent, &opened, sizeof opened);
+    std::int32_t change = 0;
+    while (read_all(from_parent, &change, sizeof change) && change >= 0) {
+        client.waiting_for = change;
+        client.arrived = 0;
+        client.run_until([&] { return client.arrived >= streams; }, std::chrono::seconds(20));
+        std::vector<std::int64_t> times;
+        for (const auto& stream : client.streams) {
+            if (stream->seen_slide == change)
+                times.push_back(ticks(stream->arrived));
+        }
+        const auto count = static_cast<std::int32_t>(times.size());
+        write_all(to_parent, &count, sizeof count);
+        write_all(to_parent, times.data(), times.size() * sizeof(std::int64_t));
+    }
+}
+
 double percentile(std::vector<double> values, double fraction)
 {
     if (values.empty())
@@ -235,12 +365,24 @@ void BM_AudienceFanout(benchmark::State& state)
 {
     raise_descriptor_limit();
     const int streams = static_cast<int>(state.range(0));
+    const int clients = static_cast<int>(state.range(1));
     constexpr int kChanges = 20;
     ServerProcess server;
     server.send_line(packet_line(0));
+    std::unique_ptr<ChildClient> child;
+    if (clients == 2) {
+        child = std::make_unique<ChildClient>(server.port(), streams / 2);
+        if (!child->ready()) {
+            state.SkipWithError("the second client could not open its streams");
+            return;
+        }
+    } else {
+        pin_to_last_core();
+    }
+    const int own_streams = child ? streams - streams / 2 : streams;
     LoadClient client;
-    client.open(server.port(), streams);
-    if (client.arrived < streams) {
+    client.open(server.port(), own_streams);
+    if (client.arrived < own_streams) {
         state.SkipWithError("not every stream opened");
         return;
     }
@@ -251,14 +393,19 @@ void BM_AudienceFanout(benchmark::State& state)
         for (int change = 1; change <= kChanges; ++change) {
             client.waiting_for = change;
             client.arrived = 0;
+            if (child)
+                child->expect(change);
             const auto sent = Clock::now();
             server.send_line(packet_line(change));
-            client.run_until([&] { return client.arrived >= streams; }, std::chrono::seconds(20));
-            double slowest = 0;
+            client.run_until([&] { return client.arrived >= own_streams; }, std::chrono::seconds(20));
+            std::vector<Clock::time_point> arrivals = child ? child->arrivals() : std::vector<Clock::time_point>();
             for (const auto& stream : client.streams) {
-                if (stream->seen_slide != change)
-                    continue;
-                const double ms = std::chrono::duration<double, std::milli>(stream->arrived - sent).count();
+                if (stream->seen_slide == change)
+                    arrivals.push_back(stream->arrived);
+            }
+            double slowest = 0;
+            for (const auto arrived : arrivals) {
+                const double ms = std::chrono::duration<double, std::milli>(arrived - sent).count();
                 latencies.push_back(ms);
                 slowest = std::max(slowest, ms);
             }
@@ -279,6 +426,12 @@ void BM_AudienceFanout(benchmark::State& state)
     state.counters["server_rss_MB"] = server.resident_megabytes();
 }
 
-BENCHMARK(BM_AudienceFanout)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Two client processes come first: once this process has pinned itself it stays pinned.
+BENCHMARK(BM_AudienceFanout)
+    ->ArgNames({ "streams", "clients" })
+    ->ArgsProduct({ { 1000, 5000, 10000 }, { 2 } })
+    ->ArgsProduct({ { 1000, 5000, 10000 }, { 1 } })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
