@@ -188,7 +188,9 @@ struct LoadClient {
     void open(unsigned short port, int count)
     {
         const tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
-        static const std::string request = "GET /audience/events?lang=en HTTP/1.1\r\nHost: bench\r\n\r\n";
+        // The server answers only requests for its own address.
+        const std::string request
+            = "GET /audience/events?lang=en HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
         waiting_for = 0;
         arrived = 0;
         // In batches below the listen backlog, each batch answered before the next.

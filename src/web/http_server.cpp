@@ -5,9 +5,7 @@
 #include "web/http_server.h"
 
 #include "core/app/log_modules.h"
-#include "web/fan_out_pool.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <optional>
@@ -65,13 +63,6 @@ struct HttpServer::Core {
     std::unordered_map<std::uint64_t, std::weak_ptr<HttpSession>> sessions;
     // Event streams by requested language, so each language's event is built once per change.
     std::unordered_map<std::string, std::unordered_map<std::uint64_t, std::shared_ptr<EventStream>>> streams;
-    // The streams one check writes to, kept between checks so a slide change allocates nothing per stream.
-    struct DueStream {
-        EventStream* stream;
-        std::uint32_t event;
-    };
-    std::vector<DueStream> due_streams;
-    FanOutPool fan_out { std::max(1U, std::thread::hardware_concurrency()), "VormelleWebSend" };
 
     Core(HttpHandler& owner, HttpServerTiming server_timing)
         : handler(owner)
@@ -124,46 +115,13 @@ namespace {
         // Sends the event when its signature differs from the last one sent or the repeat interval has passed.
         void offer(const StreamEvent& event, Clock::time_point now)
         {
-            if (due(event, now))
-                send(event.bytes, now);
-        }
-
-        // Whether the event is to be sent now; a stream that is still writing keeps it as its next event instead.
-        bool due(const StreamEvent& event, Clock::time_point now)
-        {
             if (m_closed)
-                return false;
+                return;
             if (event.signature == m_last_signature && now - m_last_sent < m_core.timing.stream_repeat)
-                return false;
+                return;
             m_last_signature = event.signature;
             m_last_sent = now;
-            if (m_writing) {
-                m_pending = event.bytes;
-                return false;
-            }
-            return true;
-        }
-
-        // The first half of a send, which may run on a fan-out helper thread: one direct write, nothing else
-        // touched. The I/O thread waits meanwhile, and finish_direct_write takes it from there.
-        void write_directly(const std::string& bytes)
-        {
-            m_direct_written = m_socket.write_some(asio::buffer(bytes), m_direct_error);
-        }
-
-        // Back on the I/O thread: the rest of a partial write (or an error, which the write then reports) goes the
-        // asynchronous way.
-        void finish_direct_write(std::shared_ptr<const std::string> bytes, Clock::time_point now)
-        {
-            if (!m_direct_error && m_direct_written == bytes->size())
-                return;
-            const std::size_t offset = m_direct_error ? 0 : m_direct_written;
-            m_writing = true;
-            m_write_started = now;
-            m_in_flight = std::move(bytes);
-            asio::async_write(m_socket, asio::buffer(*m_in_flight) + offset,
-                [self = shared_from_this()](
-                    const beast::error_code& failure, std::size_t) { self->on_written(failure); });
+            send(event.bytes, now);
         }
 
         bool stalled(Clock::time_point now) const
@@ -183,16 +141,26 @@ namespace {
         }
 
     private:
-        // A slow phone never queues more than the newest event: an older one waiting behind it is replaced. An
-        // event nearly always fits the socket's buffer: one direct write, no queued operation.
+        // A slow phone never queues more than the newest event: an older one waiting behind it is replaced.
         void send(std::shared_ptr<const std::string> bytes, Clock::time_point now)
         {
             if (m_writing) {
                 m_pending = std::move(bytes);
                 return;
             }
-            write_directly(*bytes);
-            finish_direct_write(std::move(bytes), now);
+            // An event nearly always fits the socket's buffer: one direct write, no queued operation. Only the rest
+            // of a partial write (or an error, which the write then reports) goes the asynchronous way.
+            beast::error_code error;
+            const std::size_t written = m_socket.write_some(asio::buffer(*bytes), error);
+            if (!error && written == bytes->size())
+                return;
+            const std::size_t offset = error ? 0 : written;
+            m_writing = true;
+            m_write_started = now;
+            m_in_flight = std::move(bytes);
+            asio::async_write(m_socket, asio::buffer(*m_in_flight) + offset,
+                [self = shared_from_this()](
+                    const beast::error_code& failure, std::size_t) { self->on_written(failure); });
         }
 
         void on_written(const beast::error_code& error)
@@ -234,8 +202,6 @@ namespace {
         std::shared_ptr<const std::string> m_in_flight;
         std::shared_ptr<const std::string> m_pending;
         std::array<char, 64> m_sink {};
-        std::size_t m_direct_written = 0;
-        beast::error_code m_direct_error;
         bool m_writing = false;
         bool m_closed = false;
     };
@@ -444,34 +410,21 @@ void HttpServer::Core::schedule_tick()
 void HttpServer::Core::check_streams()
 {
     const auto now = Clock::now();
-    // Each language's event is built once; the streams due for one are written by the fan-out threads together.
-    std::vector<StreamEvent> events;
-    events.reserve(streams.size());
-    due_streams.clear();
     std::vector<std::shared_ptr<EventStream>> stalled;
     for (auto& [language, group] : streams) {
+        StreamEvent event;
         try {
-            events.push_back(handler.stream_event(language));
+            event = handler.stream_event(language);
         } catch (const std::exception& failure) {
             web_log()->error("Web projection: could not build the audience event: {}", failure.what());
             continue;
         }
-        const auto event_index = static_cast<std::uint32_t>(events.size() - 1);
         for (auto& [serial, stream] : group) {
-            if (stream->due(events.back(), now))
-                due_streams.push_back({ stream.get(), event_index });
+            stream->offer(event, now);
             if (stream->stalled(now))
                 stalled.push_back(stream);
         }
     }
-    // Nothing else runs on the I/O thread meanwhile, so no stream closes or changes under a helper.
-    fan_out.run(due_streams.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t index = begin; index < end; ++index)
-            due_streams[index].stream->write_directly(*events[due_streams[index].event].bytes);
-    });
-    for (const auto& [stream, event] : due_streams)
-        stream->finish_direct_write(events[event].bytes, now);
-    due_streams.clear();
     for (const auto& stream : stalled)
         stream->close();
 }

@@ -41,9 +41,7 @@ struct HttpServerTiming {
 inline constexpr std::size_t kRequestHeadLimit = 8192;
 
 // HTTP/1.1 server on one I/O thread ("VormelleWebProjection"): asynchronous connections, event streams parked
-// on the same thread. When the show changes, the writes to the streams are spread over one thread per core
-// ("VormelleWebSend") while the I/O thread waits for them. Start and stop may be called from any thread, but not
-// from a handler call.
+// on the same thread. Start and stop may be called from any thread, but not from a handler call.
 class HttpServer {
 public:
     explicit HttpServer(HttpHandler& handler, HttpServerTiming timing = {});
