@@ -191,8 +191,7 @@ struct LoadClient {
         // The server answers only requests for its own address.
         const std::string request
             = "GET /audience/events?lang=en HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
-        waiting_for = 0;
-        arrived = 0;
+        expect(0);
         // In batches below the listen backlog, each batch answered before the next.
         for (int opened = 0; opened < count;) {
             const int batch = std::min(500, count - opened);
@@ -207,6 +206,27 @@ struct LoadClient {
             const int target = opened;
             run_until([&] { return arrived >= target; }, std::chrono::seconds(30));
         }
+    }
+
+    // From now on, events of `change` count as arrived; call before the change is sent.
+    void expect(int change)
+    {
+        waiting_for = change;
+        arrived = 0;
+    }
+
+    // Waits until every stream has the expected change (at most 20 s) and gives when each one got it; a stream it
+    // never reached is left out.
+    std::vector<Clock::time_point> await_arrivals()
+    {
+        const auto count = static_cast<int>(streams.size());
+        run_until([&] { return arrived >= count; }, std::chrono::seconds(20));
+        std::vector<Clock::time_point> times;
+        for (const auto& stream : streams) {
+            if (stream->seen_slide == waiting_for)
+                times.push_back(stream->arrived);
+        }
+        return times;
     }
 
     template <typename Done> void run_until(Done done, std::chrono::seconds limit)
@@ -340,14 +360,10 @@ void ChildClient::serve(int from_parent, int to_parent, unsigned short port, int
     write_all(to_parent, &opened, sizeof opened);
     std::int32_t change = 0;
     while (read_all(from_parent, &change, sizeof change) && change >= 0) {
-        client.waiting_for = change;
-        client.arrived = 0;
-        client.run_until([&] { return client.arrived >= streams; }, std::chrono::seconds(20));
+        client.expect(change);
         std::vector<std::int64_t> times;
-        for (const auto& stream : client.streams) {
-            if (stream->seen_slide == change)
-                times.push_back(ticks(stream->arrived));
-        }
+        for (const auto arrived : client.await_arrivals())
+            times.push_back(ticks(arrived));
         const auto count = static_cast<std::int32_t>(times.size());
         write_all(to_parent, &count, sizeof count);
         write_all(to_parent, times.data(), times.size() * sizeof(std::int64_t));
@@ -393,17 +409,15 @@ void BM_AudienceFanout(benchmark::State& state)
     const double cpu_before = server.cpu_milliseconds();
     for (auto _ : state) {
         for (int change = 1; change <= kChanges; ++change) {
-            client.waiting_for = change;
-            client.arrived = 0;
+            client.expect(change);
             if (child)
                 child->expect(change);
             const auto sent = Clock::now();
             server.send_line(packet_line(change));
-            client.run_until([&] { return client.arrived >= own_streams; }, std::chrono::seconds(20));
-            std::vector<Clock::time_point> arrivals = child ? child->arrivals() : std::vector<Clock::time_point>();
-            for (const auto& stream : client.streams) {
-                if (stream->seen_slide == change)
-                    arrivals.push_back(stream->arrived);
+            std::vector<Clock::time_point> arrivals = client.await_arrivals();
+            if (child) {
+                const auto theirs = child->arrivals();
+                arrivals.insert(arrivals.end(), theirs.begin(), theirs.end());
             }
             double slowest = 0;
             for (const auto arrived : arrivals) {
