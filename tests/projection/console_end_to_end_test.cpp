@@ -503,6 +503,14 @@ namespace {
         ASSERT_FALSE(box.empty());
         ASSERT_TRUE(xdotool("windowfocus --sync " + box + " type --delay 5 '" + broken.string() + "'"));
         ASSERT_TRUE(xdotool("key Return"));
+        // The file name's completion list may take that Return for itself; the dialog then stays open and wants
+        // another. Only while it is still there, so no answer reaches the question that follows it.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::this_thread::sleep_for(1s);
+            if (testing::command_output("xdotool search --onlyvisible --name 'Import document' 2>/dev/null").empty())
+                break;
+            xdotool("windowfocus --sync " + box + " key Return");
+        }
         // The recovered show is unsaved: the import asks first; "n" answers No (the box's mnemonic).
         box = check("Unsaved changes", 0.25, 0.05, 0.97, 0.6);
         ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key n"));
