@@ -60,6 +60,9 @@ SearchPattern::SearchPattern(std::string_view token, const SearchOptions& option
         = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &offset, nullptr);
     if (m_code == nullptr)
         throw PatternError("Invalid pattern at position " + std::to_string(offset) + ": " + pcre2_message(error));
+    // A search runs the pattern over every slide of the show. JIT keeps the match limit; where the platform has no
+    // JIT, matching falls back to the interpreter with the same results.
+    pcre2_jit_compile(m_code, PCRE2_JIT_COMPLETE);
     uint32_t captures = 0;
     pcre2_pattern_info(m_code, PCRE2_INFO_CAPTURECOUNT, &captures);
     m_groups = captures;
