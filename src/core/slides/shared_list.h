@@ -150,6 +150,20 @@ public:
         }
     }
 
+    // Applies `update` to every element that `wanted` picks. A chunk is copied (once) only when one of its elements
+    // changes, and elements are changed where they lie, so a change to the whole show costs one copy of it.
+    template <typename Wanted, typename Update> void update_where(Wanted&& wanted, Update&& update)
+    {
+        for (std::size_t chunk = 0; chunk < m_chunks.size(); ++chunk) {
+            if (std::none_of(m_chunks[chunk]->begin(), m_chunks[chunk]->end(), wanted))
+                continue;
+            for (T& element : writable(chunk)) {
+                if (wanted(std::as_const(element)))
+                    update(element);
+            }
+        }
+    }
+
     // Calls `visit(element)` in order until it returns false.
     template <typename Visitor> void visit_while(Visitor&& visit) const
     {

@@ -225,29 +225,22 @@ bool Show::merge_with_next(std::size_t first)
 void Show::clear_translations(TranslationSlot slot)
 {
     const Guard guard(m_lock);
-    std::vector<std::size_t> filled;
-    m_slides.for_each([&filled, slot](std::size_t index, const SlideRecord& slide) {
-        if (!slide.translation(slot).empty() || slide.status(slot) != TranslationStatus::empty)
-            filled.push_back(index);
-    });
-    for (const std::size_t index : filled) {
-        change(static_cast<long long>(index), [slot](SlideRecord& slide) {
-            slide.translation(slot).clear();
+    m_slides.update_where(
+        [slot](const SlideRecord& slide) {
+            return !slide.translation(slot).empty() || slide.status(slot) != TranslationStatus::empty;
+        },
+        [slot](SlideRecord& slide) {
+            // The cleared text gives its memory back: the history keeps the old one.
+            std::string().swap(slide.translation(slot));
             slide.status(slot) = TranslationStatus::empty;
         });
-    }
 }
 
 void Show::reset_font_offsets()
 {
     const Guard guard(m_lock);
-    std::vector<std::size_t> offset_slides;
-    m_slides.for_each([&offset_slides](std::size_t index, const SlideRecord& slide) {
-        if (slide.font_offset != 0)
-            offset_slides.push_back(index);
-    });
-    for (const std::size_t index : offset_slides)
-        set_font_offset(static_cast<long long>(index), 0);
+    m_slides.update_where([](const SlideRecord& slide) { return slide.font_offset != 0; },
+        [](SlideRecord& slide) { slide.font_offset = 0; });
 }
 
 // ----- Undo ---------------------------------------------------------------------------------------------------------

@@ -41,7 +41,7 @@ namespace {
         std::vector<int> model;
         std::vector<std::pair<SharedList<int>, std::vector<int>>> kept;
         for (int step = 0; step < 20000; ++step) {
-            const int operation = static_cast<int>(random() % 7);
+            const int operation = static_cast<int>(random() % 8);
             const std::size_t size = model.size();
             if (operation <= 2 || size == 0) {
                 const std::size_t at = size == 0 ? 0 : random() % (size + 1);
@@ -59,6 +59,14 @@ namespace {
                 const std::size_t target = random() % (size + 70);
                 list.resize(target, 7);
                 model.resize(target, 7);
+            } else if (operation == 6) {
+                const int divisor = static_cast<int>(random() % 5) + 2;
+                const auto wanted = [divisor](int value) { return value % divisor == 0; };
+                list.update_where(wanted, [](int& value) { value += 1000003; });
+                for (int& value : model) {
+                    if (wanted(value))
+                        value += 1000003;
+                }
             } else if (step % 50 == 0) {
                 kept.emplace_back(list, model);
             }
