@@ -93,7 +93,8 @@ std::optional<RegexMatch> SearchPattern::search(std::string_view subject, std::s
     const int result = pcre2_match(m_code, bytes, subject.size(), start, 0, m_match_data, m_context);
     if (result == PCRE2_ERROR_NOMATCH)
         return std::nullopt;
-    if (result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT || result == PCRE2_ERROR_HEAPLIMIT)
+    if (result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT || result == PCRE2_ERROR_HEAPLIMIT
+        || result == PCRE2_ERROR_JIT_STACKLIMIT)
         throw PatternError("Pattern too complex: the search was stopped");
     if (result < 0)
         throw PatternError("Search failed: " + pcre2_message(result));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace vormelle::search {
 namespace {
 
@@ -39,12 +42,18 @@ namespace {
     {
         EXPECT_THROW(SearchPattern("(", { false, false, true }), PatternError);
         EXPECT_NO_THROW(SearchPattern("(", {})) << "literal mode takes any text";
-        const SearchPattern catastrophic("(a+)+$", { true, false, true });
-        try {
-            catastrophic.search(std::string(40, 'a') + "!");
-            FAIL() << "the match limit should have stopped the search";
-        } catch (const PatternError& error) {
-            EXPECT_STREQ(error.what(), "Pattern too complex: the search was stopped");
+        // Exponential backtracking meets the match limit; a group repeated over a long text meets the depth limit
+        // (the machine-code matcher's stack).
+        const std::pair<const char*, std::string> runaways[]
+            = { { "(a+)+$", std::string(40, 'a') + "!" }, { "(a|b)*$", std::string(200'000, 'a') + "!" } };
+        for (const auto& [pattern, subject] : runaways) {
+            const SearchPattern runaway(pattern, { true, false, true });
+            try {
+                runaway.search(subject);
+                ADD_FAILURE() << pattern << ": a limit should have stopped the search";
+            } catch (const PatternError& error) {
+                EXPECT_STREQ(error.what(), "Pattern too complex: the search was stopped") << pattern;
+            }
         }
     }
 
