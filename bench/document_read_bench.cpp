@@ -225,11 +225,18 @@ void read_play(benchmark::State& state, const std::string& extension)
     state.counters["text_kB"] = static_cast<double>(text_size) / 1000.0;
 }
 
+// The play once and ten times over. A single run of the long play varies by half from one run to the next on a
+// shared machine (its memory comes fresh from the system each time), so the figure is the median of five.
+void once_and_ten_times(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(read_play, txt, ".txt")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_play, odt, ".odt")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_play, fodt, ".fodt")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_play, docx, ".docx")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_play, rtf, ".rtf")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(read_play, html, ".html")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(read_play, txt, ".txt")->Apply(once_and_ten_times);
+BENCHMARK_CAPTURE(read_play, odt, ".odt")->Apply(once_and_ten_times);
+BENCHMARK_CAPTURE(read_play, fodt, ".fodt")->Apply(once_and_ten_times);
+BENCHMARK_CAPTURE(read_play, docx, ".docx")->Apply(once_and_ten_times);
+BENCHMARK_CAPTURE(read_play, rtf, ".rtf")->Apply(once_and_ten_times);
+BENCHMARK_CAPTURE(read_play, html, ".html")->Apply(once_and_ten_times);

@@ -5,6 +5,7 @@
 #include "import/document_readers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ namespace document_import {
             if (descriptor < 0)
                 throw_file_error(path, errno);
             std::string bytes;
+            // Sized once: a long document grown by doubling is copied, and its fresh pages touched, several times.
+            if (struct stat status {}; ::fstat(descriptor, &status) == 0 && status.st_size > 0)
+                bytes.reserve(static_cast<std::size_t>(status.st_size));
             std::array<char, 64 * 1024> buffer {};
             while (true) {
                 const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());

@@ -52,8 +52,11 @@ namespace {
     // The parts that hold the document: content.xml and, in a package, styles.xml with the named styles (a flat
     // document holds both in one XML).
     struct DocumentParts {
-        std::string content;
+        std::string unpacked_content; // a package's content.xml; a flat document is read where it lies
+        bool flat = false;
         std::optional<std::string> styles;
+
+        std::string_view content(std::string_view bytes) const { return flat ? bytes : unpacked_content; }
     };
 
     bool looks_like_flat_open_document(std::string_view bytes)
@@ -71,11 +74,11 @@ namespace {
             auto content = archive.read_member("content.xml");
             if (!content)
                 throw ProjectError(std::string(kIncompleteArchiveMessage));
-            return DocumentParts { std::move(*content), archive.read_member("styles.xml") };
+            return DocumentParts { std::move(*content), false, archive.read_member("styles.xml") };
         } catch (const NotAnArchiveError&) {
             if (!looks_like_flat_open_document(bytes))
                 throw ProjectError(std::string(kNotOpenDocumentMessage));
-            return DocumentParts { std::string(bytes), std::nullopt };
+            return DocumentParts { {}, true, std::nullopt };
         }
     }
 
@@ -192,7 +195,7 @@ namespace {
         }
     }
 
-    XmlDocument parse_part(const std::string& xml, const std::string& part_name)
+    XmlDocument parse_part(std::string_view xml, const std::string& part_name)
     {
         try {
             return XmlDocument(xml, part_name);
@@ -201,7 +204,7 @@ namespace {
         }
     }
 
-    void stream_part(const std::string& xml, const std::string& part_name, const XmlDocument::ElementEnded& ended)
+    void stream_part(std::string_view xml, const std::string& part_name, const XmlDocument::ElementEnded& ended)
     {
         try {
             const XmlDocument document(xml, part_name, ended);
@@ -261,7 +264,7 @@ std::string read_odt(std::string_view bytes)
             }
             return true;
         };
-        stream_part(parts.content, "content.xml", [&](xmlNode* element) {
+        stream_part(parts.content(bytes), "content.xml", [&](xmlNode* element) {
             const bool is_style = is_element_named(element, kStyleNamespace, "style");
             const bool is_unit = is_content_reading_unit(element);
             if (!is_style && !is_unit)
