@@ -19,14 +19,23 @@ namespace {
         std::unique_ptr<SearchPattern> pattern;
     };
 
-    void add_matches(std::vector<Occurrence>& occurrences, const std::vector<TokenPattern>& patterns, const char* where,
+    // A match found in the first pass: the occurrences are built once their number is known, so the list of
+    // thousands is allocated once instead of grown (each growth moving every occurrence into fresh memory).
+    struct Found {
+        const std::string* text = nullptr;
+        const std::string* token = nullptr;
+        const char* where = nullptr;
+        int slide = 0;
+        RegexMatch::Span span;
+    };
+
+    void find_matches(std::vector<Found>& found, const std::vector<TokenPattern>& patterns, const char* where,
         int slide, const std::string& text)
     {
         for (const TokenPattern& token : patterns) {
-            for (const RegexMatch& match : token.pattern->find_all(text)) {
-                occurrences.push_back({ token.token, where, slide, character_offset(text, match.whole.begin),
-                    character_offset(text, match.whole.end), text });
-            }
+            token.pattern->for_each_match(text, [&](const RegexMatch::Span& span) {
+                found.push_back({ &text, &token.token, where, slide, span });
+            });
         }
     }
 
@@ -76,13 +85,19 @@ std::vector<Occurrence> find_occurrences(
     std::vector<Occurrence> occurrences;
     if (patterns.empty())
         return occurrences;
+    std::vector<Found> found;
     slides.for_each([&](std::size_t index, const SlideRecord& slide) {
         const int at = static_cast<int>(index);
         if (scope != SearchScope::translation)
-            add_matches(occurrences, patterns, "orig", at, slide.text);
+            find_matches(found, patterns, "orig", at, slide.text);
         if (scope != SearchScope::original)
-            add_matches(occurrences, patterns, "tr", at, slide.translation_1);
+            find_matches(found, patterns, "tr", at, slide.translation_1);
     });
+    occurrences.reserve(found.size());
+    for (const Found& match : found) {
+        occurrences.push_back({ *match.token, match.where, match.slide, character_offset(*match.text, match.span.begin),
+            character_offset(*match.text, match.span.end), *match.text });
+    }
     return occurrences;
 }
 

@@ -85,46 +85,61 @@ SearchPattern::~SearchPattern()
     pcre2_code_free(m_code);
 }
 
-std::optional<RegexMatch> SearchPattern::search(std::string_view subject, std::size_t start) const
+bool SearchPattern::match_from(std::string_view subject, std::size_t start) const
 {
-    if (start > subject.size())
-        return std::nullopt;
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.empty() ? "" : subject.data());
     const int result = pcre2_match(m_code, bytes, subject.size(), start, 0, m_match_data, m_context);
     if (result == PCRE2_ERROR_NOMATCH)
-        return std::nullopt;
+        return false;
     if (result == PCRE2_ERROR_MATCHLIMIT || result == PCRE2_ERROR_DEPTHLIMIT || result == PCRE2_ERROR_HEAPLIMIT
         || result == PCRE2_ERROR_JIT_STACKLIMIT)
         throw PatternError("Pattern too complex: the search was stopped");
     if (result < 0)
         throw PatternError("Search failed: " + pcre2_message(result));
+    return true;
+}
+
+RegexMatch::Span SearchPattern::last_span() const
+{
+    const PCRE2_SIZE* pairs = pcre2_get_ovector_pointer(m_match_data);
+    return { pairs[0], pairs[1] };
+}
+
+RegexMatch SearchPattern::last_match() const
+{
     const PCRE2_SIZE* pairs = pcre2_get_ovector_pointer(m_match_data);
     RegexMatch match;
-    match.whole = { pairs[0], pairs[1] };
+    match.whole = last_span();
+    // Group 0 is the whole match, as in RegexMatch::group.
+    match.groups.reserve(m_groups + 1);
+    match.groups.emplace_back(match.whole);
     for (std::size_t group = 1; group <= m_groups; ++group) {
         if (pairs[2 * group] == PCRE2_UNSET)
             match.groups.emplace_back(std::nullopt);
         else
             match.groups.emplace_back(RegexMatch::Span { pairs[2 * group], pairs[2 * group + 1] });
     }
-    // Group 0 is the whole match, as in RegexMatch::group.
-    match.groups.insert(match.groups.begin(), match.whole);
     return match;
+}
+
+std::size_t SearchPattern::after_match(std::string_view subject, const RegexMatch::Span& whole)
+{
+    if (whole.end > whole.begin)
+        return whole.end;
+    return whole.end + (whole.end < subject.size() ? code_point_size(subject, whole.end) : 1);
+}
+
+std::optional<RegexMatch> SearchPattern::search(std::string_view subject, std::size_t start) const
+{
+    if (start > subject.size() || !match_from(subject, start))
+        return std::nullopt;
+    return last_match();
 }
 
 std::vector<RegexMatch> SearchPattern::find_all(std::string_view subject) const
 {
     std::vector<RegexMatch> matches;
-    std::size_t position = 0;
-    while (position <= subject.size()) {
-        auto match = search(subject, position);
-        if (!match)
-            break;
-        position = match->whole.end > match->whole.begin
-            ? match->whole.end
-            : match->whole.end + (match->whole.end < subject.size() ? code_point_size(subject, match->whole.end) : 1);
-        matches.push_back(std::move(*match));
-    }
+    for_each_match(subject, [&](const RegexMatch::Span&) { matches.push_back(last_match()); });
     return matches;
 }
 

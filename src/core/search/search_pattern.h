@@ -45,14 +45,33 @@ public:
     std::optional<RegexMatch> search(std::string_view subject, std::size_t start = 0) const;
     // Every match, left to right, without overlap; an empty match advances by one character.
     std::vector<RegexMatch> find_all(std::string_view subject) const;
+    // Calls `found(span)` with the whole span of every match find_all gives, without building its groups (a search
+    // of the whole show lists thousands).
+    template <typename Found> void for_each_match(std::string_view subject, Found&& found) const;
     std::size_t group_count() const { return m_groups; }
 
 private:
+    // Runs the matcher from `start`; true when it matched (the spans are then in the match block).
+    bool match_from(std::string_view subject, std::size_t start) const;
+    RegexMatch::Span last_span() const;
+    // The match the match block holds, with its groups.
+    RegexMatch last_match() const;
+    static std::size_t after_match(std::string_view subject, const RegexMatch::Span& whole);
+
     pcre2_real_code_8* m_code = nullptr;
     pcre2_real_match_context_8* m_context = nullptr;
     pcre2_real_match_data_8* m_match_data = nullptr;
     std::size_t m_groups = 0;
 };
+
+template <typename Found> void SearchPattern::for_each_match(std::string_view subject, Found&& found) const
+{
+    for (std::size_t position = 0; position <= subject.size() && match_from(subject, position);) {
+        const RegexMatch::Span whole = last_span();
+        position = after_match(subject, whole);
+        found(whole);
+    }
+}
 
 // The pattern text a token gives under the options (what SearchPattern compiles).
 std::string pattern_text(std::string_view token, const SearchOptions& options);
