@@ -186,6 +186,9 @@ protected:
         controller->clear_history();
         controller->clear_unsaved();
         console->refresh_all();
+        // As the console's own timer would next: it sees the new show drawn already, so its next tick cannot redraw
+        // the boxes over text a test puts in them.
+        console->tick();
     }
 
     // Shows the window and gives `widget` the keyboard focus, as a click would.
