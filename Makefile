@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 SOAK_MINUTES ?= 2
 SOURCES = $(shell git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: deps run build test test-core test-tsan bench fuzz soak format lint
+.PHONY: deps run build test test-core test-tsan bench fuzz soak package format lint
 
 deps:
 	@scripts/install-deps
@@ -49,6 +49,13 @@ soak: deps
 	cmake --preset release
 	cmake --build --preset release --target vormelle-tool vormelle-projection
 	scripts/soak $(SOAK_MINUTES)
+
+# The Debian package of the three programs with their data and desktop files: build/package/vormelle_*.deb.
+package: deps
+	cmake --preset package
+	cmake --build --preset package
+	cd build/package && cpack -G DEB
+	@ls build/package/*.deb
 
 format: deps
 	clang-format -i $(SOURCES)
