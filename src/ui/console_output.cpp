@@ -351,7 +351,17 @@ void VormelleUI::show_keyboard_shortcuts()
     window.add_body_label("Command keys (also while typing)", "Title.TLabel", 500);
     add_table(always);
     window.body()->addSpacing(12);
-    window.add_body_label("Double-click a line of the upcoming list to go to that slide.", "Muted.TLabel", 500);
+    window.add_body_label("In the projection window", "Title.TLabel", 500);
+    add_table({
+        { "Right, Down, Page Down, Space", "Next slide" },
+        { "Left, Up, Page Up", "Previous slide" },
+        { "B", "Panic black" },
+    });
+    window.body()->addSpacing(12);
+    window.add_body_label("The live keys also work in every window of the console; in a question or message box the "
+                          "step keys, B, P and R act while Return and Escape answer the box. Escape leaves a text "
+                          "box. Double-click a line of the upcoming list to go to that slide.",
+        "Muted.TLabel", 500);
     window.body()->addStretch(1);
     QPushButton* close = window.add_footer_button("Close");
     connect(close, &QPushButton::clicked, &window, &QDialog::accept);
