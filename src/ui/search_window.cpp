@@ -140,7 +140,9 @@ void SearchReplaceWindow::build()
     connect(m_list, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
             select_row(index.row());
-            go_to_selected();
+            // During a show only the "Go to slide" button puts a slide on the audience's screen.
+            if (!m_controller->is_live_locked())
+                go_to_selected();
         }
     });
 
