@@ -29,17 +29,19 @@ namespace {
         return translation_status_from_string(text).value_or(TranslationStatus::empty);
     }
 
-    // Whole numbers within the offset range; anything else reads as 0.
+    // Whole numbers as stored; anything else, or a number no int holds, reads as 0. Auto-fit lowers an offset as far
+    // as the slide needs, past the range the operator's keys reach, so cutting it here would make a fitted slide
+    // overflow again after a save and reopen: only the effective size is bounded, where it is drawn.
     std::vector<int> offsets_from(const nlohmann::ordered_json& stored)
     {
         std::vector<int> offsets;
         if (!stored.is_array())
             return offsets;
-        const auto& range = show_ranges::slide_font_size_offset;
         for (const auto& value : stored) {
             const auto offset = project_values::strict_integer(value);
-            offsets.push_back(
-                offset ? static_cast<int>(std::clamp<long long>(*offset, range.minimum, range.maximum)) : 0);
+            const bool fits
+                = offset && *offset >= std::numeric_limits<int>::min() && *offset <= std::numeric_limits<int>::max();
+            offsets.push_back(fits ? static_cast<int>(*offset) : 0);
         }
         return offsets;
     }

@@ -3,6 +3,7 @@
 #include "core/projection/style_values.h"
 #include "output/projection_modes.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -112,6 +113,15 @@ namespace show_ranges {
     inline constexpr SettingRange<long long> translation_chars_sent_monthly { 0,
         std::numeric_limits<long long>::max() };
 } // namespace show_ranges
+
+// The size a slide is drawn at: the global size plus the slide's offset, bounded to the drawable sizes. The stored
+// offset itself is never cut, so the sum is taken wide.
+inline int effective_font_size(int font_size, int offset)
+{
+    return static_cast<int>(
+        std::clamp(static_cast<long long>(font_size) + offset, static_cast<long long>(show_ranges::font_size.minimum),
+            static_cast<long long>(show_ranges::font_size.maximum)));
+}
 
 // The seven projection modes, in their fixed order.
 const std::vector<std::string>& projection_mode_names();

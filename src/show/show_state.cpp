@@ -153,8 +153,7 @@ int ShowController::get_slide_font_size_offset(std::optional<long long> idx) con
 
 int ShowController::get_effective_font_size(std::optional<long long> idx) const
 {
-    return std::clamp(m_settings.font_size + get_slide_font_size_offset(idx), show_ranges::font_size.minimum,
-        show_ranges::font_size.maximum);
+    return effective_font_size(m_settings.font_size, get_slide_font_size_offset(idx));
 }
 
 void ShowController::set_current_slide_offset(int offset)
@@ -164,9 +163,12 @@ void ShowController::set_current_slide_offset(int offset)
     {
         const Guard guard = lock_slides();
         save_state();
+        // An offset auto-fit took past the keys' range stays reachable: a step from it moves one pixel, not back
+        // to the range's edge.
+        const int current = get_slide_font_size_offset();
         m_show.set_font_offset(static_cast<long long>(m_show.current_index()),
-            std::clamp(
-                offset, show_ranges::slide_font_size_offset.minimum, show_ranges::slide_font_size_offset.maximum));
+            std::clamp(offset, std::min(show_ranges::slide_font_size_offset.minimum, current),
+                std::max(show_ranges::slide_font_size_offset.maximum, current)));
     }
     safe_send_current();
     mark_unsaved();

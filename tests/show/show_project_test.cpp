@@ -192,6 +192,48 @@ namespace {
         EXPECT_TRUE(fs::exists(dir / "play__auto_de_export.txt"));
     }
 
+    TEST_F(ShowProject, AutoFitOffsetsBeyondTheKeysRangeSurviveSaveReopenAndRecovery)
+    {
+        // About 2,000 px wide at 40 px: at 300 px it fits only some 270 px lower, far past the keys' -120.
+        load({ std::string(90, 'y') });
+        show.update_settings([](ShowSettings& s) { s.font_size = 300; }, SettingsChange::project);
+        const auto changes = show.auto_fit_preflight_issues({}, 14, 400);
+        ASSERT_EQ(changes.size(), 1U);
+        ASSERT_TRUE(changes[0].solved);
+        const int fitted = show.get_slide_font_size_offset(0);
+        ASSERT_LT(fitted, -120);
+        const int fitted_size = show.get_effective_font_size(0);
+
+        const fs::path written = show.save_project(dir / "fitted.sproj");
+        ShowController reopened;
+        reopened.load_project(written);
+        EXPECT_EQ(reopened.get_slide_font_size_offset(0), fitted);
+        EXPECT_EQ(reopened.get_effective_font_size(0), fitted_size);
+        EXPECT_TRUE(reopened.run_preflight_check().ok()) << "the fitted slide still fits after reopening";
+
+        show.update_translation_entry("touched");
+        const auto autosaved = show.autosave_project(dir / "recovery.sproj");
+        ASSERT_TRUE(autosaved);
+        ShowController recovered;
+        recovered.load_autosave_recovery(*autosaved);
+        EXPECT_EQ(recovered.get_slide_font_size_offset(0), fitted);
+        EXPECT_TRUE(recovered.run_preflight_check().ok());
+    }
+
+    TEST_F(ShowProject, StoredOffsetsAreKeptWholeAndOnlyTheDrawnSizeIsBounded)
+    {
+        open(4, nlohmann::ordered_json::parse(R"({"slide_font_size_offsets": [-500, 9000, 1e30, 99999999999]})"));
+        EXPECT_EQ(column(&SlideRecord::font_offset), (std::vector<int> { -500, 9000, 0, 0 }))
+            << "a number no int holds reads as 0";
+        EXPECT_EQ(show.get_effective_font_size(0), 8);
+        EXPECT_EQ(show.get_effective_font_size(1), 300);
+        show.goto_index(0);
+        show.adjust_current_slide_font_offset(1);
+        EXPECT_EQ(show.get_slide_font_size_offset(0), -499) << "a step from a fitted offset moves one pixel";
+        show.reset_current_slide_font_offset();
+        EXPECT_EQ(show.get_slide_font_size_offset(0), 0);
+    }
+
     TEST_F(ShowProject, ProtectedTermsAreReadOrInferredFromSpeakers)
     {
         show.load_project(dir.write(
