@@ -73,21 +73,26 @@ void ShowController::apply_runtime_settings(const nlohmann::json& settings)
 
 void ShowController::apply_cache(const nlohmann::ordered_json& cache)
 {
-    ProjectCacheContents contents
-        = read_project_cache(cache, m_show.records(), m_settings, project_identity().current_project_id);
-    ProjectIdentity& project = project_identity();
-    project.project_file_metadata = std::move(contents.file_metadata);
-    project.current_project_id = std::move(contents.project_id);
-    project.current_show_id = std::move(contents.show_id);
-    m_protected_terms = std::move(contents.protected_terms);
-    m_settings = std::move(contents.settings);
     try {
         if (const auto& stored = project_values::member(cache, "translation_cache"); !stored.is_null())
             translator().merge_cache(stored);
     } catch (const std::exception& error) {
         show_log()->warn("Could not merge translation cache: {}", error.what());
     }
-    m_show.replace(std::move(contents.slides), static_cast<long long>(m_show.current_index()));
+    {
+        // The slides are read and replaced under one hold of the lock: a translation the worker writes meanwhile
+        // lands before the read or after the replacement, never in a copy about to be thrown away.
+        const Guard guard = lock_slides();
+        ProjectCacheContents contents
+            = read_project_cache(cache, m_show.records(), m_settings, project_identity().current_project_id);
+        ProjectIdentity& project = project_identity();
+        project.project_file_metadata = std::move(contents.file_metadata);
+        project.current_project_id = std::move(contents.project_id);
+        project.current_show_id = std::move(contents.show_id);
+        m_protected_terms = std::move(contents.protected_terms);
+        m_settings = std::move(contents.settings);
+        m_show.replace(std::move(contents.slides), static_cast<long long>(m_show.current_index()));
+    }
     bump_state();
     send_opened_project_style();
 }

@@ -198,5 +198,33 @@ namespace {
         EXPECT_GT(worker.writes(), 0);
     }
 
+    // Applying a project cache (settings from the console, a project being opened) reads the slides and replaces
+    // them with what it read: a translation written by the worker in between must still be there afterwards.
+    TEST_F(ShowConcurrency, ATranslationWrittenWhileACacheIsAppliedIsKept)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 400; ++i)
+            texts.push_back("Réplique " + std::to_string(i));
+        load(texts, 0);
+        std::atomic<bool> done = false;
+        std::thread writer([this, &done] {
+            Show& store = show.show();
+            for (long long index = 0; index < 400; ++index) {
+                store.set_translation(index, TranslationSlot::primary, machine_prefix + std::to_string(index));
+                std::this_thread::yield();
+            }
+            done = true;
+        });
+        int applies = 0;
+        while (!done) {
+            show.apply_runtime_settings(nlohmann::json { { "font_size", 40 + applies % 7 } });
+            ++applies;
+        }
+        writer.join();
+        EXPECT_GT(applies, 0);
+        for (long long index = 0; index < 400; ++index)
+            ASSERT_EQ(show.get_translation(index), machine_prefix + std::to_string(index)) << index;
+    }
+
 } // namespace
 } // namespace vormelle::testing
