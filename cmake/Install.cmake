@@ -29,11 +29,11 @@ endforeach()
 set(package_doc_dir ${CMAKE_BINARY_DIR}/package-doc)
 file(MAKE_DIRECTORY ${package_doc_dir})
 file(COPY_FILE ${CMAKE_SOURCE_DIR}/packaging/copyright ${package_doc_dir}/copyright ONLY_IF_DIFFERENT)
-add_custom_command(OUTPUT ${package_doc_dir}/changelog.Debian.gz
-  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian > ${package_doc_dir}/changelog.Debian.gz
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog.Debian VERBATIM)
-add_custom_target(package_changelog ALL DEPENDS ${package_doc_dir}/changelog.Debian.gz)
-install(FILES ${package_doc_dir}/copyright ${package_doc_dir}/changelog.Debian.gz
+add_custom_command(OUTPUT ${package_doc_dir}/changelog.gz
+  COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${package_doc_dir}/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${package_doc_dir}/changelog.gz)
+install(FILES ${package_doc_dir}/copyright ${package_doc_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -57,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A font for the projection, and what desktop integration calls when the package comes and goes.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libfile-mimeinfo-perl")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
