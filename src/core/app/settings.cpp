@@ -18,7 +18,35 @@ namespace {
     std::recursive_mutex update_mutex;
     std::atomic<bool> unusable_directory_reported { false };
 
+    // The kind of value a known key holds: a number of either form counts as a number, and a key whose default
+    // is null (no screen or frame chosen yet) takes any value.
+    bool same_kind(const SettingsMap& value, const SettingsMap& default_value)
+    {
+        if (default_value.is_null())
+            return true;
+        if (default_value.is_number())
+            return value.is_number();
+        return value.type() == default_value.type();
+    }
+
 } // namespace
+
+SettingsMap with_default_types(const SettingsMap& file)
+{
+    SettingsMap checked = file;
+    const SettingsMap& defaults = default_settings();
+    for (auto& [key, value] : checked.items()) {
+        const auto known = defaults.find(key);
+        if (known == defaults.end() || same_kind(value, *known))
+            continue;
+        // Hand-edited files happen ("autosave_enabled": 1): the key goes back to its default, and no page that
+        // reads it meets a value of a kind it does not expect.
+        settings_log()->warn("Setting \"{}\" holds {} where {} is expected; using the default {}", key, value.dump(),
+            known->type_name(), known->dump());
+        value = *known;
+    }
+    return checked;
+}
 
 const SettingsMap& default_settings()
 {
@@ -78,7 +106,7 @@ SettingsMap load_settings()
         SettingsMap file = SettingsMap::parse(content.str());
         if (!file.is_object())
             throw std::runtime_error("settings root is not an object");
-        return merge_over_defaults(file);
+        return merge_over_defaults(with_default_types(file));
     } catch (const std::exception& failure) {
         settings_log()->error("Could not load settings; using defaults: {}", failure.what());
         return default_settings();
@@ -88,11 +116,9 @@ SettingsMap load_settings()
 void save_settings(const SettingsMap& settings)
 {
     const fs::path path = ensure_app_dirs().settings_path;
-    fs::path temporary = path;
-    temporary.replace_extension(".tmp");
     const std::string text = merge_over_defaults(settings).dump(2, ' ', false, SettingsMap::error_handler_t::replace);
     // Owner-only: the file may hold the translation service's API key.
-    write_file_atomically(path, text, temporary, FileAccess::owner_only);
+    write_file_atomically(path, text, {}, FileAccess::owner_only);
 }
 
 SettingsMap update_settings(const SettingsMap& changes)

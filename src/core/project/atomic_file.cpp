@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -84,41 +87,81 @@ namespace {
             fail("cannot set the permissions of", path);
     }
 
-    // Two writers of one file in this program (a background autosave and the one at close, or two shows) would
-    // share its temporary file: one would write into the other's and the second rename would find nothing. Writes
-    // of one target take turns; a lock per hash bucket keeps that cheap without a table of every file ever written.
+    // Each write has a temporary file of its own, so two writers never share one; they still take turns per target
+    // (a background autosave and the one at close), so the last write begun is the last to land. A lock per hash
+    // bucket keeps that cheap without a table of every file ever written.
     std::mutex& lock_for(const fs::path& target)
     {
         static std::array<std::mutex, 16> locks;
         return locks[std::hash<std::string> {}(target.string()) % locks.size()];
     }
 
+    // Creates a temporary file of its own beside `target`: a hidden name with a random part, made only when no
+    // file has it, so whatever the user keeps in that folder (a "Play.sproj.tmp" of their own included) is never
+    // opened, truncated or removed.
+    int create_unique_temporary(const fs::path& target, mode_t mode, fs::path& created)
+    {
+        static std::mutex random_lock;
+        static std::mt19937_64 random(std::random_device {}());
+        constexpr int kAttempts = 100;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            std::uint64_t value = 0;
+            {
+                const std::lock_guard guard(random_lock);
+                value = random();
+            }
+            char suffix[17];
+            std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(value));
+            // Cut so a long file name still leaves room for the suffix within the system's 255 bytes.
+            const std::string name = target.filename().string().substr(0, 200);
+            fs::path candidate = target.parent_path() / ("." + name + "." + suffix + ".tmp");
+            const int descriptor
+                = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (descriptor >= 0) {
+                created = std::move(candidate);
+                return descriptor;
+            }
+            if (errno != EEXIST)
+                fail("cannot create", candidate);
+        }
+        errno = EEXIST;
+        fail("cannot find a free temporary name beside", target);
+    }
+
 } // namespace
+
+fs::path unique_temporary_path(const fs::path& target)
+{
+    fs::path created;
+    const int descriptor = create_unique_temporary(target, 0600, created);
+    ::close(descriptor);
+    return created;
+}
 
 void write_file_atomically(
     const fs::path& requested_target, std::string_view content, const fs::path& temporary, FileAccess access)
 {
     // Through a link the save goes to the real file, and the link stays a link.
     const fs::path target = resolve_links(requested_target);
-    fs::path temp;
-    if (temporary.empty())
-        temp = fs::path(target.string() + ".tmp");
-    else if (target == requested_target)
-        temp = temporary;
-    else
-        // Beside the real file: a rename cannot cross file systems.
-        temp = target.parent_path() / temporary.filename();
 
-    const std::lock_guard turn(lock_for(temp));
+    const std::lock_guard turn(lock_for(target));
     struct stat old_file { };
     const bool replacing = ::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode);
     // Private until it has the old file's permissions, so no one reads the new text through looser ones meanwhile;
     // a new file gets the usual permissions less the user's umask.
     const bool owner_only = access == FileAccess::owner_only;
     const mode_t creation_mode = replacing || owner_only ? 0600 : 0666;
-    const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, creation_mode);
-    if (descriptor < 0)
-        fail("cannot create", temp);
+    fs::path temp;
+    int descriptor = -1;
+    if (temporary.empty()) {
+        descriptor = create_unique_temporary(target, creation_mode, temp);
+    } else {
+        // A name the caller owns; beside the real file, as a rename cannot cross file systems.
+        temp = target == requested_target ? temporary : target.parent_path() / temporary.filename();
+        descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, creation_mode);
+        if (descriptor < 0)
+            fail("cannot create", temp);
+    }
     PendingFile file(descriptor, temp);
     if (replacing)
         take_over_ownership_and_mode(file.descriptor(), old_file, temp);

@@ -637,12 +637,17 @@ std::optional<fs::path> backup_existing_file(const fs::path& path)
         fs::create_directories(folder);
         const fs::path backup = folder / backup_file_name(path, local);
         // Copied under a temporary name and renamed, so a backup is never half a file either.
-        fs::path partial = backup;
-        partial += ".tmp";
-        fs::copy_file(path, partial, fs::copy_options::overwrite_existing);
-        fs::permissions(partial, fs::status(path).permissions());
-        fs::last_write_time(partial, fs::last_write_time(path));
-        fs::rename(partial, backup);
+        const fs::path partial = unique_temporary_path(backup);
+        try {
+            fs::copy_file(path, partial, fs::copy_options::overwrite_existing);
+            fs::permissions(partial, fs::status(path).permissions());
+            fs::last_write_time(partial, fs::last_write_time(path));
+            fs::rename(partial, backup);
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            throw;
+        }
         save_log()->info("Project backup created: {}", backup.string());
         return backup;
     } catch (const std::exception& error) {

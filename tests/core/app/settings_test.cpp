@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -16,6 +18,15 @@ namespace {
     using testing::LogCapture;
     using testing::read_file;
     using testing::ScratchAppDir;
+
+    // No temporary file of a settings write is left beside the settings file.
+    bool no_temporary_file_in(const fs::path& folder)
+    {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".tmp")
+                return false;
+        return true;
+    }
 
     TEST(Settings, DefaultsWhenThereIsNoFile)
     {
@@ -109,7 +120,7 @@ namespace {
         EXPECT_NE(text.find("\n  \"schema\": 1,"), std::string::npos);
         EXPECT_NE(text.find("Bérénice"), std::string::npos);
         EXPECT_EQ(text.find("\"schema\""), 4u) << "defaults come first, in their order";
-        EXPECT_FALSE(fs::exists(app.base_dir() / "settings.tmp"));
+        EXPECT_TRUE(no_temporary_file_in(app.base_dir()));
     }
 
     TEST(Settings, SaveFailureIsThrownToTheCaller)
@@ -118,7 +129,7 @@ namespace {
         // The target name is taken by a non-empty folder, so the rename cannot replace it.
         fs::create_directories(app.base_dir() / "settings.json" / "inside");
         EXPECT_ANY_THROW(save_settings(default_settings()));
-        EXPECT_FALSE(fs::exists(app.base_dir() / "settings.tmp"));
+        EXPECT_TRUE(no_temporary_file_in(app.base_dir()));
     }
 
     // Every candidate application directory blocked by a plain file where a folder must go (root ignores
@@ -179,6 +190,38 @@ namespace {
         for (int writer = 0; writer < 4; ++writer)
             EXPECT_EQ(settings["writer_" + std::to_string(writer)], 9);
     }
+
+    struct WrongTypeCase {
+        const char* file;
+        const char* key;
+        const char* expected; // the value read, as JSON
+        bool logged;
+    };
+
+    class SettingsKinds : public ::testing::TestWithParam<WrongTypeCase> { };
+
+    TEST_P(SettingsKinds, AValueOfAnotherKindReadsAsTheDefaultAndIsLogged)
+    {
+        ScratchAppDir app;
+        fs::create_directories(app.base_dir());
+        std::ofstream(app.base_dir() / "settings.json") << GetParam().file;
+        LogCapture logs;
+        const SettingsMap read = load_settings();
+        EXPECT_EQ(read.at(GetParam().key), SettingsMap::parse(GetParam().expected));
+        EXPECT_EQ(logs.contains(std::string("Setting \"") + GetParam().key + "\" holds"), GetParam().logged);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, SettingsKinds,
+        ::testing::Values(WrongTypeCase { R"({"autosave_enabled": 1})", "autosave_enabled", "true", true },
+            WrongTypeCase { R"({"autosave_enabled": null})", "autosave_enabled", "true", true },
+            WrongTypeCase { R"({"autosave_enabled": false})", "autosave_enabled", "false", false },
+            WrongTypeCase { R"({"autosave_interval_sec": "90"})", "autosave_interval_sec", "60", true },
+            WrongTypeCase { R"({"autosave_interval_sec": 90.5})", "autosave_interval_sec", "90.5", false },
+            WrongTypeCase { R"({"osc_in_host": 7})", "osc_in_host", "\"127.0.0.1\"", true },
+            WrongTypeCase { R"({"runtime_settings": []})", "runtime_settings", "{}", true },
+            WrongTypeCase {
+                R"({"projection_frame_rect": [1, 2, 300, 200]})", "projection_frame_rect", "[1, 2, 300, 200]", false },
+            WrongTypeCase { R"({"a_later_key": 1})", "a_later_key", "1", false }));
 
 } // namespace
 } // namespace vormelle

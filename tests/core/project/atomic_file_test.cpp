@@ -9,6 +9,7 @@
 #include <atomic>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,47 @@ namespace {
         EXPECT_EQ(read_file(real), "{\"a\": 1}");
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "config" / "settings.json")));
         EXPECT_FALSE(fs::exists(dir / "real" / "settings.tmp"));
+    }
+
+    // The user's own files beside the target, whatever their names, are never opened, truncated or removed: not
+    // by a write that succeeds, nor by one that fails.
+    TEST(AtomicFile, FilesOfTheUserBesideTheTargetAreLeftAlone)
+    {
+        ScratchDir dir;
+        const fs::path mine = dir.write("Play.sproj.tmp", "my notes");
+        const fs::path hidden = dir.write(".Play.sproj.tmp", "hidden notes");
+        write_file_atomically(dir / "Play.sproj", "the show");
+        EXPECT_EQ(read_file(dir / "Play.sproj"), "the show");
+        EXPECT_EQ(read_file(mine), "my notes");
+        EXPECT_EQ(read_file(hidden), "hidden notes");
+
+        // A non-empty folder under the target's name: the rename fails and the write's own file goes.
+        fs::create_directories(dir / "Blocked.sproj" / "inside");
+        const fs::path blocked_mine = dir.write("Blocked.sproj.tmp", "more notes");
+        EXPECT_THROW(write_file_atomically(dir / "Blocked.sproj", "text"), std::system_error);
+        EXPECT_EQ(read_file(blocked_mine), "more notes");
+        EXPECT_EQ(temporary_files_in(dir.path()),
+            (std::set<std::string> { "Play.sproj.tmp", ".Play.sproj.tmp", "Blocked.sproj.tmp" }));
+    }
+
+    TEST(AtomicFile, ALongFileNameStillSaves)
+    {
+        ScratchDir dir;
+        const std::string name = std::string(240, 'n') + ".sproj";
+        write_file_atomically(dir / name, "long");
+        EXPECT_EQ(read_file(dir / name), "long");
+        EXPECT_TRUE(temporary_files_in(dir.path()).empty());
+    }
+
+    TEST(AtomicFile, EachTemporaryFileIsNewAndPrivate)
+    {
+        ScratchDir dir;
+        const fs::path first = unique_temporary_path(dir / "backup.sproj");
+        const fs::path second = unique_temporary_path(dir / "backup.sproj");
+        EXPECT_NE(first, second);
+        EXPECT_EQ(first.parent_path(), dir.path());
+        EXPECT_EQ(mode_of(first), 0600u);
+        EXPECT_EQ(fs::file_size(first), 0u);
     }
 
     TEST(AtomicFile, AReplacedFileKeepsItsPermissions)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <regex>
+#include <sys/resource.h>
 
 namespace vormelle {
 namespace {
@@ -282,12 +284,27 @@ namespace {
     {
         ScratchDir dir;
         const fs::path file = dir.write("Play.sproj", "{\"originals\": [\"old\"]}");
-        // A folder where the temporary file would go makes the write fail after the old file was left alone.
-        fs::create_directories(dir / "Play.sproj.tmp" / "blocker");
+        // The user's own file under the name a temporary file might have had stays as it is.
+        const fs::path mine = dir.write("Play.sproj.tmp", "my notes");
         testing::LogCapture logs;
-        EXPECT_THROW(save_project(file, { "new" }, std::nullopt, {}, plain(true)), ProjectError);
+        {
+            // A file size limit makes the write itself fail part way (even for root); the signal it raises is
+            // ignored so the write reports the error.
+            const auto previous_signal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit previous {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+            rlimit small = previous;
+            small.rlim_cur = 8;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            EXPECT_THROW(save_project(file, { "new" }, std::nullopt, {}, plain(true)), ProjectError);
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previous_signal);
+        }
         EXPECT_TRUE(logs.contains("Save failed"));
         EXPECT_EQ(load_project(file).originals, std::vector<std::string> { "old" });
+        EXPECT_EQ(read_file(mine), "my notes");
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_TRUE(entry.path() == file || entry.path() == mine) << "left behind: " << entry.path();
     }
 
     TEST(ProjectSave, WritesThroughATemporaryFileRenamedOverTheTarget)
@@ -300,7 +317,8 @@ namespace {
         // A rename replaces the directory entry: the hard link still holds the old bytes.
         EXPECT_EQ(read_file(dir / "other-name"), "old");
         EXPECT_EQ(fs::hard_link_count(file), inode_before);
-        EXPECT_FALSE(fs::exists(dir / "Play.sproj.tmp"));
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
     }
 
     TEST(ProjectState, ReadsTolerantlyAndNormalises)
