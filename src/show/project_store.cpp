@@ -92,8 +92,22 @@ fs::path ProjectStore::write_autosave(const fs::path& target, ProjectCacheInputs
     return written;
 }
 
-bool ProjectStore::autosave_due(const nlohmann::ordered_json& settings, double now)
+bool ProjectStore::autosave_due(const nlohmann::ordered_json& settings, double now, std::uint64_t edits)
 {
+    // Looked at on every tick, so the time of the last edit is known to a tick.
+    if (edits != m_seen_edits) {
+        m_seen_edits = edits;
+        m_last_edit_at = now;
+        if (!m_first_pending_edit_at)
+            m_first_pending_edit_at = now;
+    }
+    if (edits != m_autosaved_edits && m_last_edit_at) {
+        const bool paused = now - *m_last_edit_at >= quiet_after_edit_sec;
+        const bool waited_long
+            = m_first_pending_edit_at && now - *m_first_pending_edit_at >= minimum_autosave_interval_sec;
+        if (paused || waited_long)
+            return true;
+    }
     if (m_last_autosave_check && now - *m_last_autosave_check < autosave_check_spacing_sec)
         return false;
     m_last_autosave_check = now;
@@ -103,8 +117,10 @@ bool ProjectStore::autosave_due(const nlohmann::ordered_json& settings, double n
     return !last || now - *last >= autosave_interval(settings);
 }
 
-fs::path ProjectStore::submit_autosave(ProjectCacheInputs inputs, double now)
+fs::path ProjectStore::submit_autosave(ProjectCacheInputs inputs, double now, std::uint64_t edits)
 {
+    m_autosaved_edits = edits;
+    m_first_pending_edit_at.reset();
     const fs::path target = autosave_path();
     m_writer.submit([this, target, inputs = std::move(inputs)]() mutable {
         try {

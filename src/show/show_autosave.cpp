@@ -48,12 +48,13 @@ std::optional<fs::path> ShowController::run_autosave_cadence(const nlohmann::ord
 {
     if (!as_bool(setting(settings, "autosave_enabled"), true) || !is_unsaved() || empty())
         return std::nullopt;
-    if (!m_store.autosave_due(settings, now))
+    const std::uint64_t edits = m_show.edit_count();
+    if (!m_store.autosave_due(settings, now, edits))
         return std::nullopt;
     // Only the copy of the show is taken on this (the console's) thread; building the file and writing it would
     // stall the console for a large show.
     try {
-        return m_store.submit_autosave(capture_autosave(), now);
+        return m_store.submit_autosave(capture_autosave(), now, edits);
     } catch (const std::exception& error) {
         show_log()->error("Autosave failed: {}", error.what());
         return std::nullopt;

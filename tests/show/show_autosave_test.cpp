@@ -1,4 +1,5 @@
 #include "core/app/app_paths.h"
+#include "core/project/atomic_file.h"
 #include "core/project/project_io.h"
 #include "show/autosave_recovery.h"
 #include "show_fixture.h"
@@ -9,10 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,19 +78,55 @@ namespace {
         EXPECT_FALSE(show.run_autosave_cadence(settings, start + 1000));
     }
 
+    // Besides the interval, the autosave follows the edits a few seconds behind: an edit made just after an
+    // autosave is on disk once the operator pauses, not a whole interval later.
+    TEST_F(ShowAutosave, AnEditIsWrittenAFewSecondsAfterItOnTheRealStore)
+    {
+        load({ "un", "deux" });
+        const nlohmann::ordered_json settings = { { "autosave_enabled", true }, { "autosave_interval_sec", 600 } };
+        const double start = 1000;
+        show.update_slide("first edit");
+        ASSERT_TRUE(show.run_autosave_cadence(settings, start)) << "the first autosave of the run";
+        show.wait_for_autosave();
+
+        show.update_slide("second edit");
+        double now = start + 5;
+        EXPECT_FALSE(show.run_autosave_cadence(settings, now)) << "just edited: the operator may go on";
+        EXPECT_FALSE(show.run_autosave_cadence(settings, now + 2.9));
+        EXPECT_TRUE(show.run_autosave_cadence(settings, now + 3)) << "3 s without an edit";
+        show.wait_for_autosave();
+        EXPECT_EQ(load_project(autosave_path()).originals[0], "second edit");
+        EXPECT_FALSE(show.run_autosave_cadence(settings, now + 6)) << "nothing new since";
+
+        // Edits that never pause are written 15 s after the first of them at the latest.
+        now = start + 100;
+        double last_write = 0;
+        for (int second = 0; second <= 30; ++second) {
+            show.update_slide("typing " + std::to_string(second));
+            if (show.run_autosave_cadence(settings, now + second)) {
+                last_write = now + second;
+                break;
+            }
+        }
+        EXPECT_EQ(last_write, now + 15);
+        show.wait_for_autosave();
+        EXPECT_EQ(load_project(autosave_path()).originals[0], "typing 15");
+    }
+
     TEST_F(ShowAutosave, FailureIsLoggedAndRetriedAtTheNextDueCheck)
     {
         load({ "a" });
         show.update_slide("edit");
-        const fs::path blocked = autosave_path().string() + ".tmp";
-        fs::create_directories(blocked / "x");
+        // The autosave file is a link into a folder that does not exist: the write cannot even begin.
+        const fs::path blocked = autosave_path();
+        fs::create_symlink(dir / "gone" / "autosave.sproj", blocked);
         LogCapture logs;
         const nlohmann::ordered_json settings = nlohmann::ordered_json::object();
         EXPECT_TRUE(show.run_autosave_cadence(settings, 100));
         show.wait_for_autosave();
         EXPECT_TRUE(logs.contains("Autosave failed"));
-        EXPECT_FALSE(fs::exists(autosave_path()));
-        fs::remove_all(blocked);
+        EXPECT_FALSE(fs::exists(dir / "gone"));
+        fs::remove(blocked);
         EXPECT_FALSE(show.run_autosave_cadence(settings, 101)) << "checks stay 2 s apart";
         EXPECT_TRUE(show.run_autosave_cadence(settings, 102)) << "the failed write does not count as one";
         show.wait_for_autosave();
@@ -178,38 +217,56 @@ namespace {
         ScratchDir dir;
     };
 
-    // The background autosave is held in the middle of its write: its temporary file is a named pipe, which the
-    // write blocks on until the test reads it.
+    // The background autosave is held before its write: another write of the same file holds the file's turn,
+    // blocked on a named pipe until the test reads it, and the autosave queues behind it.
     TEST_F(SaveDuringAutosave, ADirectSaveWaitsForTheBackgroundWriteAndEndsNewer)
     {
         load({ "un", "deux" });
         show.update_slide("modifié");
-        const fs::path held = fs::path(autosave_path().string() + ".tmp");
+        const fs::path held = dir / "held.fifo";
         ASSERT_EQ(::mkfifo(held.c_str(), 0600), 0);
+        // Opened for reading first, so the holder's open goes through and it blocks in its write once the pipe is
+        // full, with the file's turn in hand.
+        const int pipe = ::open(held.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(pipe, 0);
+        std::future<void> holder = std::async(std::launch::async, [&held] {
+            try {
+                write_file_atomically(autosave_path(), std::string(1 << 20, 'h'), held);
+            } catch (const std::exception&) {
+                // A named pipe cannot be flushed to disk: this write ends in an error once it was read.
+            }
+        });
+        std::string received;
+        char buffer[65536];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (received.empty() && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready { pipe, POLLIN, 0 };
+            if (::poll(&ready, 1, 100) > 0) {
+                const ssize_t count = ::read(pipe, buffer, 1);
+                if (count > 0)
+                    received.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        ASSERT_FALSE(received.empty()) << "the holding write started";
+
         const nlohmann::ordered_json settings = { { "autosave_enabled", true } };
         ASSERT_TRUE(show.run_autosave_cadence(settings, 1000));
-
-        LogCapture log;
         std::future<fs::path> saving
             = std::async(std::launch::async, [this] { return show.save_project(dir / "play.sproj"); });
         const bool saved_during_write = saving.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
 
-        // Let the autosave write go through to its end (a named pipe cannot be flushed to disk: it fails there).
-        std::string received;
-        if (const int pipe = ::open(held.c_str(), O_RDONLY | O_CLOEXEC); pipe >= 0) {
-            char buffer[4096];
-            for (ssize_t count; (count = ::read(pipe, buffer, sizeof buffer)) > 0;)
-                received.append(buffer, static_cast<std::size_t>(count));
-            ::close(pipe);
-        }
+        // Let the holder through; the autosave writes after it, then the save.
+        const int flags = ::fcntl(pipe, F_GETFL);
+        ::fcntl(pipe, F_SETFL, flags & ~O_NONBLOCK);
+        for (ssize_t count; (count = ::read(pipe, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<std::size_t>(count));
+        ::close(pipe);
+        holder.get();
         const fs::path project = saving.get();
-        EXPECT_FALSE(saved_during_write) << "the save waited for the autosave being written";
-        EXPECT_NE(received.find("modifié"), std::string::npos) << "the autosave was writing the show";
+        EXPECT_FALSE(saved_during_write) << "the save waited for the autosave";
+        EXPECT_EQ(received.size(), std::size_t { 1 } << 20);
+        EXPECT_EQ(load_project(autosave_path()).originals[0], "modifié") << "the autosave wrote the show";
         EXPECT_FALSE(show.is_unsaved());
-        const auto lines = log.lines();
-        const auto autosave_end = std::find_if(lines.begin(), lines.end(),
-            [](const std::string& line) { return line.find("Autosave failed") != std::string::npos; });
-        EXPECT_NE(autosave_end, lines.end());
         EXPECT_FALSE(should_offer_autosave_recovery(true, autosave_path(),
             nlohmann::ordered_json { { "last_project", project.string() }, { "ignored_autosave_mtime", 0 } }));
     }

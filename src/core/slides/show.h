@@ -94,8 +94,11 @@ public:
     void mark_unsaved()
     {
         m_unsaved = true;
+        m_edits.fetch_add(1);
         bump();
     }
+    // How many times the show was marked unsaved: moves with every edit, so a reader can tell a new edit came.
+    std::uint64_t edit_count() const { return m_edits.load(); }
     void clear_unsaved()
     {
         m_unsaved = false;
@@ -112,6 +115,7 @@ private:
     HistoryStack m_history { history_limit };
     std::atomic<std::uint64_t> m_state_version = 0;
     std::atomic<bool> m_unsaved = false;
+    std::atomic<std::uint64_t> m_edits = 0;
 };
 
 } // namespace vormelle
