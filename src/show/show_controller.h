@@ -557,8 +557,17 @@ public:
     // A pattern error (invalid expression, unknown group, too complex) changes nothing, not even the history.
     void replace_all_in_slide(long long slide_idx, std::string_view token, std::string_view replacement,
         bool in_translation = false, const search::SearchOptions& options = {}, bool clean_spaces = true);
-    // One replace_all_in_slide per distinct (slide, field, token), in that order, after one undo step of its own.
-    void replace_occurrences_batch(const std::vector<search::Occurrence>& occurrences, std::string_view replacement,
+    // Every match of each distinct (slide, field, token), in that order, replaced as one undo step (Live Lock asked
+    // once, as a destructive action). A slide field whose text is no longer the one its occurrences were found in
+    // is left alone and counted as stale.
+    search::BatchReplaceSummary replace_occurrences_batch(const std::vector<search::Occurrence>& occurrences,
+        std::string_view replacement, const search::SearchOptions& options = {}, bool clean_spaces = true);
+    // The search window's edits at a place it found: each first checks, under the slide lock, that the slide of
+    // `found` still holds the text it was found in (`slide_text`, in its field), and otherwise changes nothing and
+    // says so. Never bounds a stale index to another slide.
+    search::FoundEdit replace_found_span(
+        const search::Occurrence& found, std::string_view replacement, bool clean_spaces = true);
+    search::FoundEdit replace_all_in_found_slide(const search::Occurrence& found, std::string_view replacement,
         const search::SearchOptions& options = {}, bool clean_spaces = true);
 
     // ===== Web server and Audience Mode (show_web.cpp) =====================================================
@@ -615,6 +624,10 @@ private:
     void set_current_translation_status(TranslationSlot slot, TranslationStatus non_blank_status);
     void set_current_slide_offset(int offset);
     void update_translation(TranslationSlot slot, std::string_view new_text);
+    // store_search_field without the re-send and bump, for a caller holding the slide lock.
+    void write_search_field(std::size_t slide, bool in_translation, std::string text);
+    // Whether the field of `found` still holds the text it was found in; the caller holds the slide lock.
+    bool found_field_unchanged(const search::Occurrence& found) const;
     void clear_translations(TranslationSlot only_slot, bool both);
 
     std::shared_ptr<Dispatcher> m_dispatcher;

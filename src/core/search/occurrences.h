@@ -3,6 +3,7 @@
 #include "core/search/search_pattern.h"
 #include "core/slides/slide_record.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,27 @@ struct Occurrence {
 };
 
 enum class SearchScope { original, translation, both };
+
+// What became of an edit made at a place a search found.
+enum class FoundEdit {
+    applied,
+    // Live Lock refused it; nothing changed.
+    refused,
+    // The slide no longer holds the text the search saw (slides were added, deleted or edited since): nothing
+    // changed, and the caller searches again.
+    stale,
+    // The token no longer compiles with the options given; nothing changed.
+    invalid_pattern,
+};
+
+// What a replace over many results did: the matches replaced, in how many slides, and how many slide fields were
+// left alone because they changed since the search.
+struct BatchReplaceSummary {
+    bool refused = false;
+    std::size_t occurrences = 0;
+    std::size_t slides = 0;
+    std::size_t stale_fields = 0;
+};
 
 // Phrases in double quotes and runs of other characters than white space, each trimmed, empty ones dropped:
 // `hello "big bad" world` gives hello, big bad and world.
