@@ -63,12 +63,16 @@ std::map<std::string, std::map<std::string, std::size_t>> ShowController::transl
 std::string ShowController::translation_status_summary()
 {
     auto counts = translation_status_counts();
-    const auto part = [](const char* label, std::map<std::string, std::size_t>& language) {
-        return std::string(label) + " missing " + std::to_string(language["empty"]) + ", machine "
+    // "Missing" is the one count the editor's title and the diagnostics show too: slides that need a translation
+    // and have none. A status of "empty" also sits on black and comment slides, and a blank translation may carry
+    // another status.
+    const auto [missing_1, missing_2] = missing_translation_counts();
+    const auto part = [](const char* label, std::size_t missing, std::map<std::string, std::size_t>& language) {
+        return std::string(label) + " missing " + std::to_string(missing) + ", machine "
             + std::to_string(language["machine"]) + ", validated " + std::to_string(language["validated"]) + ", locked "
             + std::to_string(language["locked"]);
     };
-    return part("T1", counts["translation_1"]) + " | " + part("T2", counts["translation_2"]);
+    return part("T1", missing_1, counts["translation_1"]) + " | " + part("T2", missing_2, counts["translation_2"]);
 }
 
 std::string ShowController::slide_preview(long long idx, PreviewText which, std::size_t limit) const

@@ -324,7 +324,8 @@ namespace {
                 { "edited", 0 }, { "empty", 3 }, { "locked", 0 }, { "machine", 1 }, { "validated", 1 } }));
         EXPECT_EQ(counts["translation_2"]["locked"], 1U);
         EXPECT_EQ(show.translation_status_summary(),
-            "T1 missing 3, machine 1, validated 1, locked 0 | T2 missing 4, machine 0, validated 0, locked 1");
+            "T1 missing 2, machine 1, validated 1, locked 0 | T2 missing 2, machine 0, validated 0, locked 1")
+            << "missing counts the slides that need a translation and have none, as everywhere else";
     }
 
     TEST_F(ShowState, SlidePreview)
