@@ -224,6 +224,8 @@ public:
     std::pair<std::size_t, std::size_t> missing_translation_counts() const;
     // "translation_1" and "translation_2", each mapping all five status values to a count.
     std::map<std::string, std::map<std::string, std::size_t>> translation_status_counts();
+    // "T1 missing …, machine …, validated …, locked … | T2 …": the missing counts are missing_translation_counts(),
+    // the others the statuses.
     std::string translation_status_summary();
     // One line: the text with line breaks as blanks, cut to `limit` characters with "…"; "[BLACK] BLACKOUT" for a
     // black slide; "" outside the show; "-" for an empty translation.
@@ -569,6 +571,7 @@ public:
         const search::Occurrence& found, std::string_view replacement, bool clean_spaces = true);
     search::FoundEdit replace_all_in_found_slide(const search::Occurrence& found, std::string_view replacement,
         const search::SearchOptions& options = {}, bool clean_spaces = true);
+    search::FoundEdit set_found_slide_text(const search::Occurrence& found, std::string_view new_text);
 
     // ===== Web server and Audience Mode (show_web.cpp) =====================================================
     // The web backend serves the browser projection page and the audience phones. Its address settings and the
@@ -611,6 +614,10 @@ private:
     std::optional<std::size_t> search_target(long long slide_idx) const;
     std::string search_field_text(std::size_t slide, bool in_translation) const;
     void store_search_field(std::size_t slide, bool in_translation, std::string text);
+    // store_search_field without the re-send and bump, for a caller holding the slide lock.
+    void write_search_field(std::size_t slide, bool in_translation, std::string text);
+    // Whether the field of `found` still holds the text it was found in; the caller holds the slide lock.
+    bool found_field_unchanged(const search::Occurrence& found) const;
 
     preflight::FitLayout preflight_layout() const;
     std::optional<preflight::PreflightIssue> check_slide_fit(std::size_t index, const preflight::FitLayout& fit) const;
@@ -624,10 +631,6 @@ private:
     void set_current_translation_status(TranslationSlot slot, TranslationStatus non_blank_status);
     void set_current_slide_offset(int offset);
     void update_translation(TranslationSlot slot, std::string_view new_text);
-    // store_search_field without the re-send and bump, for a caller holding the slide lock.
-    void write_search_field(std::size_t slide, bool in_translation, std::string text);
-    // Whether the field of `found` still holds the text it was found in; the caller holds the slide lock.
-    bool found_field_unchanged(const search::Occurrence& found) const;
     void clear_translations(TranslationSlot only_slot, bool both);
 
     std::shared_ptr<Dispatcher> m_dispatcher;
