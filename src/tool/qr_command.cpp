@@ -7,6 +7,7 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace vormelle::tool {
 namespace {
@@ -24,8 +25,10 @@ namespace {
         auto* command = tool.add_subcommand("qr", "Write TEXT (an audience link) as a QR-code PNG image");
         command->add_option("TEXT", options->text, "Text to encode (at most 134 UTF-8 bytes)")->required();
         command->add_option("OUT", options->output, "PNG file to write")->required();
-        command->add_option("--scale", options->scale, "Pixels per module (at least 2)");
-        command->add_option("--border", options->border, "Quiet zone in modules");
+        command->add_option("--scale", options->scale,
+            "Pixels per module (2 to " + std::to_string(kMaximumQrScale) + "; less counts as 2)");
+        command->add_option("--border", options->border,
+            "Quiet zone in modules (0 to " + std::to_string(kMaximumQrBorder) + "; less counts as 0)");
         command->callback([options] {
             try {
                 std::cout << write_qr_png(options->text, options->output, options->scale, options->border) << std::endl;

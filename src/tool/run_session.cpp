@@ -85,7 +85,9 @@ nlohmann::ordered_json run_show_command(ShowController& show, const std::string&
             const auto number = number_argument();
             if (!number)
                 return error_line("goto needs one slide number");
-            show.goto_index(*number - 1);
+            // Slide numbers count from 1; the smallest number has no predecessor and stands for the first slide
+            // as every number below 1 does.
+            show.goto_index(*number < 1 ? 0 : *number - 1);
         } else if (command == "split") {
             const auto position = number_argument();
             if (!position)

@@ -83,6 +83,29 @@ namespace {
         EXPECT_EQ(lines[3]["slide"], 2) << "the first piece stays current";
     }
 
+    // Slide numbers at the ends of the integer range: no arithmetic overflows (the sanitizer build stops on one),
+    // numbers below 1 go to the first slide and numbers past the end to the last.
+    TEST(ToolRun, GotoNumbersAtTheEndsOfTheIntegerRangeStayInTheShow)
+    {
+        ScratchDir dir;
+        const auto play = dir.write("play.txt", kPlay);
+        const ProgramResult result = run_program("vormelle-tool", { "run", play.string(), "--no-window" }, {},
+            "goto 2\ngoto -9223372036854775808\ngoto 9223372036854775807\ngoto 0\ngoto -1\n"
+            "goto 9223372036854775808\nsplit -9223372036854775808\n");
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        const auto lines = state_lines(result.standard_output);
+        ASSERT_EQ(lines.size(), 8U) << result.standard_output;
+        const int last = lines[0]["slide_count"].get<int>();
+        const struct {
+            std::size_t line;
+            int slide;
+        } expected[] = { { 1, 2 }, { 2, 1 }, { 3, last }, { 4, 1 }, { 5, 1 } };
+        for (const auto& [line, slide] : expected)
+            EXPECT_EQ(lines[line]["slide"], slide) << "line " << line;
+        EXPECT_EQ(lines[6]["error"], "goto needs one slide number") << "a number no integer holds";
+        EXPECT_EQ(lines[7]["slide_count"], last) << "a split before the text's start changes nothing";
+    }
+
     TEST(ToolRun, EndOfInputStopsAndAMissingFileIsAnError)
     {
         ScratchDir dir;

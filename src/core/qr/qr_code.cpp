@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace vormelle {
 
@@ -365,6 +366,12 @@ QrMatrix make_qr_matrix(std::string_view text)
 
 std::string write_qr_png(std::string_view text, const std::filesystem::path& path, int scale, int border)
 {
+    // Bounded before anything is built: a huge scale or border would overflow the image side and ask for an
+    // allocation no machine has.
+    if (scale > kMaximumQrScale)
+        throw QrCodeError("The scale is at most " + std::to_string(kMaximumQrScale) + " pixels per module.");
+    if (border > kMaximumQrBorder)
+        throw QrCodeError("The border is at most " + std::to_string(kMaximumQrBorder) + " modules.");
     const QrMatrix matrix = make_qr_matrix(text);
     scale = std::max(scale, 2);
     border = std::max(border, 0);

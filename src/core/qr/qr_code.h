@@ -26,9 +26,13 @@ struct QrMatrix {
 // 134 UTF-8 bytes raise QrCodeError.
 QrMatrix make_qr_matrix(std::string_view text);
 
+// The largest scale and border a QR image is drawn with: the largest code is then some 2,300 pixels wide.
+inline constexpr int kMaximumQrScale = 32;
+inline constexpr int kMaximumQrBorder = 16;
+
 // Encodes `text` and writes it as an 8-bit greyscale PNG (creating missing parent folders; `scale` is raised to at
-// least 2 pixels per module, `border` to at least 0 modules). Nothing is written unless encoding succeeded.
-// Returns the path written.
+// least 2 pixels per module, `border` to at least 0 modules). A scale or border above its maximum is refused with
+// QrCodeError, as is a text too long. Nothing is written unless encoding succeeded. Returns the path written.
 std::string write_qr_png(std::string_view text, const std::filesystem::path& path, int scale = 8, int border = 4);
 
 } // namespace vormelle

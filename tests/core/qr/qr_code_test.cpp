@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace vormelle {
@@ -129,6 +131,40 @@ namespace {
         EXPECT_EQ(refused.standard_error, "QR link is too long. Use a shorter public URL.\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "r.png"));
     }
+
+    struct QrBoundCase {
+        std::vector<std::string> options;
+        int exit_status;
+        const char* message; // standard error; empty for a written image
+    };
+
+    class QrToolBounds : public ::testing::TestWithParam<QrBoundCase> { };
+
+    // Numbers that overflow the image side or ask for a huge image are refused with a message and write nothing;
+    // numbers past what an int holds are refused by the option parser.
+    TEST_P(QrToolBounds, ScaleAndBorderAreBounded)
+    {
+        ScratchDir dir;
+        std::vector<std::string> arguments { "qr", "http://a.example/", (dir / "q.png").string() };
+        arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+        const auto result = testing::run_program("vormelle-tool", arguments);
+        EXPECT_EQ(result.exit_status, GetParam().exit_status) << result.standard_error;
+        if (GetParam().exit_status == 0) {
+            EXPECT_EQ(testing::decode_qr_code(dir / "q.png"), "http://a.example/");
+        } else {
+            EXPECT_NE(result.standard_error.find(GetParam().message), std::string::npos) << result.standard_error;
+            EXPECT_FALSE(std::filesystem::exists(dir / "q.png"));
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Table, QrToolBounds,
+        ::testing::Values(QrBoundCase { { "--scale", "32", "--border", "16" }, 0, "" },
+            QrBoundCase { { "--scale", "-2147483648", "--border", "-2147483648" }, 0, "" },
+            QrBoundCase { { "--scale", "33" }, 1, "The scale is at most 32 pixels per module." },
+            QrBoundCase { { "--scale", "2147483647" }, 1, "The scale is at most 32 pixels per module." },
+            QrBoundCase { { "--border", "17" }, 1, "The border is at most 16 modules." },
+            QrBoundCase { { "--border", "2147483647", "--scale", "2147483647" }, 1, "The scale is at most 32" },
+            QrBoundCase { { "--scale", "99999999999999999999" }, 1, "--scale" }));
 
 } // namespace
 } // namespace vormelle
