@@ -27,6 +27,8 @@ inline constexpr const char* kLegacyShowFrame = "SHOW_FRAME";
 inline constexpr const char* kLegacyHideFrame = "HIDE_FRAME";
 inline constexpr const char* kLegacyNextSlide = "NEXT_SLIDE";
 inline constexpr const char* kLegacyPrevSlide = "PREV_SLIDE";
+// Sent by the projection window's B key: the console's panic black, from the screen the operator may be facing.
+inline constexpr const char* kPanicBlackKey = "PANIC_BLACK";
 
 // One message normalised: `name` is one of the CMD_ values, `payload` always a map, `compatibility` true when it
 // was made from an older-generation message.

@@ -22,7 +22,14 @@ namespace {
         }
     }
 
-    std::string unknown_backend(std::string_view name) { return "Unknown output backend: " + std::string(name); }
+    std::string unknown_backend(std::string_view name)
+    {
+        // Only a console started without a projection window has no window backend: say that, not that the
+        // program knows no such backend.
+        if (name == "window")
+            return "No projection window: the console was started without one";
+        return "Unknown output backend: " + std::string(name);
+    }
 
     bool same_address(const WebProjectionBackend& backend, const WebBackendSettings& settings)
     {

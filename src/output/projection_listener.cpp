@@ -80,6 +80,8 @@ void ProjectionListener::listen(
                     post_if_set(dispatcher, actions.next_slide);
                 else if (key == kLegacyPrevSlide)
                     post_if_set(dispatcher, actions.previous_slide);
+                else if (key == kPanicBlackKey)
+                    post_if_set(dispatcher, actions.panic_black);
             } else if (is_quit(message)) {
                 show_log()->info("Projection process quit; SlideControlListener ends");
                 if (actions.projection_lost)

@@ -17,6 +17,7 @@ namespace vormelle {
 struct ProjectionActions {
     std::function<void()> next_slide;
     std::function<void()> previous_slide;
+    std::function<void()> panic_black;
     // The operator dragged the frame: {"PROJECTION_FRAME_RECT": value}.
     std::function<void(const nlohmann::json& rect)> frame_moved;
     // The window reported how the slide fits: {"PROJECTION_WARNING": value}.

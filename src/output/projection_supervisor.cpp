@@ -27,8 +27,23 @@ std::unique_ptr<ProjectionSupervisor> ProjectionSupervisor::start(
 
 void ProjectionSupervisor::check(const Hooks& hooks)
 {
-    if (m_stopped || m_gave_up || !m_child.process || m_child.process->running())
+    if (m_stopped || m_gave_up)
         return;
+    const bool wanted = !hooks.wanted || hooks.wanted();
+    if (!m_child.process) {
+        if (wanted)
+            start_again(hooks);
+        return;
+    }
+    if (m_child.process->running())
+        return;
+    if (!wanted) {
+        // The operator's "Stop output backend": an end that was asked for, not a crash.
+        root_log()->info("Projection process {} ended: the window backend was stopped", m_child.process->pid());
+        ProjectionChild ended = std::exchange(m_child, {});
+        graceful_shutdown(ended, std::chrono::milliseconds(0));
+        return;
+    }
     root_log()->error("Projection process {} ended during the show (exit status {})", m_child.process->pid(),
         m_child.process->wait_for(std::chrono::milliseconds(0)).value_or(-1));
     // The old pipe is closed only once the new one is attached, so nothing is ever sent into a half-replaced output.
@@ -50,6 +65,26 @@ void ProjectionSupervisor::restart(const Hooks& hooks)
             root_log()->error("Could not restart the projection process: {}", error.what());
         }
     }
+    give_up(hooks);
+}
+
+void ProjectionSupervisor::start_again(const Hooks& hooks)
+{
+    try {
+        m_child = start_projection_process(m_screen, m_window, m_program);
+        root_log()->info("Projection process started again on display {}", m_screen);
+        if (hooks.restarted)
+            hooks.restarted(m_child.pipe);
+    } catch (const std::exception& error) {
+        root_log()->error("Could not start the projection process: {}", error.what());
+        // A start that keeps failing must not be tried five times a second for ever.
+        if (one_end_too_many())
+            give_up(hooks);
+    }
+}
+
+void ProjectionSupervisor::give_up(const Hooks& hooks)
+{
     m_gave_up = true;
     const std::string reason
         = "Projection restarts stopped: " + std::to_string(kMaxEndsPerWindow) + " failures within a minute";

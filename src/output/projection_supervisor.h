@@ -25,6 +25,9 @@ public:
         std::function<void(std::shared_ptr<ipc::MessagePipe>)> restarted;
         // The retries stopped: the reason, for the output's status.
         std::function<void(const std::string&)> gave_up;
+        // Whether the operator wants a projection window now: false once the window backend was stopped, true again
+        // when it is started. Without it a window is always wanted.
+        std::function<bool()> wanted;
     };
 
     static constexpr int kMaxEndsPerWindow = 3;
@@ -46,13 +49,18 @@ public:
     pid_t pid() const { return m_child.process ? m_child.process->pid() : -1; }
     bool gave_up() const { return m_gave_up; }
 
-    // Notices a process that has ended and replaces it. Cheap when it runs: call it a few times a second.
+    // Notices a process that has ended and replaces it. Cheap when it runs: call it a few times a second. A process
+    // that ends while no window is wanted (the operator stopped the window backend) is let go without a restart and
+    // without counting as a failure; a window wanted again is started afresh.
     void check(const Hooks& hooks);
     // The quit sequence; no restart after it. Safe to call more than once.
     void stop();
 
 private:
     void restart(const Hooks& hooks);
+    // The operator started the window backend again after stopping it.
+    void start_again(const Hooks& hooks);
+    void give_up(const Hooks& hooks);
     // Remembers an end now; true when it is one too many for the window.
     bool one_end_too_many();
 

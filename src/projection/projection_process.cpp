@@ -34,6 +34,26 @@ namespace {
     constexpr int kBurstQuietMs = 3;
     constexpr auto kBurstSettleLimit = std::chrono::milliseconds(12);
 
+    // What a key of the projection window asks of the console, or null for a key that does nothing here.
+    const char* show_key_message(SDL_Keycode key)
+    {
+        switch (key) {
+        case SDLK_RIGHT:
+        case SDLK_DOWN:
+        case SDLK_PAGEDOWN:
+        case SDLK_SPACE:
+            return kLegacyNextSlide;
+        case SDLK_LEFT:
+        case SDLK_UP:
+        case SDLK_PAGEUP:
+            return kLegacyPrevSlide;
+        case SDLK_b:
+            return kPanicBlackKey;
+        default:
+            return nullptr;
+        }
+    }
+
     struct WindowDeleter {
         void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
     };
@@ -234,12 +254,11 @@ namespace {
                 case SDL_KEYDOWN:
                     if (event.key.repeat != 0)
                         break;
-                    // Only navigation: the console owns starting and stopping the projection, so no stray key in
-                    // this window (Escape included) can cut the console off during a show.
-                    if (event.key.keysym.sym == SDLK_RIGHT)
-                        send(PipeMessage(kLegacyNextSlide), "a key");
-                    else if (event.key.keysym.sym == SDLK_LEFT)
-                        send(PipeMessage(kLegacyPrevSlide), "a key");
+                    // Only the show keys, as in the console (what presenter clickers send included), and panic
+                    // black: the console owns starting and stopping the projection, so no stray key in this window
+                    // (Escape included) can cut the console off during a show.
+                    if (const char* message = show_key_message(event.key.keysym.sym))
+                        send(PipeMessage(message), "a key");
                     break;
                 default:
                     break;

@@ -138,6 +138,11 @@ RenderRequest render_request_for(const DisplayState& state)
         request.show_frame = false;
         request.frame_corners.reset();
     }
+    if (state.panic) {
+        // A panic must darken the stage: no background colour stays lit.
+        request.style.bg = Rgb { 0, 0, 0 };
+        request.stage.bg = Rgb { 0, 0, 0 };
+    }
     return request;
 }
 

@@ -336,9 +336,19 @@ public:
     void auto_translate_and_refresh();
     void refresh_missing_translations();
     void refresh_missing_secondary_translations();
-    // Asks the running job to stop at its next check (at most the request in flight is lost) and bumps. Also the
-    // stop flag that an import or a new project raises. The flag stays set until the next job starts. Any thread.
+    // Asks the running job to stop at its next check and bumps; a request in flight is abandoned within about a
+    // second. Also the stop flag that an import or a new project raises. The flag stays set until the next job
+    // starts. Any thread.
     void cancel_translation();
+    // The running job's progress: slides looked at so far of the slides it goes through (both 0 when none ran).
+    struct TranslationProgress {
+        std::size_t done = 0;
+        std::size_t total = 0;
+    };
+    TranslationProgress translation_progress() const
+    {
+        return { m_translation_done.load(), m_translation_total.load() };
+    }
     bool is_translation_cancelled() const { return m_translation_cancelled; }
     bool is_translating_active() const { return m_translating; }
     // Blocks until the job's worker has ended (at once when none runs). Not from the worker itself.
@@ -685,6 +695,8 @@ private:
     TranslationProgressHook m_translation_progress_hook;
     std::atomic<bool> m_translating = false;
     std::atomic<bool> m_translation_cancelled = false;
+    std::atomic<std::size_t> m_translation_done = 0;
+    std::atomic<std::size_t> m_translation_total = 0;
     std::mutex m_translation_thread_lock;
     std::thread m_translate_thread; // under m_translation_thread_lock
     std::mutex m_translation_pause_lock;

@@ -2,6 +2,8 @@
 // slides); first, last and goto go exactly where they are told. None of them is refused by Live Lock.
 #include "show/show_controller.h"
 
+#include "core/app/log_modules.h"
+
 #include "core/slides/navigation.h"
 
 #include <algorithm>
@@ -26,6 +28,8 @@ std::optional<std::size_t> ShowController::find_live_navigation_index(std::size_
 void ShowController::make_current(std::size_t index)
 {
     m_show.set_current_index(static_cast<long long>(index));
+    // The show's log says what the audience saw and when: the first thing to read after a show that went wrong.
+    show_log()->info("Live slide {} / {}", index + 1, slide_count());
     safe_send_current();
     bump_state();
 }

@@ -70,6 +70,7 @@ void ShowController::start_projection_listener()
         {
             .next_slide = [this] { next_subtitle(); },
             .previous_slide = [this] { previous_subtitle(); },
+            .panic_black = [this] { panic_black(); },
             .frame_moved =
                 [this](const nlohmann::json& frame) {
                     set_projection_frame_rect(frame, { .send = false, .persist = true, .mark_project = false });

@@ -145,6 +145,8 @@ void ShowController::start_translation_job(TranslationJobKind kind)
     job->progress = m_translation_progress_hook;
 
     m_translation_cancelled = false;
+    m_translation_done = 0;
+    m_translation_total = slides;
     m_translating = true;
     job->estimate = estimate_translation_job(kind);
     bump_state();
@@ -167,6 +169,8 @@ void ShowController::run_translation_job(const TranslationJob& job)
         client = job.factory(job.source, job.target);
         if (!client)
             throw TranslationError("the translation service gave no client");
+        // A cancel (the operator's, or the console closing) also ends the request in flight.
+        client->set_abort_flag(&m_translation_cancelled);
     } catch (const std::exception& failure) {
         show_log()->error("{}: could not start the translation client: {}", texts.log_name, failure.what());
         m_translating = false;
@@ -216,6 +220,8 @@ void ShowController::run_automatic_translation(const TranslationJob& job, Transl
     for (const std::vector<std::size_t>& block : translation_blocks(slide_texts)) {
         if (m_translation_cancelled)
             return;
+        m_translation_done = block.empty() ? m_translation_done.load() : block.back() + 1;
+        bump_state();
         const bool all_translated = std::all_of(block.begin(), block.end(),
             [&](std::size_t index) { return !text::is_blank(m_show.translation(static_cast<long long>(index))); });
         if (all_translated)
@@ -267,6 +273,7 @@ void ShowController::run_missing_translation(const TranslationJob& job, Translat
         const std::string snapshot = m_show.text(position);
         if (m_translation_cancelled)
             return;
+        m_translation_done = index + 1;
         if (!text::is_blank(m_show.translation(position, job.slot))
             || !can_write_machine_translation(index, snapshot, job.slot) || never_translated(snapshot))
             continue;

@@ -129,12 +129,17 @@ namespace {
             initialise_curl_once();
         }
 
-        Answer post(const std::string& body)
+        // Raises TranslationCancelled when `abort` was raised before or during the request.
+        Answer post(const std::string& body, const std::atomic<bool>* abort)
         {
-            Answer answer = post_once(body);
+            Answer answer = post_once(body, abort);
+            if (answer.result == CURLE_ABORTED_BY_CALLBACK || (abort != nullptr && abort->load()))
+                throw TranslationCancelled();
             if (transient(answer)) {
                 translation_log()->info("Translation request failed ({}); trying once more", describe(answer));
-                answer = post_once(body);
+                answer = post_once(body, abort);
+                if (answer.result == CURLE_ABORTED_BY_CALLBACK || (abort != nullptr && abort->load()))
+                    throw TranslationCancelled();
             }
             return answer;
         }
@@ -152,7 +157,15 @@ namespace {
         }
 
     private:
-        Answer post_once(const std::string& body)
+        // libcurl calls this about once a second at least, also while it waits for an answer: a non-zero result
+        // ends the transfer at once.
+        static int progress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+        {
+            const auto* abort = static_cast<const std::atomic<bool>*>(data);
+            return abort != nullptr && abort->load() ? 1 : 0;
+        }
+
+        Answer post_once(const std::string& body, const std::atomic<bool>* abort)
         {
             CurlHandle curl;
             HeaderList headers;
@@ -177,6 +190,11 @@ namespace {
             curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(handle, CURLOPT_USERAGENT, "Vormelle");
+            if (abort != nullptr) {
+                curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+                curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, progress);
+                curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abort));
+            }
             answer.result = curl_easy_perform(handle);
             curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &answer.status);
             return answer;
@@ -205,7 +223,7 @@ namespace {
 
         std::string translate(std::string_view text) override
         {
-            const Answer answer = m_poster.post(google_translate_request(text, m_source, m_target));
+            const Answer answer = m_poster.post(google_translate_request(text, m_source, m_target), abort_flag());
             require_success(answer);
             return read_google_translate_answer(answer.body);
         }
@@ -228,7 +246,8 @@ namespace {
 
         std::string translate(std::string_view text) override
         {
-            const Answer answer = m_poster.post(libretranslate_request(text, m_source, m_target, m_api_key));
+            const Answer answer
+                = m_poster.post(libretranslate_request(text, m_source, m_target, m_api_key), abort_flag());
             require_success(answer);
             return read_libretranslate_answer(answer.body);
         }

@@ -2,6 +2,7 @@
 
 #include "core/app/settings.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,6 +31,24 @@ public:
     virtual ~TranslationClient() = default;
 
     virtual std::string translate(std::string_view text) = 0;
+    // The job's cancel flag: once it is raised, a request in flight is abandoned within about a second and
+    // translate() throws TranslationCancelled, so a closing console never waits for a slow service.
+    void set_abort_flag(const std::atomic<bool>* flag) { m_abort = flag; }
+
+protected:
+    const std::atomic<bool>* abort_flag() const { return m_abort; }
+
+private:
+    const std::atomic<bool>* m_abort = nullptr;
+};
+
+// A request given up because its job was cancelled.
+class TranslationCancelled : public TranslationError {
+public:
+    TranslationCancelled()
+        : TranslationError("translation cancelled")
+    {
+    }
 };
 
 // Makes the client of a job for a source and a target code; throws TranslationError when it cannot.

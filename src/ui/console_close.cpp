@@ -64,6 +64,15 @@ bool VormelleUI::close_console()
 {
     if (m_closed)
         return true;
+    // Closing the console takes the projection down with it: during a show that must never follow a stray click,
+    // whether or not the project is saved.
+    if (m_controller->is_live_locked()) {
+        const bool exit = m_dialogs->ask_yes_no(this, "Live show", "The show is live. Exit anyway?");
+        if (m_closed)
+            return true;
+        if (!exit)
+            return false;
+    }
     if (m_controller->is_unsaved()) {
         const Answer answer = m_dialogs->ask_yes_no_cancel(this, "Unsaved changes", "Save changes before closing?");
         // A termination signal may have closed the console while the question was open.
@@ -104,6 +113,16 @@ void VormelleUI::close_on_signal(const char* signal_name)
 void VormelleUI::finish_close()
 {
     m_closing = true;
+    // A translation job is stopped first: its request in flight ends within about a second, and its thread is gone
+    // before the projection stops and the window (which its last task would reach) goes.
+    try {
+        if (m_controller->is_translating_active())
+            console_log()->info("Cancelling the running translation before closing");
+        m_controller->cancel_translation();
+        m_controller->wait_for_translation();
+    } catch (const std::exception& error) {
+        console_log()->error("Could not stop the translation job: {}", error.what());
+    }
     try {
         SettingsMap changes;
         changes["control_window_geometry"] = format_geometry({ width(), height(), x(), y() });

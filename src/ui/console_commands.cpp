@@ -64,6 +64,10 @@ bool VormelleUI::confirm_replace_project(const QString& action)
 
 void VormelleUI::push_current_texts_to_controller()
 {
+    // Under Live Lock the boxes are read-only: there is nothing to store, and asking would only record a refusal
+    // the operator never caused.
+    if (m_controller->is_live_locked())
+        return;
     try {
         m_controller->update_current_texts(m_src_current->toPlainText().toStdString(),
             m_tr_current->toPlainText().toStdString(), m_alt_tr_current->toPlainText().toStdString());

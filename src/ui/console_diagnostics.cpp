@@ -145,7 +145,6 @@ void VormelleUI::open_project_diagnostics()
     window.body()->addLayout(grid);
     window.body()->addStretch(1);
     connect(window.add_footer_button("Close"), &QPushButton::clicked, &window, &QDialog::reject);
-    window.setModal(true);
     m_dialogs->run_modal(window);
 }
 
@@ -177,7 +176,6 @@ void VormelleUI::show_log_window()
         });
     });
     connect(window.add_footer_button("Close"), &QPushButton::clicked, &window, &QDialog::reject);
-    window.setModal(true);
     m_dialogs->run_modal(window);
 }
 

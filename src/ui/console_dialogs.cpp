@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -19,7 +21,42 @@ QString filter_text(const std::vector<FileFilter>& filters)
     return parts.join(";;");
 }
 
+void ConsoleDialogs::run_modal(QDialog& window)
+{
+    // A report left open during a show must not freeze the console behind it.
+    window.setModal(false);
+    window.setWindowModality(Qt::NonModal);
+    if (m_window_opened)
+        m_window_opened(&window);
+    struct Closed {
+        ConsoleDialogs& dialogs;
+        QDialog& window;
+        ~Closed()
+        {
+            if (dialogs.m_window_closed)
+                dialogs.m_window_closed(&window);
+        }
+    } closed { *this, window };
+    run_window(window);
+}
+
 namespace {
+    // A message that asks nothing: shown without blocking anything, so the show goes on behind it; it deletes
+    // itself when the operator closes it.
+    void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)
+    {
+        // Owned by the console's main window, not by a report window that may close before the box is read.
+        QWidget* owner = parent;
+        while (owner && owner->parentWidget())
+            owner = owner->parentWidget();
+        auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, owner);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        box->raise();
+        box->activateWindow();
+    }
+
     std::optional<std::filesystem::path> chosen(const QString& path)
     {
         if (path.isEmpty())
@@ -47,15 +84,15 @@ namespace {
         }
         void information(QWidget* parent, const QString& title, const QString& text) override
         {
-            QMessageBox::information(parent, title, text);
+            show_message(parent, QMessageBox::Information, title, text);
         }
         void error(QWidget* parent, const QString& title, const QString& text) override
         {
-            QMessageBox::critical(parent, title, text);
+            show_message(parent, QMessageBox::Critical, title, text);
         }
         void warning(QWidget* parent, const QString& title, const QString& text) override
         {
-            QMessageBox::warning(parent, title, text);
+            show_message(parent, QMessageBox::Warning, title, text);
         }
         std::optional<QColor> choose_color(QWidget* parent, const QString& title, const QColor& initial) override
         {
@@ -78,7 +115,16 @@ namespace {
                 return std::nullopt;
             return chosen(dialog.selectedFiles().front());
         }
-        void run_modal(QDialog& window) override { window.exec(); }
+        void run_window(QDialog& window) override
+        {
+            QEventLoop loop;
+            QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+            window.show();
+            window.raise();
+            window.activateWindow();
+            if (window.isVisible())
+                loop.exec();
+        }
         bool open_with_desktop(const std::filesystem::path& path) override
         {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));

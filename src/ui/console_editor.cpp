@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace vormelle::ui {
 
 SlideEditorWindow* VormelleUI::open_slide_editor()
@@ -34,8 +36,9 @@ SlideEditorWindow* VormelleUI::open_slide_editor()
     };
     ShowController& c = *m_controller;
     const std::map<QString, std::function<void()>> commands {
-        { "Prev", [this] { prev_slide(); } },
-        { "Next", [this] { next_slide(); } },
+        { "Prev", [this] { editor_step(-1); } },
+        { "Next", [this] { editor_step(1); } },
+        { "Go to selected", [this] { editor_go_to_selected(); } },
         { "Save edit", [this] { commit_editor_current(); } },
         { "Save current slide", [this] { commit_editor_current(); } },
         { "Add slide", edit([&c] { c.add_empty_slide(); }) },
@@ -47,6 +50,7 @@ SlideEditorWindow* VormelleUI::open_slide_editor()
         { "Delete current", [this] { delete_slide(); } },
         { "Translate missing 1", [this] { translate_missing(); } },
         { "Translate missing 2", [this] { translate_missing_secondary(); } },
+        { "Cancel translation", [this] { cancel_translation_job(); } },
     };
     m_editor = new SlideEditorWindow(this, commands, [this] { on_editor_tree_select(); });
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -67,6 +71,9 @@ void VormelleUI::refresh_editor()
     if (!m_editor)
         return;
     ShowController& c = *m_controller;
+    // Browsing belongs to Live Lock: in edit mode the editor follows the show again.
+    if (!c.is_live_locked())
+        m_editor_browse.reset();
     const std::size_t count = c.slide_count();
     const std::size_t current = count == 0 ? 0 : std::min(c.current_index(), count - 1);
     std::vector<EditorRow> rows;
@@ -74,11 +81,15 @@ void VormelleUI::refresh_editor()
     for (std::size_t index = 0; index < count; ++index)
         rows.push_back(editor_row(c, index, current));
     m_editor->set_rows(rows);
-    if (count > 0 && !m_editor->select_row(static_cast<int>(current)))
-        console_log()->debug("Could not keep slide {} visible in tree", current);
+    const std::size_t shown = editor_shown_index();
+    if (count > 0 && !m_editor->select_row(static_cast<int>(shown)))
+        console_log()->debug("Could not keep slide {} visible in tree", shown);
 
-    m_editor->title_label()->setText(qt(editor_title(c)));
-    const auto position = static_cast<long long>(current);
+    std::string title = editor_title(c);
+    if (count > 0 && shown != current)
+        title += " | browsing " + std::to_string(shown + 1) + " (Go to selected shows it)";
+    m_editor->title_label()->setText(qt(title));
+    const auto position = static_cast<long long>(shown);
     write_text_box(m_editor->source_box(), count == 0 ? std::string() : c.subtitle(position));
     write_text_box(m_editor->translation_box(), count == 0 ? std::string() : c.get_translation(position));
     write_text_box(m_editor->secondary_box(), count == 0 ? std::string() : c.get_secondary_translation(position));
@@ -96,8 +107,9 @@ void VormelleUI::refresh_editor()
             = QString("QPlainTextEdit { background: %1; color: %2; }").arg(qt(color_hex(*background)), qt(fg));
         if (box->styleSheet() != sheet)
             box->setStyleSheet(sheet);
+        // Read-only under Live Lock but still a box the operator may click into: its keys (End, Home, Page Down)
+        // stay its own there, and Escape hands them back to the show.
         box->setReadOnly(locked);
-        box->setFocusPolicy(locked ? Qt::NoFocus : Qt::StrongFocus);
     }
 }
 
@@ -110,10 +122,56 @@ void VormelleUI::on_editor_tree_select()
         return;
     bool ok = false;
     const long long position = selected.front()->data(0, Qt::UserRole).toString().toLongLong(&ok);
-    if (!ok || m_controller->empty() || position == static_cast<long long>(m_controller->current_index()))
+    if (!ok || m_controller->empty())
+        return;
+    if (m_controller->is_live_locked()) {
+        // During the show a row (a click, or End, Home, Page Down in the table) is only looked at: the audience's
+        // slide changes through the show controls and "Go to selected" alone.
+        m_editor_browse = static_cast<std::size_t>(std::max(position, 0LL));
+        refresh_editor();
+        return;
+    }
+    if (position == static_cast<long long>(m_controller->current_index()))
         return;
     commit_editor_current(true);
     m_controller->goto_index(position);
+    refresh_all();
+}
+
+std::size_t VormelleUI::editor_shown_index() const
+{
+    const std::size_t count = m_controller->slide_count();
+    if (count == 0)
+        return 0;
+    const std::size_t current = std::min(m_controller->current_index(), count - 1);
+    if (!m_controller->is_live_locked() || !m_editor_browse)
+        return current;
+    return std::min(*m_editor_browse, count - 1);
+}
+
+void VormelleUI::editor_step(int step)
+{
+    if (!m_controller->is_live_locked()) {
+        step < 0 ? prev_slide() : next_slide();
+        return;
+    }
+    const std::size_t count = m_controller->slide_count();
+    if (count == 0)
+        return;
+    const std::size_t shown = editor_shown_index();
+    m_editor_browse = step < 0 ? (shown == 0 ? 0 : shown - 1) : std::min(shown + 1, count - 1);
+    refresh_editor();
+}
+
+void VormelleUI::editor_go_to_selected()
+{
+    if (!m_editor || m_controller->empty())
+        return;
+    // The selected row is the browsed slide under Live Lock and the current slide otherwise.
+    const auto target = static_cast<long long>(editor_shown_index());
+    console_log()->info("UI callback fired: {}", "editor.go_to_selected");
+    m_controller->goto_index(target);
+    m_editor_browse.reset();
     refresh_all();
 }
 

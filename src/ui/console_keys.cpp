@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -53,13 +54,60 @@ bool VormelleUI::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || m_closed || !watched->isWidgetType())
         return QMainWindow::eventFilter(watched, event);
     auto* receiver = static_cast<QWidget*>(watched);
-    // Keys of message boxes, file dialogs and other programs' windows are theirs.
-    if (!m_key_windows.contains(receiver->window()))
+    const KeyScope scope = key_scope(receiver->window());
+    if (scope == KeyScope::none)
         return QMainWindow::eventFilter(watched, event);
     // A key is seen once per widget it propagates through: only its first receiver acts on it.
     if (QApplication::focusWidget() && receiver != QApplication::focusWidget())
         return QMainWindow::eventFilter(watched, event);
+    if (scope == KeyScope::show_keys)
+        return handle_show_key(static_cast<QKeyEvent*>(event));
     return handle_key(static_cast<QKeyEvent*>(event), receiver);
+}
+
+VormelleUI::KeyScope VormelleUI::key_scope(QWidget* window) const
+{
+    // Menus and drop-down lists use the arrows themselves.
+    if (!window || window->windowType() == Qt::Popup)
+        return KeyScope::none;
+    if (m_key_windows.contains(window))
+        return KeyScope::all;
+    // A question, message, file or text dialog answers its own Return, Escape and typing; the keys that step the
+    // show and black it out still reach the show, so no box left open on the console takes the show away.
+    if (qobject_cast<QDialog*>(window))
+        return KeyScope::show_keys;
+    // Any other window of the console (the search window, a report) follows the console's keys.
+    for (QWidget* parent = window->parentWidget(); parent; parent = parent->parentWidget())
+        if (parent == this)
+            return KeyScope::all;
+    return KeyScope::none;
+}
+
+bool VormelleUI::handle_show_key(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = meaningful(event->modifiers());
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return false;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+        return plain && live_shortcut([this] { next_slide(); });
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+        return plain && live_shortcut([this] { prev_slide(); });
+    case Qt::Key_B:
+        return live_shortcut([this] { blackout_now(); });
+    case Qt::Key_P:
+        return live_shortcut([this] { pause_output(); });
+    case Qt::Key_R:
+        return live_shortcut([this] { resume_output(); });
+    default:
+        return false;
+    }
 }
 
 bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
@@ -125,6 +173,12 @@ bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
         case Qt::Key_Left:
             return live_shortcut([this] { prev_slide(); });
         case Qt::Key_Escape:
+            // The first Escape leaves a text box or field (its text stays as typed), so the show keys act again;
+            // the next one sends the current slide again.
+            if (typing_focus()) {
+                QApplication::focusWidget()->clearFocus();
+                return true;
+            }
             return live_shortcut([this] { send_current_safe(); });
         case Qt::Key_Delete:
             return live_shortcut([this] { delete_slide(); });
@@ -227,6 +281,7 @@ void VormelleUI::build_menubar()
     item(slides, "Lock / unlock translations", [this] { toggle_translation_lock(); });
     item(slides, "Translate missing 1", [this] { translate_missing(); });
     item(slides, "Translate missing 2", [this] { translate_missing_secondary(); });
+    item(slides, "Cancel translation", [this] { cancel_translation_job(); });
 
     QMenu* output = bar->addMenu("Output");
     item(

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace vormelle::ui {
 
 namespace {
@@ -56,6 +58,33 @@ void VormelleUI::build_layout()
     m_main_pane->setStretchFactor(1, 1);
     m_main_pane->setSizes({ m_metrics.sidebar_width, center_initial });
     setCentralWidget(m_main_pane);
+    fix_header_button_widths();
+}
+
+void VormelleUI::fix_header_button_widths()
+{
+    // Each header button is as wide as its widest label (LIVE LOCK reads "UNLOCK LIVE" under the lock), measured
+    // with the window's style sheet, so no label change moves a button or cuts its text.
+    const std::pair<const char*, std::vector<QString>> buttons[] = {
+        { "live.toggle_live_lock", { "LIVE LOCK", "UNLOCK LIVE" } },
+        { "live.prev_slide", { "Prev" } },
+        { "live.next_slide", { "Next" } },
+        { "live.pause", { "Pause" } },
+        { "live.resume", { "Resume" } },
+        { "live.panic_black", { "PANIC BLACK" } },
+    };
+    for (const auto& [name, labels] : buttons) {
+        QPushButton* button = m_buttons.at(name);
+        button->ensurePolished();
+        const QString shown = button->text();
+        int width = 0;
+        for (const QString& label : labels) {
+            button->setText(label);
+            width = std::max(width, button->sizeHint().width());
+        }
+        button->setText(shown);
+        button->setFixedWidth(width);
+    }
 }
 
 QPushButton* VormelleUI::make_button(
@@ -245,19 +274,22 @@ QScrollArea* VormelleUI::build_sidebar()
 QWidget* VormelleUI::build_header()
 {
     auto* header = make_frame("TFrame");
-    auto* layout = new QHBoxLayout(header);
+    header->setObjectName("header");
+    auto* rows = new QVBoxLayout(header);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     m_project_name_header = make_label("No project", "Muted.TLabel");
     m_slide_title = make_label("Slide 0 / 0", "Title.TLabel");
-    m_flag_label = make_label("", "Muted.TLabel");
-    m_flag_label->setObjectName("flag_label");
+    // A long project name is cut, never widening the header into its buttons.
+    m_project_name_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_slide_title->setMinimumWidth(m_slide_title->fontMetrics().horizontalAdvance("Slide 00000 / 00000"));
     names->addWidget(m_project_name_header);
     names->addWidget(m_slide_title);
-    names->addSpacing(6);
-    names->addWidget(m_flag_label);
     layout->addLayout(names, 1);
 
     auto* live = new QHBoxLayout;
@@ -268,13 +300,30 @@ QWidget* VormelleUI::build_header()
     live->addSpacing(8);
     live->addWidget(m_output_label);
     live->addSpacing(8);
-    live->addWidget(make_button("LIVE LOCK", "Lock.TButton", "live.toggle_live_lock", [this] { toggle_live_lock(); }));
-    live->addWidget(make_button("Prev", "TButton", "live.prev_slide", [this] { prev_slide(); }));
-    live->addWidget(make_button("Next", "LiveNext.TButton", "live.next_slide", [this] { next_slide(); }));
-    live->addWidget(make_button("Pause", "TButton", "live.pause", [this] { pause_output(); }));
-    live->addWidget(make_button("Resume", "TButton", "live.resume", [this] { resume_output(); }));
-    live->addWidget(make_button("PANIC BLACK", "Danger.TButton", "live.panic_black", [this] { blackout_now(); }));
+    // The buttons are packed against the right edge at their full size: whatever the labels to their left and the
+    // messages below say, a click lands where it landed before.
+    const std::array<QPushButton*, 6> buttons {
+        make_button("LIVE LOCK", "Lock.TButton", "live.toggle_live_lock", [this] { toggle_live_lock(); }),
+        make_button("Prev", "TButton", "live.prev_slide", [this] { prev_slide(); }),
+        make_button("Next", "LiveNext.TButton", "live.next_slide", [this] { next_slide(); }),
+        make_button("Pause", "TButton", "live.pause", [this] { pause_output(); }),
+        make_button("Resume", "TButton", "live.resume", [this] { resume_output(); }),
+        make_button("PANIC BLACK", "Danger.TButton", "live.panic_black", [this] { blackout_now(); }),
+    };
+    for (QPushButton* button : buttons) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        live->addWidget(button);
+    }
     layout->addLayout(live);
+    rows->addLayout(layout);
+
+    // Status and refusal messages have a line of their own under the buttons; a long one is cut at the window's
+    // edge (its whole text in the tooltip) and never takes width from anything.
+    m_flag_label = make_label("", "Muted.TLabel");
+    m_flag_label->setObjectName("flag_label");
+    m_flag_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_flag_label->setMinimumHeight(m_flag_label->fontMetrics().height());
+    rows->addWidget(m_flag_label);
     return header;
 }
 

@@ -85,6 +85,19 @@ void VormelleUI::apply_projection_flags()
     refresh_all();
 }
 
+void VormelleUI::offer_to_hide_frame_outline()
+{
+    // The outline is for placing the frame; left on, it stays on the audience's screen through the show, and Live
+    // Lock then refuses to hide it.
+    if (!m_controller->settings().show_frame)
+        return;
+    if (!m_dialogs->ask_yes_no(this, "Frame outline", "Hide the frame outline for the show?"))
+        return;
+    m_controller->toggle_projection_frame(false);
+    persist_runtime_settings();
+    refresh_all();
+}
+
 void VormelleUI::persist_runtime_settings()
 {
     try {

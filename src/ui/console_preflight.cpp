@@ -20,6 +20,7 @@ void VormelleUI::toggle_live_lock()
         }
         return;
     }
+    offer_to_hide_frame_outline();
     const Answer answer = m_dialogs->ask_yes_no_cancel(this, "Preflight before Live Lock",
         "Do you want to check all slides for overflow before locking the show?\n\n"
         "Yes = check slides\nNo = skip check and lock anyway\nCancel = stay in edit mode");
@@ -71,6 +72,7 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
             }
             refresh_all();
         };
+        actions.double_click_only_selects = [this] { return m_controller->is_live_locked(); };
         actions.auto_fit = [this, &shown, &after_fit, &window] {
             const auto changes = m_controller->auto_fit_preflight_issues(shown.issues);
             after_fit = m_controller->get_last_preflight_report().value_or(shown);

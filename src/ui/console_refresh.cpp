@@ -173,7 +173,8 @@ void VormelleUI::refresh_all()
         1, settings.selected_language, c.get_translation_status(position, TranslationSlot::primary))));
     m_translation_2_caption->setText(qt(translation_caption(
         2, settings.secondary_language, c.get_translation_status(position, TranslationSlot::secondary))));
-    m_translation_summary->setText(qt(c.translation_status_summary()));
+    const std::string job = translation_job_line();
+    m_translation_summary->setText(qt(job.empty() ? c.translation_status_summary() : job));
     m_mode_line->setText(qt(mode_label));
 
     const bool locked = c.is_live_locked();

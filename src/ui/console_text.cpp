@@ -182,6 +182,13 @@ std::string group_thousands(long long number)
     }
     return number < 0 ? "-" + grouped : grouped;
 }
+std::string translation_job_text(std::size_t done, std::size_t total, bool cancelled)
+{
+    if (cancelled)
+        return "Translation stopping...";
+    return "Translation running: " + std::to_string(std::min(done, total)) + " / " + std::to_string(total) + " slides";
+}
+
 
 std::string translation_volume_question(std::string_view label, long long characters)
 {

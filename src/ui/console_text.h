@@ -64,6 +64,10 @@ std::string group_thousands(long long number);
 // "Depending on the provider, this can have a cost. Continue?".
 std::string translation_volume_question(std::string_view label, long long characters);
 
+// What the console shows while a translation job runs: "Translation running: {done} / {total} slides", or
+// "Translation stopping..." once it was cancelled.
+std::string translation_job_text(std::size_t done, std::size_t total, bool cancelled);
+
 // "WxH+X+Y" and back; nothing for a text of another shape or a size below 1.
 struct WindowGeometry {
     int width = 0;

@@ -36,4 +36,24 @@ void VormelleUI::translate_missing_secondary()
     refresh_all();
 }
 
+void VormelleUI::cancel_translation_job()
+{
+    if (!m_controller->is_translating_active()) {
+        set_live_message("No translation is running", MessageTone::muted);
+        return;
+    }
+    console_log()->info("UI callback fired: {}", "translation.cancel");
+    m_controller->cancel_translation();
+    refresh_all();
+    set_live_message("Translation cancelled", MessageTone::muted);
+}
+
+std::string VormelleUI::translation_job_line() const
+{
+    if (!m_controller->is_translating_active())
+        return {};
+    const auto progress = m_controller->translation_progress();
+    return translation_job_text(progress.done, progress.total, m_controller->is_translation_cancelled());
+}
+
 } // namespace vormelle::ui

@@ -40,7 +40,8 @@ PreflightReportWindow::PreflightReportWindow(
     add_body_label("Preflight report", "Title.TLabel");
     add_body_label(qt(preflight_count_line(report)), "Muted.TLabel");
     build_table(report);
-    add_body_label("Double-click a row to inspect the slide. Auto-fit only changes the offset of listed slides.",
+    add_body_label("Double-click a row to go to the slide (under Live Lock: select it, then Go to selected). Auto-fit "
+                   "only changes the offset of listed slides.",
         "Muted.TLabel", note_wrap_width);
     body()->addStretch(1);
 
@@ -61,6 +62,9 @@ PreflightReportWindow::PreflightReportWindow(
     }
     connect(add_footer_button("Close"), &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        // During a show only "Go to selected" puts a slide on the audience's screen.
+        if (m_actions.double_click_only_selects && m_actions.double_click_only_selects())
+            return;
         if (item && m_actions.go_to)
             m_actions.go_to(item->data(0, Qt::UserRole).toInt());
     });

@@ -20,8 +20,10 @@ class PreflightReportWindow final : public ScrollingDialog {
     Q_OBJECT
 public:
     struct Actions {
-        // With the slide index of the chosen row; by the button or a double-click on a row.
+        // With the slide index of the chosen row; by the button, or by a double-click on a row unless
+        // `double_click_only_selects` says that the show is live.
         std::function<void(int slide_index)> go_to;
+        std::function<bool()> double_click_only_selects;
         std::function<void()> auto_fit;
         std::function<void()> lock_anyway;
     };

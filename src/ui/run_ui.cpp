@@ -55,6 +55,12 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
                 .restarted
                 = [&controller](std::shared_ptr<ipc::MessagePipe> pipe) { controller->reattach_projection(pipe); },
                 .gave_up = [&controller](const std::string& reason) { controller->projection_unavailable(reason); },
+                // "Stop output backend" ends the window on purpose; "Start window backend" wants it back.
+                .wanted =
+                    [&controller] {
+                        const auto window = controller->output_manager().backend("window");
+                        return !window || window->is_running();
+                    },
             };
             QObject::connect(
                 &projection_check, &QTimer::timeout, &console, [projection, hooks] { projection->check(hooks); });
@@ -64,6 +70,9 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
         status = QApplication::exec();
     }
     controller->stop_listener();
+    // No worker may post to the context once it is gone.
+    controller->cancel_translation();
+    controller->wait_for_translation();
     task_context.reset();
     return status;
 }

@@ -79,8 +79,17 @@ SlideEditorWindow::SlideEditorWindow(
     top->addWidget(m_title, 1);
     top->addWidget(make_button("Prev", "TButton"));
     top->addWidget(make_button("Next", "TButton"));
+    // Under Live Lock the table, Prev and Next only browse; this is the one control of the window that puts the
+    // selected slide on the audience's screen.
+    top->addWidget(make_button("Go to selected", "TButton"));
     top->addWidget(make_button("Save edit", "Accent.TButton"));
     body->addLayout(top);
+    m_status = new QLabel;
+    m_status->setObjectName("editor_status");
+    set_named_style(m_status, "Muted.TLabel");
+    // A long message must never widen the window or push its buttons.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    body->addWidget(m_status);
 
     auto* split = new QSplitter(Qt::Vertical);
     split->setObjectName("editor_pane");
@@ -152,7 +161,8 @@ SlideEditorWindow::SlideEditorWindow(
             const auto& [text, style] = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
             grid->addWidget(make_button(text, style), row, column);
         }
-    grid->addWidget(make_button("Delete current", "Danger.TButton"), 3, 0, 1, 3);
+    grid->addWidget(make_button("Cancel translation", "TButton"), 3, 0, 1, 3);
+    grid->addWidget(make_button("Delete current", "Danger.TButton"), 4, 0, 1, 3);
     for (int column = 0; column < 3; ++column)
         grid->setColumnStretch(column, 1);
     lower_layout->addLayout(grid);

@@ -28,6 +28,8 @@ public:
 
     QTreeWidget* tree() const { return m_tree; }
     QLabel* title_label() const { return m_title; }
+    // The editor's own status line: what the console refused or did for this window's last command.
+    QLabel* status_label() const { return m_status; }
     QPlainTextEdit* source_box() const { return m_source; }
     QPlainTextEdit* translation_box() const { return m_translation; }
     QPlainTextEdit* secondary_box() const { return m_secondary; }
@@ -44,6 +46,7 @@ public:
 private:
     QTreeWidget* m_tree = nullptr;
     QLabel* m_title = nullptr;
+    QLabel* m_status = nullptr;
     QPlainTextEdit* m_source = nullptr;
     QPlainTextEdit* m_translation = nullptr;
     QPlainTextEdit* m_secondary = nullptr;

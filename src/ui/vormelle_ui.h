@@ -140,6 +140,8 @@ public:
     // ----- Live Lock and preflight (console_preflight.cpp) ---------------------------------------------------------
     // Unlocking asks "Exit Live Lock" first; locking offers a preflight check, then the report when it finds issues.
     void toggle_live_lock();
+    // Before locking: when the frame outline shows, asks "Hide the frame outline for the show?" and hides it on Yes.
+    void offer_to_hide_frame_outline();
     // The check without locking: an information box when every slide fits, else the report.
     void run_preflight_now();
     // The modal report window; with the lock offer it has "Lock anyway" and a solved auto-fit offers to lock.
@@ -161,6 +163,11 @@ public:
     // job and returns at once; the translated slides appear through the tick.
     void translate_missing();
     void translate_missing_secondary();
+    // Slides > "Cancel translation" and the editor's button: the running job stops, its request in flight within
+    // about a second.
+    void cancel_translation_job();
+    // "Translation running: 12 / 40 slides" while a job runs, else empty.
+    std::string translation_job_line() const;
 
     // ----- Search and replace (console_search.cpp) ------------------------------------------------------------------
     // Opens the search window, or raises the one already open. Both of its callbacks repaint the console.
@@ -174,8 +181,16 @@ public:
     // The open editor; null while none is open.
     SlideEditorWindow* slide_editor() const;
     // A row selected by the operator: the editor's boxes are stored into the current slide, then the show goes to
-    // the row's slide (live navigation). The current row, or no row, does nothing.
+    // the row's slide (live navigation). The current row, or no row, does nothing. Under Live Lock the row is only
+    // browsed: the editor shows it and the show stays where it is.
     void on_editor_tree_select();
+    // The editor's "Prev" and "Next": live navigation in edit mode; under Live Lock they only move the editor's own
+    // selection (browsing), which leaves the audience's slide alone.
+    void editor_step(int step);
+    // "Go to selected": the one editor control that changes the live slide under Live Lock.
+    void editor_go_to_selected();
+    // The slide the editor shows: the browsed one under Live Lock, else the current slide.
+    std::size_t editor_shown_index() const;
     // Stores the editor's three boxes into the current slide; a failure is logged and, unless silent, shown.
     void commit_editor_current(bool silent = false);
     // Splits the current slide at the main window's original box's cursor.
@@ -314,6 +329,8 @@ private:
     // Once the window is shown and styled: widens the sidebar when its buttons need more than its width.
     void fit_sidebar();
     QWidget* build_header();
+    // Once the window's style applies: the header buttons' widths fixed to their widest labels.
+    void fix_header_button_widths();
     QWidget* build_center();
     void build_menubar();
     // A card: bordered frame, header with title and meta, body. Returns the body's layout.
@@ -371,7 +388,13 @@ private:
     QWidget* colour_field(const RgbColor& value);
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
+    // Which keys of a window the console takes: all its bindings (its own windows), only the show keys (dialogs
+    // that answer their own Return and Escape), or none (windows that are not the console's).
+    enum class KeyScope { none, show_keys, all };
+    KeyScope key_scope(QWidget* window) const;
     bool handle_key(QKeyEvent* event, QWidget* receiver);
+    // Next, previous, panic black, pause and resume; true when the key was used.
+    bool handle_show_key(QKeyEvent* event);
     // Runs a live action unless a typing widget has the focus; true when the key was used.
     bool live_shortcut(const std::function<void()>& action);
 
@@ -406,6 +429,8 @@ private:
     std::set<QWidget*> m_key_windows;
     QPointer<SearchReplaceWindow> m_search_window;
     QPointer<SlideEditorWindow> m_editor;
+    // The slide the editor browses under Live Lock; nothing while it follows the show.
+    std::optional<std::size_t> m_editor_browse;
     QPointer<SetupCenterWindow> m_setup_window;
     std::string m_setup_section;
     WebServerFields m_web_fields;

@@ -160,7 +160,9 @@ namespace {
         manager.select_backend("window");
         const OutputBackendStatus status = manager.get_status();
         EXPECT_EQ(status.backend_name, "none");
-        EXPECT_EQ(status.last_error, "Unknown output backend: window");
+        EXPECT_EQ(status.last_error, "No projection window: the console was started without one");
+        manager.select_backend("slides");
+        EXPECT_EQ(manager.last_error(), "Unknown output backend: slides") << "other names stay unknown";
         EXPECT_TRUE(status.error);
         EXPECT_NO_THROW(manager.send_state(ProjectionPacket {}));
         EXPECT_NO_THROW(manager.stop());

@@ -29,11 +29,14 @@ namespace {
     struct Recorded {
         std::vector<std::shared_ptr<ipc::MessagePipe>> pipes;
         std::vector<std::string> reasons;
+        // The window backend's running state, as the console reports it.
+        bool wanted = true;
 
         ProjectionSupervisor::Hooks hooks()
         {
             return { .restarted = [this](std::shared_ptr<ipc::MessagePipe> pipe) { pipes.push_back(std::move(pipe)); },
-                .gave_up = [this](const std::string& reason) { reasons.push_back(reason); } };
+                .gave_up = [this](const std::string& reason) { reasons.push_back(reason); },
+                .wanted = [this] { return wanted; } };
         }
     };
 
@@ -110,6 +113,39 @@ namespace {
         }
         EXPECT_TRUE(recorded.pipes.empty());
         EXPECT_TRUE(recorded.reasons.empty());
+    }
+
+    TEST(ProjectionSupervisor, AStoppedWindowBackendEndsTheWindowWithoutRestartsUntilItIsStartedAgain)
+    {
+        const ScratchDir dir;
+        // The stand-in ends as the real window does on the backend's quit.
+        const auto program = script(dir, "projection", "echo start >> \"$(dirname \"$0\")/starts\"; exec sleep 30");
+        const auto supervisor = ProjectionSupervisor::start(0, ProjectionWindow::full_screen, program);
+        Recorded recorded;
+        for (int attempt = 0; attempt < 100 && !std::filesystem::exists(dir / "starts"); ++attempt)
+            std::this_thread::sleep_for(50ms);
+        // Three stops and starts within a minute: each stop is asked for, so none counts as a failure.
+        for (int round = 0; round < 3; ++round) {
+            recorded.wanted = false;
+            ::kill(supervisor->pid(), SIGTERM);
+            check_until(*supervisor, recorded, [&] { return supervisor->pid() == -1; });
+            EXPECT_EQ(supervisor->pid(), -1) << "round " << round;
+            for (int i = 0; i < 5; ++i) {
+                supervisor->check(recorded.hooks());
+                std::this_thread::sleep_for(20ms);
+            }
+            EXPECT_EQ(recorded.pipes.size(), static_cast<std::size_t>(round)) << "no restart while stopped";
+
+            recorded.wanted = true;
+            check_until(
+                *supervisor, recorded, [&] { return recorded.pipes.size() == static_cast<std::size_t>(round + 1); });
+            ASSERT_EQ(recorded.pipes.size(), static_cast<std::size_t>(round + 1)) << "started again, round " << round;
+            EXPECT_EQ(recorded.pipes.back(), supervisor->pipe());
+            EXPECT_GT(supervisor->pid(), 0);
+        }
+        EXPECT_TRUE(recorded.reasons.empty());
+        EXPECT_FALSE(supervisor->gave_up());
+        supervisor->stop();
     }
 
 } // namespace

@@ -2,6 +2,7 @@
 // as an operator would, and the projection's pixels read back from the screen.
 
 #include "core/project/project_io.h"
+#include "support/osc_sender.h"
 #include "support/running_program.h"
 #include "support/scratch_dir.h"
 #include "support/shell_command.h"
@@ -523,6 +524,169 @@ namespace {
         ASSERT_TRUE(!box.empty() && xdotool("windowfocus --sync " + box + " key Escape"));
         ASSERT_TRUE(console.send_signal(SIGTERM));
         EXPECT_EQ(console.wait_for_exit(30s), 0);
+    }
+
+    // A show run during Live Lock, as an operator makes it: every window of the console opened in turn, the show
+    // stepped with the keys and blacked out in each, and the live slide moved by nothing else. The console logs
+    // every change of the live slide ("Live slide N / M"), so an unwanted jump shows as a wrong number.
+    class ConsoleLiveShow : public ConsoleEndToEnd {
+    protected:
+        // Waits for the next "Live slide" line; its number, or 0 when none came.
+        int next_live_slide(testing::RunningProgram& console)
+        {
+            while (const auto line = console.read_line(30s)) {
+                m_log += *line + "\n";
+                std::smatch number;
+                if (std::regex_search(*line, number, std::regex("Live slide (\\d+) / ")))
+                    return std::stoi(number[1].str());
+            }
+            return 0;
+        }
+
+        // Reads the log until `text`; false when it never came or when the live slide changed on the way.
+        bool expect_log_without_jump(testing::RunningProgram& console, const std::string& text)
+        {
+            while (const auto line = console.read_line(30s)) {
+                m_log += *line + "\n";
+                if (line->find("Live slide ") != std::string::npos)
+                    return false;
+                if (line->find(text) != std::string::npos)
+                    return true;
+            }
+            return false;
+        }
+
+        // Clicks a menu of the console's menu bar (the first one, then Right `menu` times) and picks its item
+        // number `item` (from 1, separators not counted).
+        bool pick_menu_item(const std::string& main_window, int menu, int item)
+        {
+            xdotool("windowraise " + main_window);
+            if (!xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"))
+                return false;
+            std::this_thread::sleep_for(1500ms);
+            std::string keys;
+            for (int step = 0; step < menu; ++step)
+                keys += " Right";
+            // The first menu opens on a click with no item active; one reached with Right opens with its first item
+            // active.
+            for (int step = menu == 0 ? 0 : 1; step < item; ++step)
+                keys += " Down";
+            return xdotool("key --delay 150" + keys + " Return");
+        }
+
+        // Pictures the projection until none of its pixels is lit at all (exact black), for ten seconds at most;
+        // the number of pixels that are not (0, 0, 0) last seen.
+        long non_black_pixels_of(const std::string& projection)
+        {
+            long lit = -1;
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            do {
+                xdotool("windowraise " + projection);
+                std::this_thread::sleep_for(500ms);
+                const WindowPicture picture = picture_of(projection);
+                if (picture.pixels.empty())
+                    continue;
+                lit = static_cast<long>(std::count_if(
+                    picture.pixels.begin(), picture.pixels.end(), [](std::uint32_t pixel) { return pixel != 0; }));
+                keep_picture(picture, "panic_black");
+            } while (lit != 0 && std::chrono::steady_clock::now() < deadline);
+            return lit;
+        }
+    };
+
+    TEST_F(ConsoleLiveShow, EveryConsoleWindowLeavesTheShowToTheShowControls)
+    {
+        const int osc_port = testing::free_udp_port();
+        fs::create_directories(m_dir / "config" / "vormelle");
+        // OSC takes the show into Live Lock (a desk may lock, never unlock); the show's background is navy.
+        nlohmann::ordered_json settings { { "osc_in_enabled", true }, { "osc_in_host", "127.0.0.1" },
+            { "osc_in_port", osc_port },
+            { "runtime_settings",
+                nlohmann::ordered_json { { "text_bg", nlohmann::ordered_json::array({ 0, 0, 128 }) } } } };
+        std::ofstream(m_dir / "config" / "vormelle" / "settings.json") << settings.dump(2);
+        std::vector<std::string> slides;
+        for (int number = 1; number <= 40; ++number)
+            slides.push_back("Replique " + std::to_string(number) + ".");
+        std::unique_ptr<testing::RunningProgram> console;
+        const std::string pid = start_with_recovered_show(console, slides);
+        ASSERT_FALSE(pid.empty()) << m_log;
+        const std::string projection = wait_for_window("--pid " + pid);
+        ASSERT_FALSE(projection.empty());
+        const std::string main_window = console_window();
+        ASSERT_FALSE(main_window.empty());
+
+        ASSERT_TRUE(testing::send_udp(osc_port, testing::osc_message("/vormelle/live_lock", "i", testing::osc_int(1))));
+        ASSERT_TRUE(wait_for_log(*console, "Live Lock enabled")) << m_log;
+
+        int live = 1;
+        // Right and b in the window the operator has in front of them, then r there too: the show steps once and
+        // blacks out, and resumes.
+        const auto step_in = [&](const std::string& window, const std::string& what) {
+            ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key Right")) << what;
+            EXPECT_EQ(next_live_slide(*console), live + 1) << what << "\n" << m_log;
+            ++live;
+            ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key b")) << what;
+            EXPECT_TRUE(expect_log_without_jump(*console, "Panic black requested")) << what << "\n" << m_log;
+            ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key r")) << what;
+            EXPECT_TRUE(expect_log_without_jump(*console, "Output resumed")) << what << "\n" << m_log;
+        };
+
+        struct ConsoleWindow {
+            const char* title;
+            int menu; // File 0, Setup 1, Slides 2, Output 3, Tools 4, Help 5
+            int item;
+        };
+        for (const ConsoleWindow& opened :
+            { ConsoleWindow { "Project diagnostics", 4, 3 }, ConsoleWindow { "Live log / diagnostics", 4, 4 },
+                ConsoleWindow { "Keyboard shortcuts", 5, 1 }, ConsoleWindow { "Setup Center", 1, 1 },
+                ConsoleWindow { "Search / Replace", 4, 1 }, ConsoleWindow { "Slide / translation editor", 2, 1 } }) {
+            ASSERT_TRUE(pick_menu_item(main_window, opened.menu, opened.item)) << opened.title;
+            const std::string window = wait_for_window("--name '" + std::string(opened.title) + "'");
+            ASSERT_FALSE(window.empty()) << opened.title << "\n" << m_log;
+            // The search window opens with the keys in its search field, where they type: there the console beside
+            // it drives the show.
+            if (std::string(opened.title) != "Search / Replace")
+                step_in(window, opened.title);
+            // The console's own keys while the window stays open.
+            step_in(main_window, std::string("console beside ") + opened.title);
+            if (std::string(opened.title) == "Slide / translation editor") {
+                // A click on a row of the table and the keys that jump in it: the editor browses, the show stays.
+                ASSERT_TRUE(
+                    xdotool("windowfocus --sync " + window + " mousemove --window " + window + " 300 160 click 1"));
+                ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key --delay 200 End Home Next End"));
+                // In the Original box too (a click there under the lock leaves the keys to the table).
+                ASSERT_TRUE(
+                    xdotool("windowfocus --sync " + window + " mousemove --window " + window + " 200 560 click 1"));
+                ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key --delay 200 End Next Home"));
+                step_in(window, "editor after End, Home and Page Down");
+            }
+            request_window_close(window);
+            std::this_thread::sleep_for(500ms);
+        }
+
+        // The projection window's presenter keys.
+        ASSERT_TRUE(xdotool("windowfocus --sync " + projection + " key Next"));
+        EXPECT_EQ(next_live_slide(*console), ++live) << m_log;
+        ASSERT_TRUE(xdotool("windowfocus --sync " + projection + " key space"));
+        EXPECT_EQ(next_live_slide(*console), ++live) << m_log;
+        ASSERT_TRUE(xdotool("windowfocus --sync " + projection + " key Prior"));
+        EXPECT_EQ(next_live_slide(*console), --live) << m_log;
+
+        // PANIC BLACK with a navy background: the projection shows nothing but (0, 0, 0).
+        ASSERT_TRUE(xdotool("windowfocus --sync " + projection + " key b"));
+        ASSERT_TRUE(expect_log_without_jump(*console, "Panic black requested")) << m_log;
+        EXPECT_EQ(non_black_pixels_of(projection), 0) << "panic black with a navy background is black";
+
+        // Exit during Live Lock asks, even with the show saved; No keeps the console and the show.
+        request_window_close(main_window);
+        const std::string question = wait_for_window("--name 'Live show'");
+        ASSERT_FALSE(question.empty()) << m_log;
+        ASSERT_TRUE(xdotool("windowfocus --sync " + question + " key Escape"));
+        std::this_thread::sleep_for(1s);
+        EXPECT_FALSE(console_window().empty()) << "the console stays";
+        EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the projection stays";
+        ASSERT_TRUE(console->send_signal(SIGTERM));
+        EXPECT_EQ(console->wait_for_exit(30s), 0) << "a termination signal asks nothing";
     }
 
 } // namespace

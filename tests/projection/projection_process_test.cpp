@@ -237,6 +237,81 @@ namespace {
         EXPECT_TRUE(m_child.process->running());
     }
 
+    TEST_F(ProjectionProcess, PresenterKeysStepTheShowAndBAsksForPanicBlack)
+    {
+        focus();
+        struct Case {
+            const char* key;
+            const char* message;
+        };
+        // What presenter clickers send besides the arrows, and the console's B.
+        for (const Case& step :
+            { Case { "Down", "NEXT_SLIDE" }, Case { "Next", "NEXT_SLIDE" }, Case { "space", "NEXT_SLIDE" },
+                Case { "Up", "PREV_SLIDE" }, Case { "Prior", "PREV_SLIDE" }, Case { "b", "PANIC_BLACK" } }) {
+            xdotool(std::string("key ") + step.key);
+            EXPECT_EQ(next_message(), Message(step.message)) << step.key;
+        }
+        // Other keys do nothing: the Right after them is the next message.
+        xdotool("key Home End p r Return");
+        xdotool("key Right");
+        EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
+    }
+
+    // Pixels of the window that are not exactly black (0, 0, 0), every second pixel; -1 when it cannot be read.
+    long non_black_pixels(unsigned long window_id)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return -1;
+        XWindowAttributes attributes {};
+        long counted = -1;
+        if (XGetWindowAttributes(display, window_id, &attributes)) {
+            if (XImage* image = XGetImage(display, window_id, 0, 0, static_cast<unsigned>(attributes.width),
+                    static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap)) {
+                counted = 0;
+                for (int y = 0; y < attributes.height; y += 2)
+                    for (int x = 0; x < attributes.width; x += 2)
+                        counted += (XGetPixel(image, x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+                XDestroyImage(image);
+            }
+        }
+        XCloseDisplay(display);
+        return counted;
+    }
+
+    TEST_F(ProjectionProcess, PanicBlackIsBlackWhateverTheBackgroundAndBlackoutKeepsIt)
+    {
+        xdotool("windowraise " + std::to_string(m_window));
+        const long sampled = static_cast<long>((m_width + 1) / 2) * ((m_height + 1) / 2);
+        const auto non_black_when = [this](const std::function<bool(long)>& condition) {
+            long counted = non_black_pixels(m_window);
+            for (int attempt = 0; attempt < 100 && !condition(counted); ++attempt) {
+                std::this_thread::sleep_for(200ms);
+                counted = non_black_pixels(m_window);
+            }
+            return counted;
+        };
+        const auto packet = [](const char* state) {
+            return Message { { "type", "projection_state" },
+                { "packet",
+                    Message { { "composed_text", "Bonjour" }, { "output_state", state },
+                        { "blackout", std::string(state) == "blackout" },
+                        { "panic_black", std::string(state) == "panic_black" },
+                        { "style", Message { { "bg", "#000080" } } } } } };
+        };
+        // A navy background (a lit scrim on stage): blackout keeps it, as the show's look asks.
+        m_child.pipe->send_all(
+            { Message("SHOW_FRAME"), packet("blackout"), Message { { "OUTPUT_STATE", "blackout" } }, Message("") });
+        EXPECT_GT(non_black_when([sampled](long counted) { return counted > sampled * 9 / 10; }), sampled * 9 / 10)
+            << "blackout: the navy background stays";
+        // Panic black: only (0, 0, 0), neither the background nor the frame.
+        m_child.pipe->send_all({ packet("panic_black"), Message { { "OUTPUT_STATE", "panic_black" } }, Message("") });
+        EXPECT_EQ(non_black_when([](long counted) { return counted == 0; }), 0) << "panic black draws only black";
+        // Back on air, the navy background returns.
+        m_child.pipe->send_all({ packet("normal"), Message { { "OUTPUT_STATE", "normal" } }, Message("Bonjour") });
+        EXPECT_GT(non_black_when([sampled](long counted) { return counted > sampled / 2; }), sampled / 2);
+    }
+
     TEST_F(ProjectionProcess, BlackoutAndPanicBlackLightNothingNotEvenTheFrame)
     {
         xdotool("windowraise " + std::to_string(m_window));

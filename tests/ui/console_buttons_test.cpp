@@ -87,6 +87,8 @@ namespace {
         open_console();
         load(kShow);
         controller->update_current_texts("Edited", "", "");
+        // The outline shows (the default): hide it for the show, then lock without checking.
+        dialogs->yes_no = { true };
         dialogs->yes_no_cancel = { ui::Answer::no };
         QTest::mouseClick(console->button("LIVE LOCK"), Qt::LeftButton);
         ASSERT_TRUE(controller->is_live_locked());

@@ -97,6 +97,42 @@ namespace {
         }
     }
 
+    TEST_F(ConsoleCloseTest, ExitDuringLiveLockAsksFirstEvenWhenSaved)
+    {
+        struct Case {
+            const char* name;
+            bool unsaved;
+            bool exit_answer;
+            bool closes;
+        };
+        for (const Case& c : { Case { "saved, stay", false, false, false }, Case { "saved, exit", false, true, true },
+                 Case { "unsaved, stay", true, false, false } }) {
+            open_console();
+            load({ "One", "Two" });
+            controller->set_live_lock(true);
+            if (c.unsaved)
+                controller->mark_unsaved();
+            dialogs->yes_no = { c.exit_answer };
+            EXPECT_EQ(console->close(), c.closes) << c.name;
+            ASSERT_FALSE(dialogs->shown.empty()) << c.name;
+            EXPECT_EQ(dialogs->shown.front().text, "The show is live. Exit anyway?") << c.name;
+            EXPECT_EQ(dialogs->shown.size(), 1u) << c.name << ": nothing else is asked after No";
+            EXPECT_EQ(close_actions, c.closes ? 1 : 0) << c.name;
+            close_actions = 0;
+            console.reset();
+        }
+    }
+
+    TEST_F(ConsoleCloseTest, ATerminationSignalDuringLiveLockClosesWithoutAQuestion)
+    {
+        open_console();
+        load({ "One", "Two" });
+        controller->set_live_lock(true);
+        console->close_on_signal("SIGTERM");
+        EXPECT_TRUE(dialogs->shown.empty());
+        EXPECT_EQ(close_actions, 1);
+    }
+
     TEST_F(ConsoleCloseTest, AFailingCloseActionIsLoggedAndTheWindowStillCloses)
     {
         auto scripted = std::make_unique<ScriptedDialogs>();

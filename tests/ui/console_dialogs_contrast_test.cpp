@@ -95,12 +95,25 @@ namespace {
             watcher.setInterval(30);
             // Guarded: two dialogs built one after the other on the same stack frame share an address, so a raw
             // pointer would take the second for the first and never answer it.
-            QPointer<QWidget> last;
+            std::vector<QPointer<QWidget>> answered;
+            const auto seen = [&answered](QWidget* widget) {
+                return std::any_of(answered.begin(), answered.end(),
+                    [widget](const QPointer<QWidget>& known) { return known == widget; });
+            };
             QObject::connect(&watcher, &QTimer::timeout, [&] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                if (dialog == nullptr || dialog == last || !dialog->isVisible() || expected.empty())
+                if (expected.empty())
                     return;
-                last = dialog;
+                // A question is modal; a report window or a message box is not, so the show goes on behind it.
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || seen(dialog))
+                    for (QWidget* widget : QApplication::topLevelWidgets())
+                        if (qobject_cast<QDialog*>(widget) && widget->isVisible() && !seen(widget)) {
+                            dialog = widget;
+                            break;
+                        }
+                if (dialog == nullptr || seen(dialog) || !dialog->isVisible())
+                    return;
+                answered.emplace_back(dialog);
                 Expected step = std::move(expected.front());
                 expected.pop_front();
                 // Let the dialog lay itself out and paint before it is pictured.
@@ -118,6 +131,10 @@ namespace {
             });
             watcher.start();
             command();
+            // A message box that asks nothing does not hold the command: it is answered after the command returned.
+            for (int waited = 0; !expected.empty() && waited < 5000; waited += 10)
+                QTest::qWait(10);
+            QTest::qWait(200);
             watcher.stop();
             EXPECT_TRUE(expected.empty()) << "a dialog did not open: " << expected.front().title.toStdString();
             EXPECT_FALSE(checked.empty());
@@ -236,7 +253,8 @@ namespace {
         run_with_dialogs([this] { console->run_preflight_now(); }, { { "Preflight report", close_window() } });
         run_with_dialogs([this] { console->toggle_live_lock(); }, { { "Exit Live Lock", press(QMessageBox::Yes) } });
         run_with_dialogs([this] { console->toggle_live_lock(); },
-            { { "Preflight before Live Lock", press(QMessageBox::Yes) }, { "Preflight report", close_window() } });
+            { { "Frame outline", press(QMessageBox::Yes) }, { "Preflight before Live Lock", press(QMessageBox::Yes) },
+                { "Preflight report", close_window() } });
         run_with_dialogs(
             [this] { console->open_project_diagnostics(); }, { { "Project diagnostics", close_window() } });
         run_with_dialogs([this] { console->show_log_window(); }, { { "Live log / diagnostics", close_window() } });

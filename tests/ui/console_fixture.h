@@ -80,7 +80,7 @@ public:
     }
     // Shows the window without a nested event loop and hands it to the next queued handler, which acts as the
     // operator would (clicks, double-clicks); a window the handler left open is closed as by its Close button.
-    void run_modal(QDialog& window) override
+    void run_window(QDialog& window) override
     {
         record("window", window.windowTitle(), {});
         window.show();

@@ -1,4 +1,5 @@
 #include "console_fixture.h"
+#include "show/show_output.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,13 +72,42 @@ namespace {
             EXPECT_TRUE(console->typing_focus());
             box->moveCursor(QTextCursor::End);
             for (const Qt::Key key : { Qt::Key_Right, Qt::Key_Down, Qt::Key_Space, Qt::Key_Left, Qt::Key_Up, Qt::Key_B,
-                     Qt::Key_P, Qt::Key_R, Qt::Key_Escape, Qt::Key_Delete })
+                     Qt::Key_P, Qt::Key_R, Qt::Key_Delete })
                 press(key);
             EXPECT_EQ(controller->current_index(), 2u);
             EXPECT_EQ(controller->output_state(), OutputState::normal);
             EXPECT_EQ(controller->slide_count(), kFiveSlideShow.size());
             EXPECT_TRUE(box->toPlainText().contains("bpr")) << box->toPlainText().toStdString();
             EXPECT_TRUE(dialogs->shown.empty()) << "Delete asked nothing";
+        }
+    }
+
+    // Which slide each send projected, in order.
+    class RecordingOutput final : public ShowOutput {
+    public:
+        void send_current(ShowController& controller) override { sent.push_back(controller.current_index()); }
+        std::vector<std::size_t> sent;
+    };
+
+    TEST_F(ConsoleKeysTest, EscapeLeavesATextBoxThenTheShowKeysActAgain)
+    {
+        open_console();
+        for (QPlainTextEdit* box : { console->source_box(), console->translation_box(), console->secondary_box() }) {
+            load(kFiveSlideShow, 2);
+            auto output = std::make_shared<RecordingOutput>();
+            controller->set_output(output);
+            focus(box);
+            box->moveCursor(QTextCursor::End);
+            press(Qt::Key_X);
+            const QString typed = box->toPlainText();
+            press(Qt::Key_Escape);
+            EXPECT_FALSE(console->typing_focus()) << "Escape left the box";
+            EXPECT_EQ(box->toPlainText(), typed) << "the box keeps what was typed";
+            EXPECT_TRUE(output->sent.empty()) << "the first Escape sends nothing";
+            press(Qt::Key_Escape);
+            EXPECT_EQ(output->sent, (std::vector<std::size_t> { 2 })) << "the second sends the current slide";
+            press(Qt::Key_Right);
+            EXPECT_EQ(controller->current_index(), 3u) << "the arrows step the show again";
         }
     }
 

@@ -49,6 +49,8 @@ namespace {
         {
             ConsoleFixture::SetUp();
             open_console();
+            // Placed and hidden, as before a show: locking asks nothing about the outline.
+            controller->toggle_projection_frame(false);
         }
         int effective_size(int slide) { return controller->get_effective_font_size(slide); }
     };
@@ -122,14 +124,15 @@ namespace {
             EXPECT_EQ(window.windowTitle(), "Preflight report");
             EXPECT_EQ(window.size(), QSize(820, 520));
             EXPECT_EQ(window.minimumSize(), QSize(680, 420));
-            EXPECT_TRUE(window.isModal());
+            EXPECT_FALSE(window.isModal()) << "the show goes on behind the report";
             std::vector<std::pair<std::string, std::string>> labels;
             for (auto* label : window.findChildren<QLabel*>())
                 labels.emplace_back(label->text().toStdString(), ui::named_style(label).toStdString());
             EXPECT_EQ(labels,
                 (std::vector<std::pair<std::string, std::string>> { { "Preflight report", "Title.TLabel" },
                     { "2 issue(s) found over 4 checked slides.", "Muted.TLabel" },
-                    { "Double-click a row to inspect the slide. Auto-fit only changes the offset of listed slides.",
+                    { "Double-click a row to go to the slide (under Live Lock: select it, then Go to selected). "
+                      "Auto-fit only changes the offset of listed slides.",
                         "Muted.TLabel" } }));
             QTreeWidget* table = report_window(window).table();
             const QStringList headings { "Slide", "Size", "Stable ID", "Problem" };
@@ -173,6 +176,8 @@ namespace {
             QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
             QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
             QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre);
+            EXPECT_EQ(controller->current_index(), 0u) << "during a show a double-click only selects";
+            footer(window, "Go to selected")->click();
             EXPECT_EQ(controller->current_index(), 4u);
             EXPECT_EQ(controller->projected_text(), unbreakable) << "sent to the projection";
             EXPECT_EQ(console->slide_title_label()->text(), "Slide 5 / 5") << "the console repainted";
@@ -181,6 +186,12 @@ namespace {
             table->setCurrentItem(table->topLevelItem(0));
             footer(window, "Go to selected")->click();
             EXPECT_EQ(controller->current_index(), 2u);
+
+            // In edit mode a double-click goes there at once.
+            controller->set_live_lock(false);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+            EXPECT_EQ(controller->current_index(), 4u) << "edit mode";
+            controller->set_live_lock(true);
         });
         console->run_preflight_now();
         EXPECT_TRUE(controller->is_live_locked());
@@ -230,6 +241,29 @@ namespace {
             << "no Live Lock question";
         EXPECT_GT(console->refresh_count(), refreshes);
         EXPECT_TRUE(controller->get_last_preflight_report()->ok());
+    }
+
+    // Under Live Lock the controller refuses auto-fit: the console says so and keeps the report open, instead of
+    // "No impacted slide needed changes." and the same report again.
+    TEST_F(ConsoleLiveLockTest, AutoFitRefusedUnderLiveLockSaysSoAndKeepsTheReport)
+    {
+        load({ "One", fits_smaller });
+        controller->set_live_lock(true);
+        bool stayed_open = false;
+        dialogs->windows.push_back([&](QDialog& window) {
+            footer(window, "Auto-fit impacted")->click();
+            stayed_open = window.isVisible();
+            footer(window, "Close")->click();
+        });
+        console->run_preflight_now();
+        EXPECT_TRUE(stayed_open);
+        ASSERT_EQ(dialogs->titles(), (std::vector<std::string> { "Preflight report", "Auto-fit" }));
+        EXPECT_EQ(dialogs->shown[1].kind, "warning");
+        EXPECT_TRUE(dialogs->shown[1].text.starts_with("Auto-fit was refused: Auto-fit overflowing slides blocked"))
+            << dialogs->shown[1].text;
+        EXPECT_NE(dialogs->shown[1].text.find("Unlock, auto-fit, then lock again."), std::string::npos);
+        EXPECT_EQ(controller->get_slide_font_size_offset(1), 0);
+        EXPECT_TRUE(controller->is_live_locked());
     }
 
     TEST_F(ConsoleLiveLockTest, AutoFitLeavingIssuesOpensAFreshReportOfTheRest)
@@ -295,6 +329,35 @@ namespace {
         console->toggle_live_lock();
         EXPECT_FALSE(controller->is_live_locked());
         EXPECT_EQ(controller->get_slide_font_size_offset(0), 0);
+    }
+
+    TEST_F(ConsoleLiveLockTest, LockingWithTheFrameOutlineShownOffersToHideIt)
+    {
+        struct Case {
+            const char* name;
+            bool hide;
+        };
+        for (const Case& c : { Case { "Yes hides it", true }, Case { "No keeps it", false } }) {
+            load({ "One", "Two" });
+            controller->set_live_lock(false);
+            controller->toggle_projection_frame(true);
+            dialogs->shown.clear();
+            dialogs->yes_no = { c.hide };
+            dialogs->yes_no_cancel = { ui::Answer::no };
+            console->toggle_live_lock();
+            EXPECT_TRUE(controller->is_live_locked()) << c.name;
+            EXPECT_EQ(controller->settings().show_frame, !c.hide) << c.name;
+            ASSERT_EQ(dialogs->titles(), (std::vector<std::string> { "Frame outline", "Preflight before Live Lock" }))
+                << c.name;
+            EXPECT_EQ(dialogs->shown[0].text, "Hide the frame outline for the show?");
+        }
+        // Hidden already: nothing is asked about it.
+        controller->set_live_lock(false);
+        controller->toggle_projection_frame(false);
+        dialogs->shown.clear();
+        dialogs->yes_no_cancel = { ui::Answer::no };
+        console->toggle_live_lock();
+        EXPECT_EQ(dialogs->titles(), (std::vector<std::string> { "Preflight before Live Lock" }));
     }
 
 } // namespace

@@ -102,6 +102,90 @@ namespace {
         EXPECT_FALSE(controller->show().record(0)->translation_2.empty());
     }
 
+    // The Slides menu's item with this text; null when there is none.
+    QAction* slides_menu_item(ui::VormelleUI& console, const QString& text)
+    {
+        for (QAction* menu : console.menuBar()->actions())
+            if (menu->text() == "Slides")
+                for (QAction* item : menu->menu()->actions())
+                    if (item->text() == text)
+                        return item;
+        return nullptr;
+    }
+
+    // A service that answers only after a minute: the request of a job is in flight for as long as a test needs.
+    FakeReply slow_answer(const ReceivedRequest&) { return FakeReply { .delay = std::chrono::minutes(1) }; }
+
+    TEST_F(ConsoleTranslationTest, TheRunningJobShowsItsProgressAndTheOperatorCancelsIt)
+    {
+        struct Case {
+            const char* name;
+            std::function<void(ui::VormelleUI&)> cancel;
+        };
+        const Case cases[] = {
+            { "Slides menu",
+                [](ui::VormelleUI& console) { slides_menu_item(console, "Cancel translation")->trigger(); } },
+            { "editor",
+                [](ui::VormelleUI& console) { console.open_slide_editor()->button("Cancel translation")->click(); } },
+        };
+        open_console();
+        for (const Case& c : cases) {
+            // A server of its own for each case: the fake serves one connection at a time, and the abandoned one
+            // keeps it busy.
+            FakeTranslationServer slow;
+            slow.set_responder(slow_answer);
+            controller->set_translation_client_factory([&slow](const std::string& source, const std::string& target) {
+                TranslationServiceConfig config;
+                config.base_url = slow.url();
+                config.api_key = "console-test-key";
+                return make_translation_client(config, source, target);
+            });
+            auto& server = slow;
+            load({ "Bonsoir", "Merci", "Adieu" });
+            const std::size_t before = server.request_count();
+            console->translate_missing();
+            ASSERT_TRUE(wait_for([&] { return server.request_count() > before; })) << c.name;
+            console->refresh_all();
+            EXPECT_EQ(console->translation_job_line(), "Translation running: 1 / 3 slides") << c.name;
+            const auto started = std::chrono::steady_clock::now();
+            c.cancel(*console);
+            EXPECT_EQ(console->status_label()->text(), "Translation cancelled") << c.name;
+            controller->wait_for_translation();
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
+                << c.name << ": the request in flight was abandoned";
+            EXPECT_FALSE(controller->is_translating_active()) << c.name;
+            EXPECT_EQ(controller->show().record(0)->translation_1, "") << c.name << ": nothing written";
+            EXPECT_EQ(server.request_count(), before + 1) << c.name << ": no request after the cancel";
+            EXPECT_EQ(console->translation_job_line(), "") << c.name;
+        }
+    }
+
+    TEST_F(ConsoleTranslationTest, ClosingDuringARequestCancelsTheJobWithinTwoSeconds)
+    {
+        open_console();
+        server.set_responder(slow_answer);
+        load({ "Bonsoir", "Merci" });
+        console->translate_missing();
+        ASSERT_TRUE(wait_for([&] { return server.request_count() > 0; }));
+        ASSERT_TRUE(controller->is_translating_active());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(console->close());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_FALSE(controller->is_translating_active()) << "the worker is gone before the console";
+        EXPECT_EQ(close_actions, 1);
+        // The window goes with its dispatcher's context; nothing posted later may reach it.
+        console.reset();
+        QApplication::processEvents();
+        EXPECT_EQ(server.request_count(), 1u);
+    }
+
+    TEST(ConsoleTextTranslation, TheJobLineSaysHowFarItIsOrThatItStops)
+    {
+        EXPECT_EQ(ui::translation_job_text(0, 12, false), "Translation running: 0 / 12 slides");
+        EXPECT_EQ(ui::translation_job_text(20, 12, false), "Translation running: 12 / 12 slides");
+        EXPECT_EQ(ui::translation_job_text(3, 12, true), "Translation stopping...");
+    }
+
     TEST(ConsoleTextTranslation, ThousandsAreGroupedWithCommas)
     {
         EXPECT_EQ(ui::group_thousands(0), "0");

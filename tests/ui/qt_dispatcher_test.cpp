@@ -42,5 +42,20 @@ namespace {
         EXPECT_EQ(runs, 1) << "a task queued for a context that is gone is dropped";
     }
 
+    TEST(QtDispatcher, APostAfterTheContextIsGoneIsDroppedWithoutTouchingIt)
+    {
+        testing::qt_application();
+        int runs = 0;
+        auto context = std::make_unique<QObject>();
+        QtDispatcher dispatcher(context.get());
+        context.reset();
+        // As a translation worker that outlived the console would: from another thread, after the window went.
+        std::thread poster([&] { dispatcher.post([&] { ++runs; }); });
+        poster.join();
+        dispatcher.post([&] { ++runs; });
+        QApplication::processEvents();
+        EXPECT_EQ(runs, 0);
+    }
+
 } // namespace
 } // namespace vormelle::ui

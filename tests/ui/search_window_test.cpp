@@ -378,3 +378,5 @@ namespace {
 
 } // namespace
 } // namespace vormelle::testing
+        EXPECT_EQ(controller->current_index(), 0u) << "during a show a double-click only selects the result";
+        window->go_to_selected(); // the "Go to slide" button

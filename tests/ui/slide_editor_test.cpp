@@ -166,8 +166,86 @@ namespace {
         editor.button("Add slide")->click();
         editor.button("Save current slide")->click();
         EXPECT_EQ(controller->slide_count(), 2u);
-        click_row(editor, 1);
-        EXPECT_EQ(controller->current_index(), 1u) << "selecting a row is live navigation, allowed under the lock";
+    }
+
+    TEST_F(SlideEditorTest, UnderLiveLockRowsAndTheEditorsPrevNextOnlyBrowse)
+    {
+        open_console();
+        load({ "One", "Two", "Three", "Four", "Five" }, 1);
+        ui::SlideEditorWindow& editor = open_editor();
+        controller->set_live_lock(true);
+        console->refresh_all();
+        auto output = std::make_shared<RecordingOutput>();
+        controller->set_output(output);
+
+        click_row(editor, 3);
+        EXPECT_EQ(controller->current_index(), 1u) << "a click on a row leaves the live slide alone";
+        EXPECT_EQ(editor.source_box()->toPlainText(), "Four") << "the browsed row is shown";
+        EXPECT_EQ(editor.tree()->currentItem(), editor.tree()->topLevelItem(3));
+        EXPECT_NE(editor.title_label()->text().indexOf("browsing 4"), -1) << editor.title_label()->text().toStdString();
+
+        editor.button("Next")->click();
+        EXPECT_EQ(editor.source_box()->toPlainText(), "Five");
+        editor.button("Next")->click();
+        EXPECT_EQ(editor.source_box()->toPlainText(), "Five") << "browsing stops at the last slide";
+        for (int step = 0; step < 6; ++step)
+            editor.button("Prev")->click();
+        EXPECT_EQ(editor.source_box()->toPlainText(), "One");
+        EXPECT_TRUE(output->sent.empty()) << "browsing sends nothing";
+        EXPECT_EQ(controller->current_index(), 1u);
+
+        // A tick or a repaint keeps the browsed row; the show's own navigation moves the live slide only.
+        console->next_slide();
+        EXPECT_EQ(controller->current_index(), 2u);
+        EXPECT_EQ(editor.source_box()->toPlainText(), "One");
+
+        editor.button("Go to selected")->click();
+        EXPECT_EQ(controller->current_index(), 0u);
+        EXPECT_EQ(output->sent.back(), 0u);
+        EXPECT_EQ(console->status_label()->text().indexOf("blocked"), -1)
+            << "nothing was refused: " << console->status_label()->text().toStdString();
+
+        controller->set_live_lock(false);
+        console->refresh_all();
+        EXPECT_EQ(editor.source_box()->toPlainText(), "One") << "out of Live Lock the editor follows the show";
+        console->next_slide();
+        EXPECT_EQ(editor.source_box()->toPlainText(), "Two");
+    }
+
+    TEST_F(SlideEditorTest, UnderLiveLockTheKeysOfItsBoxesAndTableNeverMoveTheShow)
+    {
+        open_console();
+        load({ "One", "Two", "Three", "Four", "Five", "Six" }, 2);
+        ui::SlideEditorWindow& editor = open_editor();
+        controller->set_live_lock(true);
+        console->refresh_all();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        // The operator clicks into the Original box: it is read-only, and its keys are its own.
+        QTest::mouseClick(editor.source_box()->viewport(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), editor.source_box());
+        for (const Qt::Key key : { Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Down }) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            EXPECT_EQ(controller->current_index(), 2u) << "key " << key << " in the box";
+        }
+        EXPECT_EQ(editor.source_box()->toPlainText(), "Three") << "read-only";
+
+        // In the table End and Home only browse.
+        editor.tree()->setFocus(Qt::OtherFocusReason);
+        struct Case {
+            Qt::Key key;
+            const char* shown;
+        };
+        for (const Case& step : { Case { Qt::Key_End, "Six" }, Case { Qt::Key_Home, "One" } }) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            EXPECT_EQ(controller->current_index(), 2u) << "key " << step.key;
+            EXPECT_EQ(editor.source_box()->toPlainText(), step.shown) << "key " << step.key;
+        }
+        // Escape leaves the box; the show keys then drive the show from the editor.
+        QTest::mouseClick(editor.source_box()->viewport(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(console->typing_focus());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &editor, Qt::Key_Right);
+        EXPECT_EQ(controller->current_index(), 3u);
     }
 
     TEST_F(SlideEditorTest, EmptyShowShowsTheBareTitleAndCommitsNothing)

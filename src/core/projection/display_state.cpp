@@ -333,6 +333,7 @@ namespace {
             }
             const auto& value = found->get_ref<const std::string&>();
             state.dark = value == "blackout" || value == "panic_black";
+            state.panic = value == "panic_black";
             return accepted_if(true);
         }
         if (const auto found = message.find("LIVE_LOCK"); found != message.end()) {
@@ -378,9 +379,10 @@ bool apply_projection_packet(DisplayState& state, const PipeMessage& packet)
         projection_log()->debug("Projection state without a packet map ignored");
         return false;
     }
-    const bool dark = message_truth(packet.value("blackout", PipeMessage()))
-        || message_truth(packet.value("panic_black", PipeMessage()));
+    const bool panic = message_truth(packet.value("panic_black", PipeMessage()));
+    const bool dark = panic || message_truth(packet.value("blackout", PipeMessage()));
     state.dark = dark;
+    state.panic = panic;
     const auto composed = packet.find("composed_text");
     state.text = (dark || composed == packet.end() || !composed->is_string()) ? "" : composed->get<std::string>();
     const auto role = packet.find("text_role");

@@ -43,6 +43,9 @@ struct DisplayState {
     // The output is blacked out or in panic black: nothing but the background is drawn, not even the frame
     // outline, so the audience sees no lit shape. Set by the output-state message and by packets.
     bool dark = false;
+    // Panic black: the whole picture black (0, 0, 0), whatever the background colour, so a panic darkens the stage
+    // even where the show's background is lit (a blackout keeps the background colour).
+    bool panic = false;
 
     bool operator==(const DisplayState&) const = default;
 };
