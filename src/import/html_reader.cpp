@@ -14,8 +14,13 @@ namespace vormelle::document_import {
 
 namespace {
 
-    constexpr std::array<std::string_view, 9> kBlockTags
-        = { "p", "h1", "h2", "h3", "h4", "li", "div", "article", "section" };
+    // Blocks as a browser lays them out: a quoted block under a bold name or a list entry begins a line of its
+    // own, so a speaker set apart from the speech ("<b>NAME</b><blockquote>") is never glued to it.
+    constexpr std::array<std::string_view, 18> kBlockTags = { "p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "div",
+        "article", "section", "blockquote", "ul", "ol", "dl", "dt", "dd", "pre" };
+    // Each row and each cell of a table begins a line, without the blank line between blocks: a table is one
+    // stretch of the play, its cells the lines a word processor would give them.
+    constexpr std::array<std::string_view, 4> kTableLineTags = { "table", "td", "th", "caption" };
 
     bool is_block_tag(std::string_view name)
     {
@@ -26,11 +31,20 @@ namespace {
         return false;
     }
 
+    bool starts_table_line(std::string_view name)
+    {
+        for (const std::string_view tag : kTableLineTags) {
+            if (name == tag)
+                return true;
+        }
+        return false;
+    }
+
     class HtmlTextExtractor : public HtmlTokenHandler {
     public:
         void start_tag(std::string_view name) override
         {
-            if (is_block_tag(name))
+            if (is_block_tag(name) || starts_table_line(name))
                 m_chunks.append("\n", m_emphasis);
             if (name == "br") {
                 m_chunks.append("\n", m_emphasis);
@@ -49,7 +63,7 @@ namespace {
                 m_emphasis = m_saved.back();
                 m_saved.pop_back();
             }
-            if (is_block_tag(name))
+            if (is_block_tag(name) || name == "table")
                 m_chunks.append("\n", m_emphasis);
         }
 

@@ -82,8 +82,9 @@ namespace {
                                   "Two\nThree\n\n"
                                   "Café crème — naïve &lt; éé— – © 2024 ¬it; &x &unknown; &\n\n"
                                   "first item\n\n"
-                                  "second item\n"
-                                  "ROMEOa Montague\n"
+                                  "second item\n\n"
+                                  // The table's cells on lines of their own, no longer glued.
+                                  "ROMEO\na Montague\n\n"
                                   "The site now.\n"
                                   "After self-closing";
 

@@ -26,7 +26,17 @@ namespace {
             { "whole line", "<p><i>Exit.</i></p>", "*Exit.*" },
             { "headings, list items, divisions", "<h1>T</h1><ul><li>a</li><li>b</li></ul><div>c</div>",
                 "T\n\na\n\nb\n\nc" },
-            { "h5 is not a block", "a<h5>b</h5>c", "abc" },
+            { "h5 and h6 are blocks", "a<h5>b</h5><h6>c</h6>", "a\nb\n\nc" },
+            // A bold name over a quoted block, as a common web edition sets speeches.
+            { "bold name then blockquote", "<b>BERNARDO</b></a>\n<blockquote>\nWho's there?<br>\n</blockquote>",
+                "**BERNARDO**\nWho's there?" },
+            // Each cell of a table on a line of its own, never glued to its neighbour.
+            { "table cells",
+                "<table><tr><th>Role</th><th>Text</th></tr><tr><td>Orsino</td><td>Duke of Illyria</td></tr>"
+                "</table>",
+                "Role\nText\nOrsino\nDuke of Illyria" },
+            { "a table is a stretch of lines", "<p>a</p><table><tr><td>b</td></tr></table><p>c</p>", "a\n\nb\n\nc" },
+            { "definition lists", "<dl><dt>a</dt><dd>b</dd></dl>", "a\n\nb" },
             { "article and section", "<article>a</article><section>b</section>", "a\n\nb" },
             { "tag names in any case", "<P>a</P><EM>b</EM>", "a\n*b*" },
             { "an end tag restores whatever was saved last", "<i>a<span>b</i>c</span>d", "*abc*d" },

@@ -34,7 +34,7 @@ namespace {
         const Slides expected { "Rosalinde: Laissez-moi donc parler.", "Orlando: Et vous le savez bien?",
             "# DIDASCALIE: Entre un serviteur, arm\u00e9", "Claudius: O\u00f9 est Polonius? Il me rendait fou.",
             "Marie: Bonjour, mon seigneur.", "Rosalinde: Silence.", "Claudius: Allez.", "Marie: Adieu.",
-            "# \u00c0 Rosalinde", "Orlando: Je pars.", "# DIDASCALIE: Il sort" };
+            "# DIDASCALIE: \u00c0 Rosalinde", "Orlando: Je pars.", "# DIDASCALIE: Il sort" };
         for (const char* name :
             { "published-scene.docx", "published-scene.odt", "published-scene.html", "published-scene.rtf" }) {
             EXPECT_EQ(imported_slides(real_script(name)), expected) << name;
@@ -66,9 +66,20 @@ namespace {
     TEST(RealScriptDocuments, BracketedDirectionsBeforeSpeechKeepTheWordsSpoken)
     {
         EXPECT_EQ(imported_slides(real_script("bracket-speech.txt")),
-            (Slides { "# To PORTIA", "Antonio: I hold the world but as the world, Gratiano,",
-                "A stage where every man must play a part.", "# SON: Thunder", "# Aside",
-                "Gratiano: Let me play the fool.", "# Exit" }));
+            (Slides { "# DIDASCALIE: To PORTIA", "Antonio: I hold the world but as the world, Gratiano,",
+                "A stage where every man must play a part.", "# SON: Thunder", "# DIDASCALIE: Aside",
+                "Gratiano: Let me play the fool.", "# DIDASCALIE: Exit" }));
+    }
+
+    // A web edition: the cast and the headings are notes, the bold names over quoted blocks are speakers, the italic
+    // song is the speech it stands in, the reply said twice stays words and the aside leaves the words spoken.
+    TEST(RealScriptDocuments, AWebEditionsStructureIsRecognised)
+    {
+        EXPECT_EQ(imported_slides(real_script("web-edition.html")),
+            (Slides { "A Play", "# Dramatis Personae", "# ORSINO", "# Duke of Illyria", "# FESTE", "# a clown",
+                "# ACT I", "# SCENE I. A room.", "# DIDASCALIE: Enter ORSINO and FESTE", "Orsino: Sing, then.",
+                "Feste: O mistress mine, where are you roaming?", "O, stay and hear.", "Orsino: Agreed.",
+                "Feste: Agreed.", "# DIDASCALIE: Aside", "He is a fool." }));
     }
 
     // A member that unpacks past the limit is refused with the operator's message before anything is unpacked.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,8 +19,10 @@ namespace {
     // Upper-case letters as script headings write them: A–Z and the Latin-1 capitals.
 #define VORMELLE_UPPER "A-Z\\x{C0}-\\x{D6}\\x{D8}-\\x{DE}"
 
-    constexpr std::array<std::string_view, 12> kSpeakerStopWords { "ACT", "END", "ENTRY", "MUSIC", "SCENE", "SOUND",
-        "LIGHTS", "BLACKOUT", "EPILOGUE", "INTERVAL", "PROLOGUE", "TRANSITION" };
+    // Act and scene words of the languages plays reach us in are never part of a speaker's name.
+    constexpr std::array<std::string_view, 19> kSpeakerStopWords { "ACT", "END", "ENTRY", "MUSIC", "SCENE", "SOUND",
+        "LIGHTS", "BLACKOUT", "EPILOGUE", "INTERVAL", "PROLOGUE", "TRANSITION", "ACTE", "AKT", "AUFZUG", "SZENE",
+        "SC\u00c8NE", "AUFTRITT", "TABLEAU" };
     constexpr std::array<std::string_view, 7> kStructuredMetaPrefixes {
         "FORMAT:", "WATCHLIST:", "LIGHTING:", "SOUND:", "CUT CANDIDATE:", "NEVER CUT FIRST:", "RULE:"
     };
@@ -171,7 +174,10 @@ namespace {
                 result.append(text.substr(index + 1, run_end - index - 1));
                 index = run_end - 1;
             }
-            if (index + 1 < text.size() && !is_space(text[index + 1])) {
+            // A closing bracket stays on the mark it closes over: "(Aside.)", not "(Aside. )".
+            const bool closes_bracket = index + 1 < text.size()
+                && (text[index + 1] == U')' || text[index + 1] == U']' || text[index + 1] == U'}');
+            if (index + 1 < text.size() && !is_space(text[index + 1]) && !closes_bracket) {
                 // The character after the mark is taken along, so "?!" becomes "? !" and not "? ! ".
                 result.push_back(U' ');
                 result.push_back(text[++index]);
@@ -372,17 +378,183 @@ namespace {
         return name;
     }
 
-    // Names (upper-cased) that stand alone as a heading on at least two of the lines; lines that are stage
-    // directions by their italics do not count.
-    std::set<std::string> repeated_heading_names(
-        const std::vector<std::string>& lines, const std::vector<bool>& italic_directions)
+    // An act or scene heading: "ACT I", "SCENE II. A room in the castle.", "Erste Szene", "ERSTER AUFZUG",
+    // "Acte II, scène 3", "Scene One". The numeral must end the line or be followed by punctuation, so prose that
+    // begins with the word ("Act one more time") is not taken.
+    bool is_structure_heading(std::string_view line)
     {
+        static const UnicodeRegex pattern("^(?:"
+                                          "(?:act|acte|akt|aufzug|scene|sc\\x{E8}ne|szene|auftritt|tableau)\\.?\\s+"
+                                          "(?:[ivxlc]+|\\d+|one|two|three|four|five|six|seven|eight|nine|ten|eleven|"
+                                          "twelve|premier|premi\\x{E8}re|un|deux|trois|quatre|cinq|sept|huit|neuf|"
+                                          "dix|eins|zwei|drei|vier|f\\x{FC}nf|sechs|sieben|acht|neun|zehn)"
+                                          "|(?:first|second|third|fourth|fifth|sixth|seventh|eighth|ninth|tenth|"
+                                          "last|(?:erst|zweit|dritt|viert|f\\x{FC}nft|sechst|siebent|siebt|acht|"
+                                          "neunt|zehnt|elft|zw\\x{F6}lft|letzt)e[rsn]?|deuxi\\x{E8}me|seconde?|"
+                                          "troisi\\x{E8}me|quatri\\x{E8}me|cinqui\\x{E8}me|derni\\x{E8}re?)\\s+"
+                                          "(?:act|acte|akt|aufzug|scene|sc\\x{E8}ne|szene|auftritt|tableau)"
+                                          ")(?:\\s*\\z|\\s*[.:,;)\\-])",
+            RegexCase::insensitive);
+        return text::length(line) <= 120 && pattern.found_in(line);
+    }
+
+    // The heading of a list of the play's characters.
+    bool is_cast_heading(std::string_view line)
+    {
+        static const UnicodeRegex pattern("^(?:dramatis person\\x{E6}|dramatis personae|personae|personen|"
+                                          "die personen|characters|the characters|cast|cast list|cast of characters|"
+                                          "persons of the play|persons represented|personnages|les personnages|"
+                                          "figuren)\\s*[.:]?\\z",
+            RegexCase::insensitive);
+        return pattern.found_in(line);
+    }
+
+    // The names a cast-list line gives: the text before its description ("Claudius, King of Denmark",
+    // "Curio - gentlemen", "Sir Toby (uncle)"), cut at "/" where several roles share one line.
+    std::vector<std::string> cast_names(std::string_view line)
+    {
+        static const UnicodeRegex description(",|\\s-\\s|\\(|:");
+        static const UnicodeRegex roles("\\s*/\\s*");
+        std::string_view head = line;
+        if (const auto cut = description.search(line))
+            head = line.substr(0, cut->whole.begin);
+        std::vector<std::string> names;
+        for (const auto& role : roles.split(head)) {
+            const std::string name = collapse_white_space(role);
+            if (!name.empty() && text::length(name) <= 45)
+                names.push_back(text::to_upper(name));
+        }
+        return names;
+    }
+
+    // A line wholly in parentheses, as plain-text editions print stage directions: "(Exit.)", "(Beiseit.)". The
+    // words inside, or nothing when the line is not one. A verse set in parentheses goes on in the speech: it
+    // ends in a comma, a semicolon, a colon, a question or an exclamation ("(Geharnischt, von Kopf bis Fuss,)").
+    std::optional<std::string> parenthesised_direction(std::string_view line)
+    {
+        if (line.size() < 3 || line.front() != '(' || line.back() != ')')
+            return std::nullopt;
+        const std::string inner = text::trim(line.substr(1, line.size() - 2));
+        if (inner.empty() || inner.find_first_of("()") != std::string::npos
+            || std::string_view(",;:?!").find(inner.back()) != std::string_view::npos)
+            return std::nullopt;
+        return inner;
+    }
+
+    // A direction an edition prints inside a line of speech, after white space and before white space or the
+    // line's end: bracketed words with a small letter ("[Aside]", "[Es stößt ihm auf.]"), a parenthesised
+    // sentence ("(Ab.)", "(Zu Polonius.)") or, where italics are directions, an italic sentence ("*Ab.*"). Each
+    // goes on a line of its own between the words before and after it, so the walk makes it a cue and the words
+    // stay spoken. Parentheses that hold words of the speech do not end a sentence in a capital's sentence form
+    // and stay.
+    std::vector<std::string> with_inline_directions_apart(const std::vector<std::string>& raw, ItalicLines italic_lines)
+    {
+        static const UnicodeRegex bracketed(
+            "(?<=\\s)(?:\\[[^\\[\\]]*\\p{Ll}[^\\[\\]]*\\]|\\(\\p{Lu}[^()]*\\.\\))(?=\\s|\\z)");
+        static const UnicodeRegex bracketed_or_italic(
+            "(?<=\\s)(?:\\[[^\\[\\]]*\\p{Ll}[^\\[\\]]*\\]|\\(\\p{Lu}[^()]*\\.\\)"
+            "|(?<!\\*)\\*\\p{Lu}[^*]*\\.\\*(?!\\*))(?=\\s|\\z)");
+        const UnicodeRegex& pattern = italic_lines == ItalicLines::stage_directions ? bracketed_or_italic : bracketed;
+        std::vector<std::string> result;
+        result.reserve(raw.size());
+        for (const auto& line : raw) {
+            std::size_t copied = 0;
+            for (auto match = pattern.search(line); match; match = pattern.search(line, match->whole.end)) {
+                const std::string before
+                    = text::trim(std::string_view(line).substr(copied, match->whole.begin - copied));
+                if (!before.empty())
+                    result.push_back(copied == 0 ? std::string(line.substr(0, match->whole.begin)) : before);
+                result.emplace_back(line.substr(match->whole.begin, match->whole.end - match->whole.begin));
+                copied = match->whole.end;
+            }
+            if (copied == 0) {
+                result.push_back(line);
+            } else if (const std::string after = text::trim(std::string_view(line).substr(copied)); !after.empty()) {
+                result.push_back(after);
+            }
+        }
+        return result;
+    }
+
+    // What the whole document says about each line before the walk: the layout decides what a line can be.
+    struct LineFacts {
+        // The line was set wholly in italics and such lines are stage directions.
+        bool italic_direction = false;
+        // Plain text that indents its speeches: the line starts with white space.
+        bool indented = false;
+        // An indented line alone between blank lines without closing punctuation, in a layout that indents its
+        // speeches and their directions alike ("  Exeunt", "  Enter VALENTINE"): a direction.
+        bool plain_direction = false;
+        bool structure_heading = false;
+        // Before the first act or scene heading, where titles, authors and cast lists stand.
+        bool front_matter = false;
+    };
+
+    bool ends_with_closing_punctuation(std::string_view line)
+    {
+        static const UnicodeRegex closing("[.,;:!?\\-\\x{2014}'\")\\]]\\s*\\z");
+        return closing.found_in(line);
+    }
+
+    // A bracketed label with nothing after it: a cue or direction that holds no words of the speech.
+    bool bracketed_alone(std::string_view line)
+    {
+        const auto tag = parse_structured_tag(line);
+        return tag && tag->body.empty();
+    }
+
+    // Names (upper-cased) that a layout uses as speaker headings: a line holding only the name, standing before
+    // the words of a speech (the next line that is not blank or a direction is surely not another heading, which
+    // also rules out a table's header row), on at least two lines. A name right under a heading in capitals is a
+    // reply; in plain text that indents its speeches, an indented line is speech, never a heading.
+    std::set<std::string> repeated_heading_names(
+        const std::vector<std::string>& lines, const std::vector<LineFacts>& facts, bool speeches_indented)
+    {
+        const auto set_apart = [&](std::size_t index) {
+            return facts[index].italic_direction || facts[index].plain_direction
+                || (speeches_indented && facts[index].indented);
+        };
+        const auto heading_like = [&](std::size_t index) {
+            return !set_apart(index)
+                && (heading_name_candidate(lines[index]) || looks_like_speaker_cue(lines[index])
+                    || facts[index].structure_heading);
+        };
+        // A heading-like line that is surely not speech: in capitals ("FESTE.") or without closing punctuation
+        // ("Text" of a header row). A capitalised line in mixed case that ends a sentence may be words: German
+        // capitalises its nouns ("Den Hirsch.").
+        const auto surely_heading = [&](std::size_t index) {
+            if (!heading_like(index))
+                return false;
+            const std::u32string decoded = text::decode(lines[index]);
+            return std::none_of(decoded.begin(), decoded.end(), text::is_lower)
+                || !ends_with_closing_punctuation(lines[index]);
+        };
+        const auto in_capitals = [&](std::size_t index) {
+            const std::u32string decoded = text::decode(lines[index]);
+            return heading_like(index) && std::none_of(decoded.begin(), decoded.end(), text::is_lower);
+        };
+        const auto is_direction = [&](std::size_t index) {
+            return facts[index].italic_direction || facts[index].plain_direction
+                || parenthesised_direction(lines[index]) || bracketed_alone(lines[index]);
+        };
         std::map<std::string, std::size_t> lines_per_name;
+        std::optional<std::size_t> previous;
         for (std::size_t index = 0; index < lines.size(); ++index) {
-            if (italic_directions[index])
+            if (lines[index].empty())
                 continue;
-            if (const auto name = heading_name_candidate(lines[index]))
-                ++lines_per_name[text::to_upper(*name)];
+            const std::optional<std::size_t> before = previous;
+            previous = index;
+            if (is_direction(index) || set_apart(index))
+                continue;
+            const auto name = heading_name_candidate(lines[index]);
+            if (!name || (before && in_capitals(*before)))
+                continue;
+            std::size_t after = index + 1;
+            while (after < lines.size() && (lines[after].empty() || is_direction(after)))
+                ++after;
+            if (after == lines.size() || surely_heading(after))
+                continue;
+            ++lines_per_name[text::to_upper(*name)];
         }
         std::set<std::string> names;
         for (const auto& [name, count] : lines_per_name) {
@@ -488,16 +660,31 @@ namespace {
             [&](std::string_view word) { return lower.starts_with(word); });
     }
 
+    // "Name: text" with a capitalised name, as slides show a speaker's label.
+    bool looks_like_label(std::string_view line)
+    {
+        static const UnicodeRegex label("^\\p{Lu}[\\p{L}' .\\-]{0,40}:\\s+\\S");
+        return label.found_in(line);
+    }
+
+    // What the pre-pass learnt about the whole document.
+    struct Layout {
+        std::set<std::string> heading_names;
+        // Upper-cased names of lines that look like a speaker cue in capitals, with the number of such lines.
+        std::map<std::string, std::size_t> cue_lines;
+    };
+
     // The line-by-line rewrite. A bracketed cue without a body waits for the lines it applies to; when nothing
-    // followed it, it is still written out where it stood, so no line of the script is lost.
+    // followed it, it is still written out where it stood, so no line of the script is lost. Directions an
+    // edition prints (bracketed or parenthesised lines, lines set in italics) are cues of their own: they never
+    // take the words that follow them, and a speaker heading above them still waits for its speech.
     class ScriptWalker {
     public:
-        explicit ScriptWalker(std::set<std::string> heading_names)
-            : m_heading_names(std::move(heading_names))
+        explicit ScriptWalker(Layout layout)
+            : m_layout(std::move(layout))
         {
         }
-        // `italic_direction`: the line was set wholly in italics and such lines are stage directions.
-        void walk(const std::string& line, bool italic_direction);
+        void walk(const std::string& line, const LineFacts& facts);
         void finish();
         std::vector<std::string>& output() { return m_output; }
         std::set<std::string>& terms() { return m_terms; }
@@ -518,12 +705,48 @@ namespace {
         std::optional<std::string> repeated_heading(const std::string& line) const
         {
             const auto name = heading_name_candidate(line);
-            if (!name || !m_heading_names.contains(text::to_upper(*name)))
+            if (!name)
+                return std::nullopt;
+            const std::string upper = text::to_upper(*name);
+            if (!m_layout.heading_names.contains(upper) && !m_cast.contains(upper))
                 return std::nullopt;
             return title_name(*name);
         }
 
-        std::set<std::string> m_heading_names;
+        // A name in capitals alone on a line is a speaker heading, except in the front matter where a title
+        // ("TWELFTH NIGHT") stands once: there it must stand alone twice or be one of the cast.
+        bool takes_cue(const std::string& line, const LineFacts& facts) const
+        {
+            if (!facts.front_matter)
+                return true;
+            const std::string upper = text::to_upper(collapse_white_space(line));
+            const auto found = m_layout.cue_lines.find(upper);
+            return m_cast.contains(upper) || (found != m_layout.cue_lines.end() && found->second >= 2);
+        }
+
+        // A direction of the edition: a cue of its own, the speaker still waiting.
+        void direction(std::string_view words)
+        {
+            clear_tag();
+            m_output.push_back(comment_slide(kStageDirectionLabel, words));
+        }
+
+        // Words spoken in the current speech: they take the waiting speaker, if any.
+        void spoken(std::string_view words)
+        {
+            if (m_speaker && takes_pending_speaker(words))
+                speak(words);
+            else
+                m_output.emplace_back(words);
+        }
+
+        bool cast_line(const std::string& line, const LineFacts& facts);
+
+        Layout m_layout;
+        std::set<std::string> m_cast;
+        // Inside a cast list, and whether it has listed anybody yet.
+        bool m_in_cast = false;
+        bool m_cast_listed = false;
         std::vector<std::string> m_output;
         std::set<std::string> m_terms;
         // Called where a pending speaker goes without taking a line. A heading recognised only because its name
@@ -552,23 +775,55 @@ namespace {
         std::optional<PendingTag> m_tag;
     };
 
-    void ScriptWalker::walk(const std::string& raw_line, bool italic_direction)
+    // A cast list runs from its heading to the first act or scene heading, speech, direction or paragraph break
+    // after its first entry; each entry is a note that is never projected, and gives the names of the cast.
+    bool ScriptWalker::cast_line(const std::string& line, const LineFacts& facts)
+    {
+        if (!m_in_cast)
+            return false;
+        if (line.empty()) {
+            if (m_cast_listed)
+                m_in_cast = false;
+            return false;
+        }
+        if (facts.structure_heading || facts.italic_direction || line.starts_with("[") || line.starts_with("(")
+            || split_speaker_prefix(line)) {
+            m_in_cast = false;
+            return false;
+        }
+        for (auto& name : cast_names(line))
+            m_cast.insert(std::move(name));
+        m_cast_listed = true;
+        m_output.push_back("# " + line);
+        return true;
+    }
+
+    void ScriptWalker::walk(const std::string& raw_line, const LineFacts& facts)
     {
         const std::string line = text::trim(raw_line);
+        if (cast_line(line, facts))
+            return;
         if (line.empty()) {
             clear_tag();
             m_output.emplace_back();
             return;
         }
+        if (facts.structure_heading || is_cast_heading(line)) {
+            drop_speaker();
+            clear_tag();
+            m_in_cast = !facts.structure_heading;
+            m_cast_listed = false;
+            m_output.push_back("# " + line);
+            return;
+        }
         if (auto tag = parse_structured_tag(line)) {
             const bool black = contains(kBlackTags, text::to_upper(tag->label));
-            // "[To PORTIA] I hold the world" under a speaker heading is that speaker's line with a direction
-            // before it: the direction goes out as a cue of its own and the words stay spoken.
-            if (m_speaker && !black && !tag->body.empty() && is_direction_before_speech(tag->label)
-                && takes_pending_speaker(tag->body)) {
-                clear_tag();
-                m_output.push_back(comment_slide(tag->label, ""));
-                speak(tag->body);
+            // "[Aside] yet, a barful strife!", "[To PORTIA] I hold the world": an edition's direction, then the
+            // words, which stay spoken.
+            if (!black && is_direction_before_speech(tag->label)) {
+                direction(tag->label);
+                if (!tag->body.empty())
+                    spoken(tag->body);
                 return;
             }
             drop_speaker();
@@ -579,6 +834,10 @@ namespace {
                 m_output.push_back(comment_slide(tag->label, tag->body));
             else if (!tag->label.empty())
                 m_tag = PendingTag { tag->label, false };
+            return;
+        }
+        if (const auto words = parenthesised_direction(line)) {
+            direction(*words);
             return;
         }
         if (is_meta_line(line)) {
@@ -603,7 +862,7 @@ namespace {
                 m_speaker = speaker->name;
             return;
         }
-        if (looks_like_speaker_cue(line)) {
+        if (looks_like_speaker_cue(line) && takes_cue(line, facts)) {
             drop_speaker();
             m_speaker = title_name(line);
             m_terms.insert(*m_speaker);
@@ -612,7 +871,7 @@ namespace {
         }
         // A heading right under another one is taken as that speaker's words ("DORINE." then "Non."): a speech is
         // never empty, and a one-word reply must not vanish as a heading.
-        if (!italic_direction && !m_speaker) {
+        if (!facts.italic_direction && !facts.plain_direction && !m_speaker) {
             if (auto heading = repeated_heading(line)) {
                 m_speaker = std::move(heading);
                 m_guessed_heading_line = line;
@@ -621,8 +880,13 @@ namespace {
             }
         }
         // A direction set in italics keeps the speaker waiting for the words it stands among.
-        if (italic_direction && !m_tag) {
+        if ((facts.italic_direction || facts.plain_direction) && !m_tag) {
             m_output.push_back(comment_slide(kStageDirectionLabel, line));
+            return;
+        }
+        // Before the first act, a line written as a label ("Twelfth Night: Entire Play") is a title, not speech.
+        if (facts.front_matter && !m_speaker && !m_tag && looks_like_label(line)) {
+            m_output.push_back("# " + line);
             return;
         }
         if (m_speaker && takes_pending_speaker(line)) {
@@ -641,6 +905,115 @@ namespace {
         if (m_speaker && m_guessed_heading_line.empty())
             m_output.push_back(*m_speaker);
         drop_speaker();
+    }
+
+    // The facts of every line, from the lines as read (`raw`, indentation kept) and as cleaned (`lines`).
+    std::vector<LineFacts> line_facts(const std::vector<std::string>& raw, const std::vector<std::string>& lines,
+        ItalicLines italic_lines, bool& speeches_indented)
+    {
+        std::vector<LineFacts> facts(lines.size());
+        std::size_t text_lines = 0;
+        std::size_t indented_lines = 0;
+        std::optional<std::size_t> first_heading;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            LineFacts& fact = facts[index];
+            fact.italic_direction = italic_lines == ItalicLines::stage_directions && is_wholly_italic(raw[index]);
+            fact.indented = !raw[index].empty() && (raw[index].front() == ' ' || raw[index].front() == '\t');
+            fact.structure_heading = is_structure_heading(lines[index]);
+            if (fact.structure_heading && !first_heading)
+                first_heading = index;
+            if (!lines[index].empty()) {
+                ++text_lines;
+                indented_lines += fact.indented ? 1 : 0;
+            }
+        }
+        // Speeches set off by indentation under headings at the margin (plain text as converters write it).
+        speeches_indented = indented_lines * 5 > text_lines;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            LineFacts& fact = facts[index];
+            fact.front_matter = first_heading && index < *first_heading;
+            if (!speeches_indented || !fact.indented || lines[index].empty())
+                continue;
+            const bool alone
+                = (index == 0 || lines[index - 1].empty()) && (index + 1 == lines.size() || lines[index + 1].empty());
+            fact.plain_direction = alone && text::length(lines[index]) <= 80
+                && !ends_with_closing_punctuation(lines[index]) && !looks_like_speaker_cue(lines[index]);
+        }
+        return facts;
+    }
+
+    // A word of two or more capitals ("ARIEL", "DUKE ORSINO"), as English editions print the characters a direction
+    // names, or a first word that opens an entrance or exit.
+    bool names_in_capitals(std::string_view line)
+    {
+        static const UnicodeRegex capitals("(?<!\\w)\\p{Lu}{2,}(?!\\w)");
+        const std::vector<std::string> words = text::split_whitespace(line);
+        if (!words.empty()) {
+            std::string first = text::to_lower(words.front());
+            const std::size_t hyphen = first.find('-');
+            if (hyphen != std::string::npos)
+                first = first.substr(hyphen + 1);
+            while (!first.empty() && std::ispunct(static_cast<unsigned char>(first.back())))
+                first.pop_back();
+            if (contains(kDirectionWords, first))
+                return true;
+        }
+        return capitals.found_in(line);
+    }
+
+    // Italic lines are directions only outside a speech. A run of italic lines with spoken words right before and
+    // after it (a song, a letter read aloud, at least two lines: a direction inside a speech takes one), or
+    // standing alone between a speaker heading and the next one (a speech is never empty), is spoken.
+    void keep_italic_speech(const std::vector<std::string>& lines, std::vector<LineFacts>& facts,
+        const std::set<std::string>& heading_names)
+    {
+        const auto speaker_heading = [&](std::size_t index) {
+            const std::string& line = lines[index];
+            if (looks_like_speaker_cue(line))
+                return true;
+            if (const auto name = heading_name_candidate(line); name && heading_names.contains(text::to_upper(*name)))
+                return true;
+            const auto prefix = split_speaker_prefix(line);
+            return prefix && prefix->body.empty();
+        };
+        const auto spoken = [&](std::size_t index) {
+            const std::string& line = lines[index];
+            return !line.empty() && !facts[index].italic_direction && !facts[index].plain_direction
+                && !facts[index].structure_heading && !line.starts_with("[") && !parenthesised_direction(line)
+                && !is_meta_line(line) && !speaker_heading(index);
+        };
+        for (std::size_t start = 0; start < lines.size();) {
+            if (!facts[start].italic_direction) {
+                ++start;
+                continue;
+            }
+            std::size_t end = start;
+            while (end + 1 < lines.size() && facts[end + 1].italic_direction)
+                ++end;
+            // A run naming a character in capitals or opening with an entrance or exit ("Re-enter ARIEL", "Exit")
+            // is a direction wherever it stands.
+            bool reads_as_direction = false;
+            for (std::size_t index = start; index <= end; ++index)
+                reads_as_direction = reads_as_direction || names_in_capitals(lines[index]);
+            // The neighbours of the run, over blank lines.
+            std::size_t before = start;
+            while (before > 0 && lines[before - 1].empty())
+                --before;
+            std::size_t after = end + 1;
+            while (after < lines.size() && lines[after].empty())
+                ++after;
+            if (before > 0 && after < lines.size() && !reads_as_direction) {
+                // The words after the run go on with the same speech: no speaker opens them.
+                const bool inside_words
+                    = end > start && spoken(before - 1) && spoken(after) && !split_speaker_prefix(lines[after]);
+                const bool whole_speech = speaker_heading(before - 1) && speaker_heading(after);
+                if (inside_words || whole_speech) {
+                    for (std::size_t index = start; index <= end; ++index)
+                        facts[index].italic_direction = false;
+                }
+            }
+            start = end + 1;
+        }
     }
 
     std::vector<std::string> sorted_terms(const std::set<std::string>& terms)
@@ -728,18 +1101,25 @@ std::string title_name(std::string_view text)
 PreparedScript prepare_theatre_script_text(std::string_view text, ItalicLines italic_lines)
 {
     const std::string clean = text::sanitize_utf8(text);
-    std::vector<std::string> lines = text::split_lines(clean);
-    std::vector<bool> italic_directions(lines.size(), false);
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        italic_directions[index] = italic_lines == ItalicLines::stage_directions && is_wholly_italic(lines[index]);
-        lines[index] = strip_rich_markup(lines[index]);
-    }
+    const std::vector<std::string> raw = with_inline_directions_apart(text::split_lines(clean), italic_lines);
+    std::vector<std::string> lines(raw.size());
+    for (std::size_t index = 0; index < raw.size(); ++index)
+        lines[index] = strip_rich_markup(raw[index]);
     const std::string full_text = text::join(lines, "\n");
 
-    ScriptWalker walker(repeated_heading_names(lines, italic_directions));
+    bool speeches_indented = false;
+    std::vector<LineFacts> facts = line_facts(raw, lines, italic_lines, speeches_indented);
+    Layout layout;
+    layout.heading_names = repeated_heading_names(lines, facts, speeches_indented);
+    keep_italic_speech(lines, facts, layout.heading_names);
+    for (const auto& line : lines) {
+        if (looks_like_speaker_cue(line))
+            ++layout.cue_lines[text::to_upper(collapse_white_space(line))];
+    }
+    ScriptWalker walker(std::move(layout));
     walker.terms() = standalone_name_terms(lines, full_text);
     for (std::size_t index = 0; index < lines.size(); ++index)
-        walker.walk(lines[index], italic_directions[index]);
+        walker.walk(lines[index], facts[index]);
     walker.finish();
     return PreparedScript { text::join(walker.output(), "\n"), sorted_terms(walker.terms()) };
 }

@@ -87,6 +87,8 @@ const std::vector<SplitProfile>& split_profiles()
         { "theatre_dialogue", "Theatre / dialogue", 0.68, 14 },
         { "balanced", "Balanced", 0.78, 12 },
         { "dense_compact", "Dense / compact", 0.9, 10 },
+        // Opt-in: verse lines stay whole, two lines of one speech to a slide (the split engine's own path).
+        { kVerseProfile, "Verse: two lines per slide", 0.78, 12 },
     };
     return profiles;
 }

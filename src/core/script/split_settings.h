@@ -10,6 +10,9 @@
 namespace vormelle {
 
 inline constexpr std::string_view kDefaultSplitProfile = "theatre_dialogue";
+// Keeps verse lines whole and puts two consecutive lines of one speech on a slide when both fit one projected
+// line each.
+inline constexpr std::string_view kVerseProfile = "verse_two_lines";
 
 // A named set of split defaults the operator picks from.
 struct SplitProfile {
@@ -20,7 +23,7 @@ struct SplitProfile {
     int soft_min_chars_per_slide;
 };
 
-// "theatre_dialogue", "balanced" and "dense_compact", in the order the console lists them.
+// "theatre_dialogue", "balanced", "dense_compact" and "verse_two_lines", in the order the console lists them.
 const std::vector<SplitProfile>& split_profiles();
 
 // Fields to replace in a copy of a `SplitSettings`; an absent field keeps the old value.

@@ -100,8 +100,8 @@ namespace {
                 "Entry of the king\nMarie: Bonjour.", { "Marie" } },
             PrepareCase { "pending_speaker_at_end", "Bonjour\nMARIE", "Bonjour\nMarie", { "Marie" } },
             PrepareCase { "empty_prefix_at_end", "MARIE:", "Marie", { "Marie" } },
-            PrepareCase { "scene_is_no_speaker", "SCENE 2", "SCENE 2", {} },
-            PrepareCase { "act_is_no_speaker", "ACT ONE", "ACT ONE", {} },
+            PrepareCase { "scene_is_a_heading_cue", "SCENE 2", "# SCENE 2", {} },
+            PrepareCase { "act_is_a_heading_cue", "ACT ONE", "# ACT ONE", {} },
             PrepareCase { "lights_is_no_speaker", "LIGHTS\nThe stage brightens", "LIGHTS\nThe stage brightens", {} },
             PrepareCase { "stop_word_in_prefix", "THE END: curtain", "THE END: curtain", {} },
             PrepareCase { "mixed_case_is_no_prefix", "Marie: Bonjour", "Marie: Bonjour", {} },
@@ -136,7 +136,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(BareCuesAreKept, PrepareTheatreScript,
         ::testing::Values(PrepareCase { "alone", "[SON]", "# SON", {} },
             PrepareCase { "before_speaker", "[Enter Romeo and Juliet]\nROMEO: Hello",
-                "# Enter Romeo and Juliet\nRomeo: Hello", { "Romeo" } },
+                "# DIDASCALIE: Enter Romeo and Juliet\nRomeo: Hello", { "Romeo" } },
             PrepareCase { "before_blank", "[SON]\n\nThunder", "# SON\n\nThunder", {} },
             PrepareCase { "before_tag", "[A]\n[B] body", "# A\n# B: body", {} },
             PrepareCase { "before_bare_tag", "[A]\n[B]", "# A\n# B", {} },
@@ -149,9 +149,11 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(StandaloneNames, PrepareTheatreScript,
         ::testing::Values(
             PrepareCase { "name_and_word", "Hamlet.\nTo be, says Hamlet", "Hamlet.\nTo be, says Hamlet", { "Hamlet" } },
-            // Alone on two lines the name is a speaker heading: it takes the next line, and the last one, with no
-            // words after it, stays as it was written.
-            PrepareCase { "name_on_two_lines", "Horatio.\nx\nHoratio.", "Horatio: x\nHoratio.", { "Horatio" } },
+            // A name is a speaker heading when it stands alone before words on two lines; alone twice but with
+            // words after it only once, it stays as it was written.
+            PrepareCase {
+                "name_before_words_on_two_lines", "Horatio.\nx\nHoratio.\ny", "Horatio: x\nHoratio: y", { "Horatio" } },
+            PrepareCase { "name_before_words_once", "Horatio.\nx\nHoratio.", "Horatio.\nx\nHoratio.", { "Horatio" } },
             PrepareCase { "never_a_name", "Velvet.\nVelvet.", "Velvet.\nVelvet.", {} },
             PrepareCase { "name_once", "Horatio.\nAnother line", "Horatio.\nAnother line", {} },
             PrepareCase { "inside_a_word_does_not_count", "Hamlet.\nHamletine", "Hamlet.\nHamletine", {} },
@@ -197,11 +199,11 @@ namespace {
             ImportedLinesCase { "bold_label_alone", "**MARIE:**\nBonjour.", "Marie: Bonjour.", { "Marie" } },
             // A bracketed direction opening a speech under a heading.
             ImportedLinesCase { "direction_under_heading", "ANTONIO\n[To PORTIA] I hold the world but as the world",
-                "# To PORTIA\nAntonio: I hold the world but as the world", { "Antonio" } },
-            ImportedLinesCase {
-                "direction_under_label", "ANTONIO:\n[Aside] Not I.", "# Aside\nAntonio: Not I.", { "Antonio" } },
+                "# DIDASCALIE: To PORTIA\nAntonio: I hold the world but as the world", { "Antonio" } },
+            ImportedLinesCase { "direction_under_label", "ANTONIO:\n[Aside] Not I.",
+                "# DIDASCALIE: Aside\nAntonio: Not I.", { "Antonio" } },
             ImportedLinesCase { "cue_with_body_without_heading", "[SON] Thunder", "# SON: Thunder", {} },
-            ImportedLinesCase { "bracket_alone", "[Exit]", "# Exit", {} },
+            ImportedLinesCase { "bracket_alone", "[Exit]", "# DIDASCALIE: Exit", {} },
             ImportedLinesCase { "sound_cue_under_heading_stays_a_cue", "MARIE\n[Son lointain] Orage\nBonjour.",
                 "# Son lointain: Orage\nBonjour.", { "Marie" } },
             ImportedLinesCase { "capital_label_under_heading_stays_a_cue", "MARIE\n[LX 4] fade\nBonjour.",
@@ -237,7 +239,11 @@ namespace {
             // No marker a reader wrote reaches a slide; typed stars stay.
             ImportedLinesCase { "italic_letter_inside_a_word", "Il me ren*d*ait fou.", "Il me rendait fou.", {} },
             ImportedLinesCase { "bold_run_ending_mid_word", "**Bonj**our, toi.", "Bonjour, toi.", {} },
-            ImportedLinesCase { "italic_after_full_stop", "Elle entre. *Il sort.*", "Elle entre. Il sort.", {} },
+            // An italic sentence after a sentence of the line is a direction inside it; italics inside a sentence stay
+            // words.
+            ImportedLinesCase {
+                "italic_after_full_stop", "Elle entre. *Il sort.*", "Elle entre.\n# DIDASCALIE: Il sort.", {} },
+            ImportedLinesCase { "italic_words_inside_a_sentence", "Elle *ne* sort *pas.*", "Elle ne sort pas.", {} },
             ImportedLinesCase { "run_with_blank_inside_markers", "Hello* world *again", "Hello world again", {} },
             ImportedLinesCase { "typed_stars_stay", "2*3 and 4 * 5", "2*3 and 4 * 5", {} },
             // Lines set wholly in italics are stage directions; italics inside a line are not.
@@ -254,6 +260,118 @@ namespace {
             ImportedLinesCase { "italic_lines_as_text", "*Exit*\n*Exit*", "Exit\nExit", {}, ItalicLines::text },
             ImportedLinesCase { "italic_name_heading_when_italics_are_text", "*Rosalinde*\nOui.\n*Rosalinde*\nNon.",
                 "Rosalinde: Oui.\nRosalinde: Non.", { "Rosalinde" }, ItalicLines::text }));
+
+    // The structure of a play, one table per kind of fault seen in real editions, each with prose that merely
+    // looks like the rule.
+    INSTANTIATE_TEST_SUITE_P(DirectionsNeverTakeTheSpeech, PrepareImportedLines,
+        ::testing::Values(
+            ImportedLinesCase { "direction_then_unlabelled_speech", "[She opens the letter]\nWhat have we here?",
+                "# DIDASCALIE: She opens the letter\nWhat have we here?", {} },
+            ImportedLinesCase { "direction_between_heading_and_speech",
+                "MARIA\n[She opens the letter]\nWhat have we here?",
+                "# DIDASCALIE: She opens the letter\nMaria: What have we here?", { "Maria" } },
+            ImportedLinesCase { "direction_inside_a_speech",
+                "VIOLA: I'll do my best\nTo woo your lady:\n[Aside]\nyet, a barful strife!\nWhoe'er I woo.",
+                "Viola: I'll do my best\nTo woo your lady:\n# DIDASCALIE: Aside\nyet, a barful strife!\nWhoe'er I woo.",
+                { "Viola" } },
+            ImportedLinesCase { "direction_with_words_inside_a_speech", "[Aside] yet, a barful strife!",
+                "# DIDASCALIE: Aside\nyet, a barful strife!", {} },
+            ImportedLinesCase { "long_direction_leaves_the_speech",
+                "[He crosses to the window, looks at the rain a long time, then turns back]\nSo it ends.\nGo.",
+                "# DIDASCALIE: He crosses to the window, looks at the rain a long time, then turns back\nSo it ends."
+                "\nGo.",
+                {} },
+            ImportedLinesCase { "parenthesised_direction_keeps_the_speaker", "BERNARDO\n(Tritt auf.)\nWer da!",
+                "# DIDASCALIE: Tritt auf.\nBernardo: Wer da!", { "Bernardo" } },
+            ImportedLinesCase { "parenthesised_line_alone", "(Helsing\u00f6r. Eine Terrasse.)",
+                "# DIDASCALIE: Helsing\u00f6r. Eine Terrasse.", {} },
+            ImportedLinesCase { "bracket_closes_on_its_mark", "(Aside.) ", "# DIDASCALIE: Aside.", {} },
+            // An operator's cue in capitals still labels the lines under it.
+            ImportedLinesCase {
+                "capital_cue_still_takes_lines", "[SON]\nThunder\nRain", "# SON: Thunder\n# SON: Rain", {} },
+            ImportedLinesCase {
+                "words_in_parentheses_inside_a_line", "I said (quietly) no.", "I said (quietly) no.", {} },
+            ImportedLinesCase { "line_opening_with_parentheses", "(Not now) but soon.", "(Not now) but soon.", {} }));
+
+    INSTANTIATE_TEST_SUITE_P(ItalicSpeechIsProjected, PrepareImportedLines,
+        ::testing::Values(
+            ImportedLinesCase { "italic_song_is_the_whole_speech",
+                "FESTE\n*O mistress mine, where are you roaming?*\n*O, stay and hear;*\nVIOLA\nWell sung.",
+                "Feste: O mistress mine, where are you roaming?\nO, stay and hear;\nViola: Well sung.",
+                { "Feste", "Viola" } },
+            ImportedLinesCase { "italic_letter_inside_a_speech",
+                "MALVOLIO\nHere is a letter.\n*Jove knows I love:*\n*But who?*\nWhat follows?",
+                "Malvolio: Here is a letter.\nJove knows I love:\nBut who?\nWhat follows?", { "Malvolio" } },
+            // Directions stay directions: one italic line among the words, or several between two speeches.
+            ImportedLinesCase { "one_italic_line_among_words", "ROMEO\nStay.\n*He draws*\nHave at thee!",
+                "Romeo: Stay.\n# DIDASCALIE: He draws\nHave at thee!", { "Romeo" } },
+            ImportedLinesCase { "italic_lines_before_a_labelled_speech",
+                "MARIA: Ay, sir.\n*Exit*\n*Enter TOBY*\nTOBY: O knight",
+                "Maria: Ay, sir.\n# DIDASCALIE: Exit\n# DIDASCALIE: Enter TOBY\nToby: O knight", { "Maria", "Toby" } },
+            ImportedLinesCase { "italic_lines_between_speeches", "ROMEO\nStay.\n*Exit*\n*Enter JULIET*\nJULIET\nRomeo?",
+                "Romeo: Stay.\n# DIDASCALIE: Exit\n# DIDASCALIE: Enter JULIET\nJuliet: Romeo?",
+                { "Juliet", "Romeo" } }));
+
+    INSTANTIATE_TEST_SUITE_P(ActAndSceneHeadings, PrepareImportedLines,
+        ::testing::Values(ImportedLinesCase { "heading_before_directions_and_speaker",
+                              "Scene One\n*A garden*\nNURSE\nCome, sir, come.",
+                              "# Scene One\n# DIDASCALIE: A garden\nNurse: Come, sir, come.", { "Nurse" } },
+            ImportedLinesCase { "german_ordinals", "ERSTER AUFZUG\n\nErste Szene\n\nZweite Szene. Ein Zimmer.",
+                "# ERSTER AUFZUG\n\n# Erste Szene\n\n# Zweite Szene. Ein Zimmer.", {} },
+            ImportedLinesCase { "french_act_and_scene", "Acte II, sc\u00e8ne 3", "# Acte II, sc\u00e8ne 3", {} },
+            ImportedLinesCase {
+                "scene_with_place", "SCENE II. A room in the castle.", "# SCENE II. A room in the castle.", {} },
+            ImportedLinesCase { "heading_is_never_a_speaker", "Erste Szene\nWer da?\nErste Szene\nIch.",
+                "# Erste Szene\nWer da?\n# Erste Szene\nIch.", {} },
+            ImportedLinesCase { "heading_ends_a_waiting_speaker", "ACT I\nHAMLET\nACT II\nThe players come.",
+                "# ACT I\n# ACT II\nThe players come.", { "Hamlet" } },
+            // Prose that begins with the words.
+            ImportedLinesCase { "prose_act_one_more", "Act one more time, please.", "Act one more time, please.", {} },
+            ImportedLinesCase {
+                "prose_scene_is_set", "The scene is set in Vienna.", "The scene is set in Vienna.", {} },
+            ImportedLinesCase { "prose_first_act_of", "First act of kindness.", "First act of kindness.", {} },
+            // A title in capitals before the first act is not a speaker.
+            ImportedLinesCase { "title_before_the_first_act",
+                "TWELFTH NIGHT\nWilliam Shakespeare\n\nACT I\n\nORSINO\nIf music be the food of love.",
+                "TWELFTH NIGHT\nWilliam Shakespeare\n\n# ACT I\n\nOrsino: If music be the food of love.",
+                { "Orsino" } }));
+
+    INSTANTIATE_TEST_SUITE_P(ShortRepliesAreNoHeadings, PrepareImportedLines,
+        ::testing::Values(
+            ImportedLinesCase { "reply_before_a_heading_twice",
+                "Agreed.\nFESTE.\nWell then.\nAgreed.\nFESTE.\nGo to.\nAgreed.",
+                "Agreed.\nFeste: Well then.\nAgreed.\nFeste: Go to.\nAgreed.", { "Agreed", "FESTE", "Feste" } },
+            ImportedLinesCase { "direction_word_before_a_heading",
+                "Knocking.\nPORTER.\nAnon!\nKnocking.\nPORTER.\nAnon.",
+                "Knocking.\nPorter: Anon!\nKnocking.\nPorter: Anon.", { "Knocking", "PORTER", "Porter", "Anon" } },
+            // Plain text that indents speeches: an indented line is speech or a direction, never a heading.
+            ImportedLinesCase { "indented_direction_words",
+                "Clown\n\n  Sings\n\n  O mistress mine, where are you roaming?\n\nClown\n\n  Sings\n\n"
+                "  What is love? 'tis not hereafter;",
+                "\n# DIDASCALIE: Sings\n\nClown: O mistress mine, where are you roaming?\n\n\n"
+                "# DIDASCALIE: Sings\n\nClown: What is love? 'tis not hereafter;",
+                { "Clown" } },
+            ImportedLinesCase { "table_header_row_twice",
+                "Figur\nText\n*Ein Platz.*\nBERNARDO.\nWer da?\nFigur\nText\n"
+                "BERNARDO.\nIch.",
+                "Figur\nText\n# DIDASCALIE: Ein Platz.\nBernardo: Wer da?\nFigur\nText\nBernardo: Ich.",
+                { "BERNARDO", "Bernardo" } }));
+
+    INSTANTIATE_TEST_SUITE_P(CastLists, PrepareImportedLines,
+        ::testing::Values(
+            ImportedLinesCase { "cast_before_the_first_act",
+                "PERSONEN\nClaudius, K\u00f6nig von D\u00e4nemark\nHamlet, sein Neffe\n\nERSTER "
+                "AUFZUG\n\nHAMLET.\nSein "
+                "oder nicht sein.",
+                "# PERSONEN\n# Claudius, K\u00f6nig von D\u00e4nemark\n# Hamlet, sein Neffe\n\n# ERSTER AUFZUG\n\n"
+                "Hamlet: Sein oder nicht sein.",
+                { "Hamlet" } },
+            ImportedLinesCase { "cast_table_cells",
+                "Dramatis Personae\nOrsino\nDuke of Illyria\n*A street.*\nORSINO:\nHo!",
+                "# Dramatis Personae\n# Orsino\n# Duke of Illyria\n# DIDASCALIE: A street.\nOrsino: Ho!",
+                { "Orsino" } },
+            ImportedLinesCase {
+                "cast_word_in_prose", "Cast your nets.\nThey sank.", "Cast your nets.\nThey sank.", {} }));
 
     TEST(PrepareTheatreScriptInput, IllFormedUtf8IsReadAsReplacementCharacters)
     {

@@ -54,8 +54,8 @@ namespace {
 
     // Cue lines that carry no body never swallow a spoken line or hide it in a black slide.
     INSTANTIATE_TEST_SUITE_P(CueLabelsKeepDialogue, SplitWithDefaults,
-        ::testing::Values(SplitCase { "cue_before_speaker", "# Enter Romeo\nRomeo: Hello there.",
-                              { "# Enter Romeo", "Romeo: Hello there." } },
+        ::testing::Values(SplitCase { "cue_before_speaker", "# DIDASCALIE: Enter Romeo\nRomeo: Hello there.",
+                              { "# DIDASCALIE: Enter Romeo", "Romeo: Hello there." } },
             SplitCase { "cue_before_dash_line", "# SON\n- Oui, vraiment.", { "# SON", "- Oui, vraiment." } },
             SplitCase { "black_before_line", "#BLACK\nThe lights return.", { "#BLACK", "The lights return." } },
             SplitCase {
@@ -65,9 +65,9 @@ namespace {
     {
         const PreparedScript prepared
             = prepare_theatre_script_text("[Enter Romeo]\nROMEO: Hello there.\n[NOIR]\nThe lights return.");
-        EXPECT_EQ(prepared.text, "# Enter Romeo\nRomeo: Hello there.\n#BLACK\nThe lights return.");
+        EXPECT_EQ(prepared.text, "# DIDASCALIE: Enter Romeo\nRomeo: Hello there.\n#BLACK\nThe lights return.");
         EXPECT_EQ(split_subtitles(prepared.text),
-            (Slides { "# Enter Romeo", "Romeo: Hello there.", "#BLACK", "The lights return." }));
+            (Slides { "# DIDASCALIE: Enter Romeo", "Romeo: Hello there.", "#BLACK", "The lights return." }));
     }
 
     TEST(SplitEngine, OnlyTheTheatreProfileMakesRhythmBreaks)
@@ -188,6 +188,37 @@ namespace {
             TextTestCase { "I am here now.", false, false, false, false },
             TextTestCase { "L'homme n'est pas l\u00e0.", false, false, false, false },
             TextTestCase { "l'homme arrive.", false, false, false, true }));
+
+    // The opt-in verse profile: whole verse lines, two of one speech to a slide when each fits a projected line.
+    class SplitVerse : public ::testing::TestWithParam<SplitCase> { };
+
+    TEST_P(SplitVerse, PacksTwoLinesOfOneSpeech)
+    {
+        EXPECT_EQ(split_subtitles(GetParam().input, SplitSettings::for_profile(kVerseProfile)), GetParam().expected);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Examples, SplitVerse,
+        ::testing::Values(SplitCase { "empty", "", {} },
+            SplitCase { "two_lines_share_a_slide", "Orsino: If music be the food of love,\nplay on; give me excess.",
+                { "Orsino: If music be the food of love,\nplay on; give me excess." } },
+            SplitCase { "odd_line_alone", "Viola: What country, friends?\nThis is Illyria, lady.\nAnd what?",
+                { "Viola: What country, friends?\nThis is Illyria, lady.", "And what?" } },
+            SplitCase { "a_new_speaker_opens_a_slide", "Curio: Will you go hunt?\nOrsino: What, Curio?",
+                { "Curio: Will you go hunt?", "Orsino: What, Curio?" } },
+            SplitCase { "a_cue_stands_alone", "Orsino: That strain again!\n# DIDASCALIE: Music\nIt had a dying fall.",
+                { "Orsino: That strain again!", "# DIDASCALIE: Music", "It had a dying fall." } },
+            SplitCase { "a_paragraph_break_ends_the_speech", "One line here.\n\nAnother line.",
+                { "One line here.", "Another line." } },
+            // A line longer than a projected line is never paired; it is cut as the other profiles cut it.
+            SplitCase { "long_line_alone",
+                "Short line.\nThis verse line is far longer than forty characters, it runs on.\nEnd.",
+                { "Short line.", "This verse line is far longer than forty characters, it runs on.", "End." } }));
+
+    TEST(SplitVerse, OneLinePerSlideWhenSlidesHoldOneLine)
+    {
+        const SplitSettings settings = SplitSettings::for_profile(kVerseProfile, 40, 1);
+        EXPECT_EQ(split_subtitles("First line.\nSecond line.", settings), (Slides { "First line.", "Second line." }));
+    }
 
 } // namespace
 } // namespace vormelle

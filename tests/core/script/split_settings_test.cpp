@@ -50,10 +50,23 @@ namespace {
         EXPECT_EQ(SplitSettings::for_profile("").profile, "theatre_dialogue");
         EXPECT_EQ(SplitSettings::for_profile("surprise").profile, "surprise") << "an unknown name is kept";
         const auto& profiles = split_profiles();
-        ASSERT_EQ(profiles.size(), 3u);
+        ASSERT_EQ(profiles.size(), 4u);
         EXPECT_EQ(profiles[0].label, "Theatre / dialogue");
         EXPECT_EQ(profiles[1].label, "Balanced");
         EXPECT_EQ(profiles[2].label, "Dense / compact");
+        EXPECT_EQ(profiles[3].name, kVerseProfile);
+        EXPECT_EQ(profiles[3].label, "Verse: two lines per slide");
+    }
+
+    TEST(SplitSettings, VerseProfileAndItalicSwitchAreSavedWithTheSplitSettings)
+    {
+        SplitSettingsOverrides fields;
+        fields.italic_lines_are_stage_directions = false;
+        const SplitSettings chosen = SplitSettings::for_profile(kVerseProfile, 42, 2).with_overrides(fields);
+        const SplitSettings reread = SplitSettings::from_dict(nlohmann::json::parse(chosen.to_dict().dump()));
+        EXPECT_EQ(reread.profile, kVerseProfile);
+        EXPECT_FALSE(reread.italic_lines_are_stage_directions);
+        EXPECT_EQ(reread, chosen);
     }
 
     TEST(SplitSettings, DerivedLengthsNeverDropBelowOne)
