@@ -21,9 +21,9 @@
 namespace vormelle::ui {
 
 namespace {
-    std::string true_or_false(const nlohmann::ordered_json& value)
+    std::string yes_or_no(const nlohmann::ordered_json& value)
     {
-        return value.is_boolean() && value.get<bool>() ? "True" : "False";
+        return value.is_boolean() && value.get<bool>() ? "yes" : "no";
     }
 
     std::string json_text(const nlohmann::ordered_json& value)
@@ -208,12 +208,12 @@ std::string VormelleUI::setup_status_summary(const std::string& category_id)
         const auto status = c.get_output_backend_status();
         return "Selected backend: " + json_text(status.value("backend_name", nlohmann::ordered_json()))
             + " | mode: " + json_text(status.value("mode", nlohmann::ordered_json()))
-            + " | ready: " + true_or_false(status.value("ready", nlohmann::ordered_json()));
+            + " | ready: " + yes_or_no(status.value("ready", nlohmann::ordered_json()));
     }
     if (category_id == "audience_mode") {
         const auto status = c.get_audience_status();
         return std::string("Audience: ") + (s.audience_mode_enabled ? "ON" : "OFF")
-            + " | server ready: " + true_or_false(status.value("ready", nlohmann::ordered_json()))
+            + " | server ready: " + yes_or_no(status.value("ready", nlohmann::ordered_json()))
             + " | clients: " + json_text(status.value("clients", nlohmann::ordered_json(0)));
     }
     if (category_id == "safety_live")

@@ -10,6 +10,7 @@
 #include "show/show_controller.h"
 #include "translation/translation_client.h"
 #include "ui/console_style.h"
+#include "ui/project_diagnostics.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
 
@@ -35,11 +36,22 @@ bool VormelleUI::apply_projection_content_settings(bool close)
         render_setup_center();
         return false;
     }
-    m_controller->set_selected_language(field_text(page, "language").toStdString());
-    m_controller->set_secondary_language(field_text(page, "secondary_language").toStdString());
-    m_controller->set_auto_translate_enabled(field_checked(page, "auto_translate"));
-    m_controller->set_projection_components(original, primary, secondary);
-    apply_projection_flags();
+    // Only what the operator changed is set: a language the registry does not list stays as it is unless another
+    // is chosen, and an Apply of an unchanged page leaves the project saved.
+    const ShowSettings& before = m_controller->settings();
+    const std::string language = field_text(page, "language").toStdString();
+    if (ShowController::language_code_from_display(language) != before.selected_language)
+        m_controller->set_selected_language(language);
+    const std::string secondary_language = field_text(page, "secondary_language").toStdString();
+    if (ShowController::language_code_from_display(secondary_language) != before.secondary_language)
+        m_controller->set_secondary_language(secondary_language);
+    if (field_checked(page, "auto_translate") != before.auto_translate_enabled)
+        m_controller->set_auto_translate_enabled(field_checked(page, "auto_translate"));
+    const ProjectionComponents components = m_controller->get_projection_components();
+    if (components.original != original || components.primary != primary || components.secondary != secondary) {
+        m_controller->set_projection_components(original, primary, secondary);
+        apply_projection_flags();
+    }
     if (close)
         close_setup_center();
     else
@@ -84,15 +96,28 @@ bool VormelleUI::apply_translation_service_settings()
 bool VormelleUI::apply_checked_fields(const char* what, const char* title, const char* message_head,
     const std::function<void(const QWidget* page)>& apply)
 {
+    take_typed_numbers();
     try {
         apply(m_setup_window->page());
     } catch (const InvalidField& error) {
+        take_typed_numbers();
         console_log()->warn("Invalid {}: {}", what, error.what());
         m_dialogs->error(m_setup_window, title, qt(std::string(message_head) + "\n" + error.what()));
         render_setup_center();
         return false;
     }
     persist_runtime_settings();
+    // A value outside its range was applied at the range's end: the page drawn again from the controller shows
+    // what was applied, and the operator is told.
+    const std::vector<TypedNumber> typed = take_typed_numbers();
+    render_setup_center();
+    if (const std::vector<std::string> notes = bounded_value_notes(m_setup_window->page(), typed); !notes.empty()) {
+        std::string text = "Applied with values kept within their ranges:";
+        for (const std::string& note : notes)
+            text += "\n" + note;
+        console_log()->info("{}", text);
+        m_dialogs->information(m_setup_window, title, qt(text));
+    }
     return true;
 }
 
@@ -100,6 +125,33 @@ bool VormelleUI::apply_projection_appearance_values()
 {
     console_log()->info("UI callback fired: {}", "setup.projection_appearance.apply");
     ShowController& c = *m_controller;
+    // Offsets were chosen for the old size (auto-fit's at 120 px shrink slides to nothing at 60 px): on a change of
+    // the global size the operator keeps or resets them, knowing how many there are.
+    bool reset_offsets = false;
+    try {
+        const int typed = std::clamp(whole_field(m_setup_window->page(), "font_size", "Font size"),
+            style_ranges::font_size.minimum, style_ranges::font_size.maximum);
+        take_typed_numbers();
+        const std::size_t with_offset = slide_census(c.show().records()).with_font_offset;
+        if (typed != c.settings().font_size && with_offset > 0) {
+            const Answer answer = m_dialogs->ask_yes_no_cancel(m_setup_window, "Slide size offsets",
+                QString(
+                    "%1, set for the global size of %2 px. The global size becomes %3 px.\n\nKeep these offsets? Yes "
+                    "keeps them, No resets them to 0, Cancel applies nothing.")
+                    .arg(with_offset == 1 ? QString("1 slide has a size offset of its own")
+                                          : QString("%1 slides have a size offset of their own").arg(with_offset))
+                    .arg(c.settings().font_size)
+                    .arg(typed));
+            if (answer == Answer::cancel) {
+                render_setup_center();
+                return false;
+            }
+            reset_offsets = answer == Answer::no;
+        }
+    } catch (const InvalidField&) {
+        // Not a number: the apply below shows the page's message.
+        take_typed_numbers();
+    }
     const bool applied = apply_checked_fields("projection appearance values", "Projection appearance",
         "Invalid appearance setting:", [&c](const QWidget* page) {
             c.set_prompter_style(field_text(page, "font_family").toStdString(),
@@ -118,6 +170,8 @@ bool VormelleUI::apply_projection_appearance_values()
         });
     if (!applied)
         return false;
+    if (reset_offsets)
+        c.reset_all_slide_font_offsets();
     refresh_all();
     render_setup_center();
     return true;
@@ -139,8 +193,6 @@ bool VormelleUI::apply_split_engine_settings()
               fields.soft_min_chars_per_slide = whole_field(page, "split_soft_min", "Soft minimum");
               fields.merge_orphans = field_checked(page, "split_merge_orphans");
               fields.preserve_dialogue_lines = field_checked(page, "split_preserve_dialogue");
-              // An import setting kept with the split ones: a profile's defaults must not turn it back on.
-              fields.italic_lines_are_stage_directions = field_checked(page, "split_italic_directions");
               m_controller->apply_split_settings(
                   SplitSettings::for_profile(profile, length, lines).with_overrides(fields));
           });

@@ -97,12 +97,19 @@ namespace {
         return box;
     }
 
+    // The items with `current` chosen. A current value the list does not hold (a language code the registry does
+    // not list, a value from a newer version) is shown as it is, first, rather than silently as the first item:
+    // an Apply that the operator did not change then keeps it.
     QComboBox* choice_box(const QStringList& items, const QString& current)
     {
         auto* combo = new QComboBox;
         combo->addItems(items);
         if (const int at = combo->findText(current); at >= 0)
             combo->setCurrentIndex(at);
+        else if (!current.isEmpty()) {
+            combo->insertItem(0, current);
+            combo->setCurrentIndex(0);
+        }
         return combo;
     }
 
@@ -176,9 +183,14 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
                 static_cast<int>(index / 2), static_cast<int>(index % 2));
         }
         PageGroup autosave(page, "Autosave / backups");
-        autosave.wide(check_box("Enable autosave", m_settings.value("autosave_enabled", true), "autosave_enabled"));
-        const int interval = m_settings.value("autosave_interval_sec", nlohmann::ordered_json(60)).is_number()
-            ? m_settings["autosave_interval_sec"].get<int>()
+        // The settings in memory were read with their kinds checked, but set by hand in a test or a later version
+        // they may still hold anything: a value of another kind shows the default instead of stopping the page.
+        const auto& enabled = m_settings.value("autosave_enabled", nlohmann::ordered_json(true));
+        autosave.wide(
+            check_box("Enable autosave", enabled.is_boolean() ? enabled.get<bool>() : true, "autosave_enabled"));
+        const auto& stored_interval = m_settings.value("autosave_interval_sec", nlohmann::ordered_json(60));
+        const int interval = stored_interval.is_number()
+            ? static_cast<int>(std::clamp(stored_interval.get<double>(), 15.0, 600.0))
             : 60;
         autosave.row("Interval seconds", number_field(15, 600, interval, 15), "autosave_interval");
         autosave.wide(setup_button(
@@ -211,6 +223,11 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             if (code == s.secondary_language)
                 current_2 = qt(choice);
         }
+        // A code the registry does not list is shown as the code itself.
+        if (current_1.isEmpty())
+            current_1 = qt(s.selected_language);
+        if (current_2.isEmpty())
+            current_2 = qt(s.secondary_language);
         languages.row("Translation 1 language", choice_box(language_choices, current_1), "language");
         languages.row("Translation 2 language", choice_box(language_choices, current_2), "secondary_language");
         languages.wide(check_box("Auto-translate translation 1", s.auto_translate_enabled, "auto_translate"));
@@ -321,8 +338,6 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         split.row("Soft minimum", number_field(0, 2400, s.split_soft_min_chars), "split_soft_min");
         split.wide(check_box("Avoid weak tiny fragments", s.split_merge_orphans, "split_merge_orphans"));
         split.wide(check_box("Preserve dialogue lines", s.split_preserve_dialogue, "split_preserve_dialogue"));
-        split.wide(
-            check_box("Italic lines are stage directions", s.split_italic_directions, "split_italic_directions"));
         // A profile fills its defaults for the lengths in the form; nothing is applied until the apply button.
         connect(profile, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (!m_setup_window || index < 0 || index >= static_cast<int>(split_profiles().size()))
@@ -427,8 +442,8 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             "backend_choice");
         const std::string url = status.value("url", std::string());
         backend.muted(QString("Ready: %1 | running: %2 | clients: %3 | URL: %4")
-                          .arg(status.value("ready", false) ? "True" : "False")
-                          .arg(status.value("running", false) ? "True" : "False")
+                          .arg(status.value("ready", false) ? "yes" : "no")
+                          .arg(status.value("running", false) ? "yes" : "no")
                           .arg(status.value("connected_clients", 0))
                           .arg(url.empty() ? QString("-") : qt(url)));
         PageGroup server(page, "Web server");
@@ -499,7 +514,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         stream.row("Audience URL", new QLabel(url.empty() ? QString("-") : qt(url)), "audience_url");
         set_named_style(page->parentWidget()->findChild<QLabel*>("audience_url"), "Muted.TLabel");
         stream.muted(QString("Server ready: %1 | connected audience clients: %2")
-                         .arg(status.value("ready", false) ? "True" : "False")
+                         .arg(status.value("ready", false) ? "yes" : "no")
                          .arg(status.value("clients", 0)));
         if (const std::string warning = status.value("warning", std::string()); !warning.empty()) {
             auto* label = stream.wide(new QLabel(qt(warning)), "audience_warning");

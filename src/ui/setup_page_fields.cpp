@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace vormelle::ui {
 
 namespace {
@@ -17,7 +19,38 @@ namespace {
         return *read.value;
     }
 
+    std::vector<TypedNumber>& typed_numbers()
+    {
+        static std::vector<TypedNumber> numbers;
+        return numbers;
+    }
+
 } // namespace
+
+std::vector<TypedNumber> take_typed_numbers() { return std::exchange(typed_numbers(), {}); }
+
+std::vector<std::string> bounded_value_notes(const QWidget* page, const std::vector<TypedNumber>& typed)
+{
+    std::vector<std::string> notes;
+    for (const TypedNumber& number : typed) {
+        const auto* field = dynamic_cast<const NumberField*>(page->findChild<QWidget*>(number.name.c_str()));
+        if (!field)
+            continue;
+        // Compared at the precision the field shows, so a value it merely rounds for display is no bound.
+        const QString shown = field->text_value().trimmed();
+        bool ok = false;
+        const double applied = shown.toDouble(&ok);
+        if (!ok)
+            continue;
+        const qsizetype point = shown.indexOf('.');
+        const int decimals = point < 0 ? 0 : static_cast<int>(shown.size() - point - 1);
+        if (QString::number(number.value, 'f', decimals) == QString::number(applied, 'f', decimals))
+            continue;
+        notes.push_back(number.label + " set to " + shown.toStdString()
+            + (number.value > applied ? ", the largest." : ", the smallest."));
+    }
+    return notes;
+}
 
 QString field_text(const QWidget* page, const char* name)
 {
@@ -43,12 +76,16 @@ bool field_checked(const QWidget* page, const char* name)
 
 int whole_field(const QWidget* page, const char* name, const char* label)
 {
-    return checked(setup_center::read_whole_number(label, field_text(page, name).toStdString()));
+    const int value = checked(setup_center::read_whole_number(label, field_text(page, name).toStdString()));
+    typed_numbers().push_back({ name, label, static_cast<double>(value) });
+    return value;
 }
 
 double decimal_field(const QWidget* page, const char* name, const char* label)
 {
-    return checked(setup_center::read_decimal(label, field_text(page, name).toStdString()));
+    const double value = checked(setup_center::read_decimal(label, field_text(page, name).toStdString()));
+    typed_numbers().push_back({ name, label, value });
+    return value;
 }
 
 std::string colour_text(const QWidget* page, const char* name, const char* label)

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -24,5 +25,16 @@ bool field_checked(const QWidget* page, const char* name);
 int whole_field(const QWidget* page, const char* name, const char* label);
 double decimal_field(const QWidget* page, const char* name, const char* label);
 std::string colour_text(const QWidget* page, const char* name, const char* label);
+
+// Every number read from a page is remembered, as typed, until taken: after the apply the page is drawn again
+// from the controller, and a field that shows another value was bounded by the controller to its range.
+struct TypedNumber {
+    std::string name;
+    std::string label;
+    double value = 0;
+};
+std::vector<TypedNumber> take_typed_numbers();
+// One line per typed number that the (redrawn) page shows otherwise: "Font size set to 300, the largest."
+std::vector<std::string> bounded_value_notes(const QWidget* page, const std::vector<TypedNumber>& typed);
 
 } // namespace vormelle::ui

@@ -7,6 +7,7 @@
 #include "core/app/version.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,9 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     if (geometry && (geometry->x != 0 || geometry->y != 0))
         move(geometry->x, geometry->y);
     setMinimumSize(1180, 700);
+    // In every window of the console, only a focused control takes the mouse wheel.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        install_wheel_guard(*application);
 
     // The controller starts before the window is built, so the first repaint shows the restored settings.
     m_controller->initialize(std::move(pipe));

@@ -653,11 +653,13 @@ namespace {
                 // A click on a row of the table and the keys that jump in it: the editor browses, the show stays.
                 ASSERT_TRUE(
                     xdotool("windowfocus --sync " + window + " mousemove --window " + window + " 300 160 click 1"));
-                ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key --delay 200 End Home Next End"));
-                // In the Original box too (a click there under the lock leaves the keys to the table).
+                // Page Down there is the show key it is everywhere outside a text box: not pressed here.
+                ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key --delay 200 End Home End"));
+                // In the Original box (read-only under the lock) its keys are its own, Page Down included; Escape
+                // leaves it.
                 ASSERT_TRUE(
-                    xdotool("windowfocus --sync " + window + " mousemove --window " + window + " 200 560 click 1"));
-                ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key --delay 200 End Next Home"));
+                    xdotool("windowfocus --sync " + window + " mousemove --window " + window + " 200 490 click 1"));
+                ASSERT_TRUE(xdotool("windowfocus --sync " + window + " key --delay 200 End Next Home Escape"));
                 step_in(window, "editor after End, Home and Page Down");
             }
             request_window_close(window);

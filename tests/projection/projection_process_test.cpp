@@ -224,6 +224,7 @@ namespace {
         // the next message either way.
         xdotool("key Escape");
         xdotool("key Up");
+        EXPECT_EQ(next_message(), Message("PREV_SLIDE")) << "Up, as a clicker's back key, steps back";
         xdotool("key Right");
         EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
         // The fit warning that follows the lock shows that the projection has taken it before the next keys.

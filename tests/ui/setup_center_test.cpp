@@ -1,4 +1,5 @@
 #include "console_fixture.h"
+#include "support/log_capture.h"
 
 #include "core/app/settings.h"
 #include "core/app/version.h"
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace vormelle::testing {
 namespace {
@@ -129,7 +132,100 @@ namespace {
         EXPECT_EQ(shown("stage_scale"), "1.50");
         EXPECT_EQ(shown("text_fg"), "#ffaa00");
         EXPECT_EQ(saved_runtime().value("font_scale_x", 0.0), 1.25);
-        EXPECT_TRUE(dialogs->shown.empty());
+        // What was applied in place of what was typed is said, not left for the operator to notice.
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].kind, "information");
+        EXPECT_EQ(dialogs->shown[0].title, "Projection appearance");
+        EXPECT_EQ(dialogs->shown[0].text,
+            "Applied with values kept within their ranges:\nFont size set to 8, the smallest.\n"
+            "Projection max lines set to 12, the largest.\nCue size ratio set to 1.50, the largest.");
+
+        dialogs->shown.clear();
+        type("font_size", "5000");
+        click("setup.projection_appearance.apply_button");
+        EXPECT_EQ(controller->settings().font_size, 300);
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].text,
+            "Applied with values kept within their ranges:\nFont size set to 300, the largest.");
+        dialogs->shown.clear();
+        click("setup.projection_appearance.apply_button");
+        EXPECT_TRUE(dialogs->shown.empty()) << "values within their ranges apply without a word";
+    }
+
+    // A new global size with slides carrying offsets asks, with the count, whether to keep or reset them.
+    TEST_F(SetupCenterTest, AGlobalSizeChangeAsksToKeepOrResetTheSlidesOffsets)
+    {
+        open_console();
+        load({ "One", "Two", "Three" });
+        controller->goto_index(0);
+        controller->adjust_current_slide_font_offset(-30);
+        controller->goto_index(2);
+        controller->adjust_current_slide_font_offset(-20);
+        open_at("projection_appearance");
+
+        dialogs->yes_no_cancel = { ui::Answer::cancel };
+        type("font_size", "60");
+        click("setup.projection_appearance.apply_button");
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].title, "Slide size offsets");
+        EXPECT_EQ(dialogs->shown[0].text,
+            "2 slides have a size offset of their own, set for the global size of 40 px. The global size becomes 60 "
+            "px.\n\nKeep these offsets? Yes keeps them, No resets them to 0, Cancel applies nothing.");
+        EXPECT_EQ(controller->settings().font_size, 40) << "Cancel applies nothing";
+
+        dialogs->yes_no_cancel = { ui::Answer::yes };
+        type("font_size", "60");
+        click("setup.projection_appearance.apply_button");
+        EXPECT_EQ(controller->settings().font_size, 60);
+        EXPECT_EQ(controller->get_slide_font_size_offset(0), -30) << "kept";
+
+        dialogs->yes_no_cancel = { ui::Answer::no };
+        type("font_size", "40");
+        click("setup.projection_appearance.apply_button");
+        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->get_slide_font_size_offset(0), 0) << "reset";
+        EXPECT_EQ(controller->get_slide_font_size_offset(2), 0);
+
+        dialogs->shown.clear();
+        type("font_size", "50");
+        click("setup.projection_appearance.apply_button");
+        EXPECT_TRUE(dialogs->shown.empty()) << "no offsets left: nothing to ask";
+        EXPECT_EQ(controller->settings().font_size, 50);
+    }
+
+    // Scrolling a page over its fields changes none of them; a field the operator clicked into takes the wheel.
+    TEST_F(SetupCenterTest, TheWheelChangesOnlyAFocusedControl)
+    {
+        open_console();
+        load({ "One" });
+        open_at("projection_appearance");
+        console->setup_center()->show();
+        QApplication::processEvents();
+        const auto turn = [](QWidget* target) {
+            const QPointF centre(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent wheel(centre, target->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+            QApplication::processEvents();
+        };
+        auto* ratio = page()->findChild<ui::NumberField*>("stage_scale");
+        auto* font = page()->findChild<QComboBox*>("font_family");
+        ASSERT_NE(ratio, nullptr);
+        ASSERT_NE(font, nullptr);
+        const QString ratio_before = ratio->text_value();
+        const int font_before = font->currentIndex();
+        turn(ratio);
+        turn(font);
+        EXPECT_EQ(ratio->text_value(), ratio_before) << "not focused: the page scrolls instead";
+        EXPECT_EQ(font->currentIndex(), font_before);
+
+        console->setup_center()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(console->setup_center()));
+        ratio->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(QApplication::focusWidget() == ratio || ratio->isAncestorOf(QApplication::focusWidget()));
+        turn(ratio);
+        EXPECT_NE(ratio->text_value(), ratio_before) << "the focused field takes the wheel";
     }
 
     TEST_F(SetupCenterTest, BadNumbersAndColoursShowThePageMessageAndChangeNothing)
@@ -240,6 +336,36 @@ namespace {
         EXPECT_FALSE(controller->get_projection_components().original);
     }
 
+    // A language code the registry does not list is shown as it is and kept; Apply changes only what the
+    // operator changed, and an unchanged page leaves the project saved.
+    TEST_F(SetupCenterTest, LanguageApplyKeepsAnUnlistedCodeAndChangesOnlyWhatChanged)
+    {
+        open_console();
+        load({ "One" });
+        controller->update_settings([](ShowSettings& s) { s.selected_language = "xx-old"; }, SettingsChange::project);
+        controller->clear_unsaved();
+        open_at("projection_content");
+        auto* language = page()->findChild<QComboBox*>("language");
+        ASSERT_NE(language, nullptr);
+        EXPECT_EQ(language->currentText(), "xx-old");
+        const std::string secondary_before = controller->settings().secondary_language;
+
+        click("setup.projection_content.apply_button");
+        EXPECT_EQ(controller->settings().selected_language, "xx-old");
+        EXPECT_EQ(controller->settings().secondary_language, secondary_before);
+        EXPECT_FALSE(controller->is_unsaved()) << "nothing changed";
+
+        auto* secondary = page()->findChild<QComboBox*>("secondary_language");
+        ASSERT_NE(secondary, nullptr);
+        const int other = secondary->currentIndex() == 1 ? 2 : 1;
+        secondary->setCurrentIndex(other);
+        const std::string chosen = ShowController::language_code_from_display(secondary->currentText().toStdString());
+        click("setup.projection_content.apply_button");
+        EXPECT_EQ(controller->settings().secondary_language, chosen);
+        EXPECT_EQ(controller->settings().selected_language, "xx-old") << "the untouched choice is kept";
+        EXPECT_TRUE(controller->is_unsaved());
+    }
+
     TEST_F(SetupCenterTest, TheTranslationKeyIsTypedHiddenStoredAndNeverShownAgain)
     {
         open_console();
@@ -308,6 +434,32 @@ namespace {
         type("autosave_interval", "5");
         click("setup.project.autosave.apply");
         EXPECT_EQ(load_settings().value("autosave_interval_sec", 0), 15);
+    }
+
+    // A hand-edited settings file with values of the wrong kind: the Project page opens on the defaults, and the
+    // reading says which keys it set back.
+    TEST_F(SetupCenterTest, ASettingsFileWithWrongTypesOpensTheProjectPageOnTheDefaults)
+    {
+        for (const char* stored : { R"({"autosave_enabled": 1, "autosave_interval_sec": "90"})",
+                 R"({"autosave_enabled": null, "autosave_interval_sec": null})",
+                 R"({"autosave_enabled": "yes", "autosave_interval_sec": 1e300})" }) {
+            SCOPED_TRACE(stored);
+            std::filesystem::create_directories(app_dir.base_dir());
+            {
+                std::ofstream file(app_dir.base_dir() / "settings.json", std::ios::trunc);
+                file << stored;
+            }
+            LogCapture logs;
+            open_console();
+            ASSERT_NO_THROW(open_at("project"));
+            auto* enabled = page()->findChild<QCheckBox*>("autosave_enabled");
+            ASSERT_NE(enabled, nullptr);
+            EXPECT_TRUE(enabled->isChecked());
+            const QString interval = shown("autosave_interval");
+            EXPECT_TRUE(interval == "60" || interval == "600") << interval.toStdString();
+            EXPECT_TRUE(logs.contains("Setting \"autosave_enabled\" holds"));
+            console.reset();
+        }
     }
 
     TEST_F(SetupCenterTest, ActionColumnsRunTheirCommands)
