@@ -76,13 +76,13 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     build_menubar();
     reread_web_fields();
     m_key_windows.insert(this);
+    // The report windows take the show keys while they are open.
+    m_dialogs->set_window_hooks([this](QWidget* window) { register_key_window(window); },
+        [this](QWidget* window) { m_key_windows.erase(window); });
     qApp->installEventFilter(this);
     apply_text_colors();
     refresh_all();
 
-    // The report windows take the show keys while they are open.
-    m_dialogs->set_window_hooks([this](QWidget* window) { register_key_window(window); },
-        [this](QWidget* window) { m_key_windows.erase(window); });
     QTimer::singleShot(pane_restore_delay_ms, this, [this] {
         fit_sidebar();
         restore_pane_layout(m_settings.value("ui_pane_layout", nlohmann::ordered_json()));
@@ -157,17 +157,13 @@ void VormelleUI::set_live_message(const QString& text, MessageTone tone)
         : tone == MessageTone::accent                  ? m_theme.accent
                                                        : m_theme.muted;
     m_flag_label->setText(text);
+    // The line is cut at the window's edge; the whole message stays readable under the pointer.
+    m_flag_label->setToolTip(text);
     const QString sheet = QString("color: %1;").arg(color);
     // Re-polishing a label costs more than comparing its sheet; most repaints keep the tone.
     if (m_flag_label->styleSheet() != sheet)
         m_flag_label->setStyleSheet(sheet);
-    // The line is cut at the window's edge; the whole message stays readable under the pointer.
-    m_flag_label->setToolTip(text);
     m_status_tone = tone;
-}
-
-void VormelleUI::register_key_window(QWidget* window)
-{
     // The editor's own status line says the same, so a refusal shows where the action was made; a running
     // translation job's progress takes the line while it runs.
     if (m_editor) {
@@ -178,6 +174,10 @@ void VormelleUI::register_key_window(QWidget* window)
         if (line->styleSheet() != line_sheet)
             line->setStyleSheet(line_sheet);
     }
+}
+
+void VormelleUI::register_key_window(QWidget* window)
+{
     if (window)
         m_key_windows.insert(window);
 }
