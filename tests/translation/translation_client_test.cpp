@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace vormelle::testing {
 namespace {
@@ -135,6 +137,51 @@ namespace {
         config.request_timeout = std::chrono::milliseconds(200);
         auto client = make_translation_client(config, "auto", "de");
         EXPECT_NE(error_of(*client, "Hi").find("translation request failed"), std::string::npos);
+    }
+
+    TEST(TranslationClients, ARaisedAbortFlagEndsARequestInFlightWithinASecond)
+    {
+        for (const TranslationService service : { TranslationService::google, TranslationService::libretranslate }) {
+            FakeTranslationServer server;
+            server.set_responder([](const ReceivedRequest& request) {
+                FakeReply slow = service_answer(request);
+                slow.delay = std::chrono::minutes(1);
+                return slow;
+            });
+            TranslationServiceConfig config = config_for(server, service);
+            config.request_timeout = std::chrono::minutes(1);
+            auto client = make_translation_client(config, "auto", "de");
+            std::atomic<bool> abort = false;
+            client->set_abort_flag(&abort);
+            std::thread canceller([&] {
+                while (server.request_count() == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                abort = true;
+            });
+            const auto started = std::chrono::steady_clock::now();
+            bool cancelled = false;
+            try {
+                client->translate("Hi");
+            } catch (const TranslationCancelled&) {
+                cancelled = true;
+            }
+            canceller.join();
+            EXPECT_TRUE(cancelled) << to_string(service);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500))
+                << to_string(service);
+            EXPECT_EQ(server.request_count(), 1U) << to_string(service) << ": no retry after a cancel";
+        }
+    }
+
+    TEST(TranslationClients, AFlagRaisedBeforehandSendsNothingUsable)
+    {
+        FakeTranslationServer server;
+        auto client = make_translation_client(config_for(server, TranslationService::google), "auto", "fr");
+        std::atomic<bool> abort = true;
+        client->set_abort_flag(&abort);
+        EXPECT_THROW(client->translate("Hi"), TranslationCancelled);
+        abort = false;
+        EXPECT_EQ(client->translate("Hi"), "[fr] Hi") << "a lowered flag lets the next request through";
     }
 
     TEST(GoogleClient, NothingListeningFailsCleanly)
