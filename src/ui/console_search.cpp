@@ -10,7 +10,7 @@ SearchReplaceWindow* VormelleUI::open_search_window()
 {
     if (!m_search_window) {
         m_search_window = new SearchReplaceWindow(
-            m_controller, this, [this](int) { refresh_all(); }, [this] { refresh_all(); });
+            m_controller, this, [this](int) { refresh_all(); }, [this] { refresh_all(); }, *m_dialogs);
         m_search_window->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_search_window->present();

@@ -5,6 +5,7 @@
 #include "core/search/search_replace.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
+#include "ui/console_dialogs.h"
 #include "ui/console_style.h"
 #include "ui/search_results_model.h"
 #include "ui/theme.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace vormelle::ui {
 
@@ -86,11 +88,12 @@ namespace {
 } // namespace
 
 SearchReplaceWindow::SearchReplaceWindow(std::shared_ptr<ShowController> controller, QWidget* parent,
-    std::function<void(int)> on_goto, std::function<void()> on_updated)
+    std::function<void(int)> on_goto, std::function<void()> on_updated, ConsoleDialogs& dialogs)
     : QWidget(parent, Qt::Window)
     , m_controller(std::move(controller))
     , m_on_goto(std::move(on_goto))
     , m_on_updated(std::move(on_updated))
+    , m_dialogs(dialogs)
 {
     setWindowTitle("Search / Replace");
     setObjectName("search_window");
@@ -156,6 +159,12 @@ void SearchReplaceWindow::build()
     m_split->setStretchFactor(1, 3);
     m_split->setSizes({ 420, 630 });
     layout->addWidget(m_split, 1);
+
+    m_notice = new QLabel;
+    m_notice->setObjectName("search_notice");
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    layout->addWidget(m_notice);
 
     auto* tip = new QLabel("Tip: a query may hold several words, each searched on its own; put a phrase in double "
                            "quotes to search it whole (\"big bad\" wolf).");
@@ -474,15 +483,50 @@ void SearchReplaceWindow::changed()
     run_search();
 }
 
+void SearchReplaceWindow::set_notice(const QString& text, bool warning)
+{
+    m_notice->setText(text);
+    set_named_style(m_notice, warning ? "Danger.TLabel" : "TLabel");
+    m_notice->setVisible(!text.isEmpty());
+}
+
+QString SearchReplaceWindow::notice() const { return m_notice->isVisible() ? m_notice->text() : QString(); }
+
+void SearchReplaceWindow::report(search::FoundEdit result, const search::Occurrence& found, const char* what)
+{
+    const QString slide = QString::number(found.slide_idx + 1);
+    switch (result) {
+    case search::FoundEdit::applied:
+        set_notice({}, false);
+        changed();
+        return;
+    case search::FoundEdit::refused:
+        set_notice(QString("Live Lock is on: %1 was refused and nothing changed.").arg(what), true);
+        return;
+    case search::FoundEdit::invalid_pattern:
+        set_notice(
+            QString("\"%1\" is not a valid pattern with the options now ticked: nothing changed.").arg(qt(found.word)),
+            true);
+        return;
+    case search::FoundEdit::stale:
+        run_search();
+        set_notice(QString("The show changed since this search (slide %1 no longer holds the text found there): "
+                           "nothing changed. The search was run again; check the result and try once more.")
+                       .arg(slide),
+            true);
+        return;
+    }
+}
+
 void SearchReplaceWindow::replace_this_occurrence()
 {
     const SearchRow* row = selected_result();
     if (!row)
         return;
-    const search::Occurrence& at = row->occurrence;
-    m_controller->replace_span(
-        at.slide_idx, at.start, at.end, m_replace->text().toStdString(), row->in_translation(), clean_spaces());
-    changed();
+    // A copy: the rows are rebuilt by the search the report may run.
+    const search::Occurrence found = row->occurrence;
+    report(
+        m_controller->replace_found_span(found, m_replace->text().toStdString(), clean_spaces()), found, "the replace");
 }
 
 void SearchReplaceWindow::replace_in_this_slide()
@@ -490,24 +534,58 @@ void SearchReplaceWindow::replace_in_this_slide()
     const SearchRow* row = selected_result();
     if (!row)
         return;
-    const search::Occurrence& at = row->occurrence;
-    m_controller->replace_all_in_slide(
-        at.slide_idx, at.word, m_replace->text().toStdString(), row->in_translation(), options(), clean_spaces());
-    changed();
+    const search::Occurrence found = row->occurrence;
+    report(m_controller->replace_all_in_found_slide(found, m_replace->text().toStdString(), options(), clean_spaces()),
+        found, "the replace");
 }
+
+namespace {
+    QString counted(std::size_t count, const char* one, const char* many)
+    {
+        return QString("%1 %2").arg(count).arg(count == 1 ? one : many);
+    }
+} // namespace
 
 void SearchReplaceWindow::replace_all_results()
 {
     if (!selected_result())
         return;
     std::vector<search::Occurrence> occurrences;
+    std::set<int> slides;
     for (const SearchRow& row : m_model->rows())
-        if (!row.is_pin())
+        if (!row.is_pin()) {
             occurrences.push_back(row.occurrence);
+            slides.insert(row.occurrence.slide_idx);
+        }
     if (occurrences.empty())
         return;
-    m_controller->replace_occurrences_batch(occurrences, m_replace->text().toStdString(), options(), clean_spaces());
+    const std::string replacement = m_replace->text().toStdString();
+    // Under Live Lock the controller refuses without a question; otherwise the operator sees the size first.
+    if (!m_controller->is_live_locked()) {
+        const QString question = QString("Replace %1 in %2 with \"%3\"?\n\nOne Undo (Ctrl+Z) restores them all.")
+                                     .arg(counted(occurrences.size(), "occurrence", "occurrences"),
+                                         counted(slides.size(), "slide", "slides"), qt(replacement));
+        if (!m_dialogs.ask_yes_no(this, "Replace all results", question)) {
+            set_notice("Nothing was replaced.", false);
+            return;
+        }
+    }
+    const search::BatchReplaceSummary done
+        = m_controller->replace_occurrences_batch(occurrences, replacement, options(), clean_spaces());
+    if (done.refused) {
+        set_notice("Live Lock is on: Replace ALL results was refused and nothing changed.", true);
+        return;
+    }
     changed();
+    QString text
+        = QString("Replaced %1 in %2; one Undo (Ctrl+Z) restores them all.")
+              .arg(counted(done.occurrences, "occurrence", "occurrences"), counted(done.slides, "slide", "slides"));
+    if (done.occurrences == 0)
+        text = "Nothing was replaced.";
+    if (done.stale_fields > 0)
+        text += QString(" %1 changed since the search and left alone.")
+                    .arg(counted(done.stale_fields, "slide text was", "slide texts were"));
+    set_notice(text, done.stale_fields > 0);
 }
 
 void SearchReplaceWindow::apply_edited_slide()
@@ -515,11 +593,11 @@ void SearchReplaceWindow::apply_edited_slide()
     const SearchRow* row = selected();
     if (!row)
         return;
+    const search::Occurrence found = row->occurrence;
     std::string edited = m_preview->toPlainText().toStdString();
     if (clean_spaces())
         edited = search::clean_spacing(edited);
-    m_controller->set_slide_text(row->occurrence.slide_idx, edited, row->in_translation());
-    changed();
+    report(m_controller->set_found_slide_text(found, edited), found, "the edit");
 }
 
 bool SearchReplaceWindow::eventFilter(QObject* watched, QEvent* event)

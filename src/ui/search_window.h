@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/search/occurrences.h"
 #include "core/search/search_pattern.h"
 #include "ui/search_results.h"
 
@@ -25,6 +26,7 @@ class ShowController;
 
 namespace vormelle::ui {
 
+class ConsoleDialogs;
 class SearchResultsModel;
 
 // The search and replace window: finds the words and quoted phrases of a query in the slide originals and/or
@@ -38,8 +40,9 @@ class SearchReplaceWindow final : public QWidget {
 public:
     // `on_goto` runs after a jump to a slide (with its index), `on_updated` after every change; a failure of either
     // is logged and the window goes on.
+    // `dialogs` asks before a replace of all results; it outlives the window.
     SearchReplaceWindow(std::shared_ptr<ShowController> controller, QWidget* parent,
-        std::function<void(int slide_index)> on_goto, std::function<void()> on_updated);
+        std::function<void(int slide_index)> on_goto, std::function<void()> on_updated, ConsoleDialogs& dialogs);
     ~SearchReplaceWindow() override;
 
     // Shows the window above the console, raised and active, with the keyboard focus in Find 50 ms later.
@@ -66,6 +69,8 @@ public:
     QRadioButton* scope_choice(const QString& text) const;
     QPushButton* button(const QString& text) const;
     QString preview_title() const;
+    // The line under the results that tells what the last change did, or why it did nothing.
+    QString notice() const;
     const std::vector<SearchRow>& rows() const;
     std::optional<int> selected_row() const;
 
@@ -87,10 +92,14 @@ private:
     void highlight(const SearchRow& row);
     void set_title(const QString& title);
     void changed();
+    // Tells the operator what became of an edit at `found`, searching again when it changed the show or was stale.
+    void report(search::FoundEdit result, const search::Occurrence& found, const char* what);
+    void set_notice(const QString& text, bool warning);
 
     std::shared_ptr<ShowController> m_controller;
     std::function<void(int)> m_on_goto;
     std::function<void()> m_on_updated;
+    ConsoleDialogs& m_dialogs;
 
     SearchResultsModel* m_model = nullptr;
     QLineEdit* m_find = nullptr;
@@ -105,6 +114,7 @@ private:
     QLabel* m_title = nullptr;
     QTextEdit* m_preview = nullptr;
     QSplitter* m_split = nullptr;
+    QLabel* m_notice = nullptr;
 };
 
 } // namespace vormelle::ui

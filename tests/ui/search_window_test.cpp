@@ -237,12 +237,65 @@ namespace {
         controller->set_live_lock(true);
         window->button("Replace ALL results")->click();
         EXPECT_EQ(controller->subtitle(1), "marie et Marie") << "Live Lock refuses";
+        EXPECT_EQ(window->notice(), "Live Lock is on: Replace ALL results was refused and nothing changed.");
+        EXPECT_TRUE(dialogs->shown.empty()) << "no question for what Live Lock refuses";
         controller->set_live_lock(false);
 
+        dialogs->yes_no.push_back(false);
         window->button("Replace ALL results")->click();
+        EXPECT_EQ(controller->subtitle(1), "marie et Marie") << "the operator said no";
+        EXPECT_EQ(window->notice(), "Nothing was replaced.");
+
+        dialogs->yes_no.push_back(true);
+        window->button("Replace ALL results")->click();
+        ASSERT_EQ(dialogs->shown.size(), 2U);
+        EXPECT_EQ(dialogs->shown[1].title, "Replace all results");
+        EXPECT_EQ(dialogs->shown[1].text,
+            "Replace 3 occurrences in 2 slides with \"Anna\"?\n\nOne Undo (Ctrl+Z) restores them all.");
         EXPECT_EQ(controller->subtitle(0), "Anna");
         EXPECT_EQ(controller->subtitle(1), "Anna et Anna");
         EXPECT_EQ(window->preview_title(), "Results: 0 occurrence(s)");
+        EXPECT_EQ(window->notice(), "Replaced 3 occurrences in 2 slides; one Undo (Ctrl+Z) restores them all.");
+        EXPECT_EQ(controller->history().undo_count(), undo_before + 1) << "one undo step for the whole replace";
+        controller->undo();
+        EXPECT_EQ(controller->subtitle(0), "Marie");
+        EXPECT_EQ(controller->subtitle(1), "marie et Marie");
+    }
+
+    // Slides added or deleted elsewhere after a search: an edit at a result's old place changes nothing there,
+    // searches again and says so; done again on the fresh result it lands where the text is.
+    TEST_F(SearchWindowTest, EditsAtAStalePlaceSearchAgainAndSaySo)
+    {
+        open({ "Intro", "The cat sleeps", "Outro" });
+        search("cat");
+        ASSERT_EQ(row_keys(), (std::vector<RowKey> { { "cat", "orig", 2 } }));
+        controller->goto_index(0);
+        controller->delete_current_slide();
+        ASSERT_EQ(controller->subtitle(1), "Outro");
+
+        window->replace_field()->setText("dog");
+        window->button("Replace this occurrence")->click();
+        EXPECT_EQ(controller->subtitle(0), "The cat sleeps");
+        EXPECT_EQ(controller->subtitle(1), "Outro") << "the old index now names another slide, left alone";
+        EXPECT_EQ(row_keys(), (std::vector<RowKey> { { "cat", "orig", 1 } })) << "searched again";
+        EXPECT_NE(window->notice().indexOf("The show changed since this search (slide 2"), -1)
+            << window->notice().toStdString();
+
+        window->button("Replace this occurrence")->click();
+        EXPECT_EQ(controller->subtitle(0), "The dog sleeps");
+        EXPECT_TRUE(window->notice().isEmpty());
+
+        // "Apply edited slide" with an index past the end of the show after a deletion.
+        search("Outro");
+        ASSERT_EQ(row_keys(), (std::vector<RowKey> { { "Outro", "orig", 2 } }));
+        controller->goto_index(0);
+        controller->delete_current_slide();
+        window->option("Edit mode")->setChecked(true);
+        window->preview()->setPlainText("Replaced by the edit");
+        window->button("Apply edited slide")->click();
+        EXPECT_EQ(controller->slide_count(), 1U);
+        EXPECT_EQ(controller->subtitle(0), "Outro") << "never bounded onto the last slide";
+        EXPECT_NE(window->notice().indexOf("nothing changed"), -1);
     }
 
     TEST_F(SearchWindowTest, PinsFollowTheScopeAndApplyEditedSlideStoresTheText)
@@ -339,6 +392,8 @@ namespace {
         QTest::mouseClick(viewport, Qt::LeftButton, {}, cell_rect.center());
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell_rect.center());
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, cell_rect.center());
+        EXPECT_EQ(controller->current_index(), 0u) << "during a show a double-click only selects the result";
+        window->go_to_selected(); // the "Go to slide" button
         EXPECT_EQ(controller->current_index(), 2u);
         EXPECT_EQ(console->slide_title_label()->text(), "Slide 3 / 3");
     }
@@ -378,5 +433,3 @@ namespace {
 
 } // namespace
 } // namespace vormelle::testing
-        EXPECT_EQ(controller->current_index(), 0u) << "during a show a double-click only selects the result";
-        window->go_to_selected(); // the "Go to slide" button
