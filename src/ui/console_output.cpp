@@ -4,11 +4,14 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
+#include "core/setup_center/setup_center.h"
 #include "core/text/text.h"
 #include "output/web_backend.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
 #include "ui/scrolling_dialog.h"
+#include "ui/setup_center_window.h"
+#include "ui/setup_page_fields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +46,23 @@ namespace {
     constexpr std::size_t resplit_preview_limit = 110;
 } // namespace
 
+namespace {
+    // What the operator typed on the setup page and has not applied yet is what a Start button means: while the
+    // page with the web server's fields is showing, its values replace the stored ones.
+    void take_typed_web_fields(const SetupCenterWindow* window, WebServerFields& fields)
+    {
+        if (!window || !window->isVisible())
+            return;
+        const QWidget* page = window->page();
+        if (!page || !page->findChild<QWidget*>("web_host") || !page->findChild<QWidget*>("web_port"))
+            return;
+        fields.host = field_text(page, "web_host");
+        fields.port = field_text(page, "web_port");
+        fields.lan = field_checked(page, "web_lan");
+        fields.public_url = field_text(page, "web_public_url");
+    }
+} // namespace
+
 void VormelleUI::reread_web_fields()
 {
     const ShowSettings& settings = m_controller->settings();
@@ -62,11 +82,24 @@ bool VormelleUI::apply_web_server_fields(bool show_errors)
             m_dialogs->error(this, "Web server", "Invalid web server port:\n" + problem);
         return false;
     }
-    m_web_fields.host = m_web_fields.host.trimmed();
+    // Checked as the page's Apply checks them: a start never runs on an address Apply would refuse.
+    const setup_center::FieldRead<std::string> host
+        = setup_center::read_host("Bind host", m_web_fields.host.toStdString());
+    const setup_center::FieldRead<std::string> public_url
+        = setup_center::read_public_url(m_web_fields.public_url.toStdString());
+    if (!host || !public_url) {
+        const std::string problem = host ? public_url.error : host.error;
+        console_log()->warn("Invalid web server address: {}", problem);
+        if (show_errors)
+            m_dialogs->error(this, "Web server", qt("Invalid web server address:\n" + problem));
+        return false;
+    }
+    m_web_fields.host = qt(*host.value);
     if (m_web_fields.host.isEmpty())
         m_web_fields.host = "127.0.0.1";
+    m_web_fields.public_url = qt(*public_url.value);
     m_controller->set_web_server_settings(
-        m_web_fields.host.toStdString(), port, m_web_fields.lan, m_web_fields.public_url.trimmed().toStdString());
+        m_web_fields.host.toStdString(), port, m_web_fields.lan, m_web_fields.public_url.toStdString());
     return true;
 }
 
@@ -103,6 +136,7 @@ void VormelleUI::start_web_projection()
 {
     log_callback("backend.start_web_local");
     reread_web_fields();
+    take_typed_web_fields(m_setup_window, m_web_fields);
     if (!apply_web_server_fields(true)) {
         refresh_all();
         return;
@@ -129,13 +163,25 @@ void VormelleUI::start_audience_server()
 {
     log_callback("backend.start_audience_server");
     reread_web_fields();
-    prepare_audience_network_settings();
+    take_typed_web_fields(m_setup_window, m_web_fields);
+    const bool switched = prepare_audience_network_settings();
     if (!apply_web_server_fields(true)) {
         refresh_all();
         return;
     }
     const bool ready = m_controller->start_audience_web_server();
     show_web_start(ready);
+    // The operator sees what was switched for the phones and the address (with its access token) they use; the
+    // setup pages are drawn again from the fields, so they show it too.
+    if (ready) {
+        const std::string url = m_controller->get_web_audience_url();
+        QString text = switched ? QString("Audience server on the local network (LAN on, host 0.0.0.0). ")
+                                : QString("Audience server running. ");
+        text += url.empty() ? QString("No phone address yet.") : "Phones use " + qt(url);
+        set_live_message(text, MessageTone::accent);
+    }
+    if (m_setup_window && m_setup_window->isVisible())
+        refresh_setup_center();
 }
 
 void VormelleUI::stop_output_backend()
@@ -151,6 +197,7 @@ void VormelleUI::open_web_projection()
     std::string url = m_controller->get_projection_url();
     if (url.empty()) {
         reread_web_fields();
+        take_typed_web_fields(m_setup_window, m_web_fields);
         if (!apply_web_server_fields(true))
             return;
         if (!m_controller->start_web_backend({}, WebBackendPlacement::selected)) {
@@ -178,6 +225,7 @@ void VormelleUI::set_audience_mode(bool enabled)
 std::string VormelleUI::prepared_audience_url(const std::string& channel)
 {
     reread_web_fields();
+    take_typed_web_fields(m_setup_window, m_web_fields);
     const bool changed = prepare_audience_network_settings();
     std::string url = m_controller->get_web_audience_url(channel);
     const bool running = m_controller->get_audience_status().value("running", false);

@@ -211,9 +211,10 @@ void VormelleUI::refresh_backend_lines()
         m_backend_line->setText(qt(backend_line(status)));
         // A projection that went away must catch the operator's eye, not only flip a word.
         set_named_style(m_backend_line, status.value("ready", false) ? "SidebarMuted.TLabel" : "SidebarDanger.TLabel");
-        const bool web = status.value("backend_name", std::string()) == "web";
+        // The phones are counted where they are served: the web server runs for the audience whichever backend
+        // the projection uses.
         m_audience_line->setText(
-            qt(audience_line(settings.audience_mode_enabled, web ? status.value("connected_clients", 0LL) : 0LL)));
+            qt(audience_line(settings.audience_mode_enabled, audience_client_count(*m_controller))));
     } catch (const std::exception& error) {
         console_log()->debug("Backend line not updated: {}", error.what());
     }

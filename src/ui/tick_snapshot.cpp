@@ -1,5 +1,6 @@
 #include "ui/tick_snapshot.h"
 
+#include "output/web_backend.h"
 #include "show/show_controller.h"
 #include "ui/console_text.h"
 
@@ -63,8 +64,16 @@ TickSnapshot take_tick_snapshot(const ShowController& controller)
         snapshot.projection_warning = warning->dump();
     // What the sidebar shows of it, not the packet time stamps that change with every send.
     const auto status = controller.get_output_backend_status();
-    snapshot.backend_status = backend_line(status) + "\n" + status.value("last_error", std::string());
+    snapshot.backend_status = backend_line(status) + "\n" + status.value("last_error", std::string()) + "\n"
+        + std::to_string(audience_client_count(controller));
     return snapshot;
+}
+
+long long audience_client_count(const ShowController& controller)
+{
+    // Asked at every tick: the server's own count, not the whole audience status (which lists the languages).
+    const auto web = controller.output_manager().web_backend();
+    return web ? web->audience_client_count() : 0;
 }
 
 } // namespace vormelle::ui

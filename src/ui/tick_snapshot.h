@@ -31,11 +31,15 @@ struct TickSnapshot {
     bool live_locked = false;
     bool unsaved = false;
     std::string projection_warning;
-    // The backend line and last error: a backend that stopped or failed shows in the sidebar within a tick.
+    // The backend line, last error and audience phones: a backend that stopped or failed, or a phone that came or
+    // went, shows in the sidebar within a tick.
     std::string backend_status;
 };
 
 bool operator==(const TickSnapshot& left, const TickSnapshot& right);
+
+// The phones connected to the audience server, whichever backend the projection uses (0 when it is not running).
+long long audience_client_count(const ShowController& controller);
 
 // Reads the controller as it stands; the slides are copied under the show's lock so that a worker's write is seen
 // whole or not at all.

@@ -3,7 +3,9 @@
 
 #include "output/web_backend.h"
 #include "ui/setup_center_window.h"
+#include "ui/tick_snapshot.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,6 +332,92 @@ namespace {
         ASSERT_GE(dialogs->shown.size(), 1u);
         EXPECT_EQ(dialogs->shown[0].title, "Web server");
         EXPECT_EQ(dialogs->shown[0].text, "Invalid web server port:\nPort must be between 1 and 65535");
+    }
+
+    // The Start buttons use what is typed on the page (checked as Apply checks it), not the stored settings; the
+    // audience server's switch to the local network shows on the page, with the address the phones use.
+    TEST_F(ConsoleOutputTest, StartButtonsUseThePagesTypedValues)
+    {
+        open_console();
+        load({ "One" });
+        console->open_web_server_settings();
+        const auto page = [&] { return console->setup_center()->page(); };
+        const int typed_port = free_tcp_port();
+        page()->findChild<ui::NumberField*>("web_port")->set_text(QString::number(typed_port));
+        page()->findChild<QLineEdit*>("web_host")->setText("127.0.0.1");
+        page()->findChild<QPushButton*>("setup.backend.start_web")->click();
+        const auto web = controller->output_manager().web_backend();
+        ASSERT_TRUE(web && web->get_status().ready) << status_text();
+        EXPECT_EQ(controller->settings().web_projection_port, typed_port);
+        EXPECT_NE(web->packet_url().find(":" + std::to_string(typed_port) + "/"), std::string::npos)
+            << web->packet_url();
+        web->stop();
+
+        // A typed host Apply would refuse is refused by Start too.
+        dialogs->shown.clear();
+        page()->findChild<QLineEdit*>("web_host")->setText("my host");
+        page()->findChild<QPushButton*>("setup.backend.start_web")->click();
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].title, "Web server");
+        EXPECT_FALSE(web->get_status().running);
+
+        // The audience server needs the network: the page shows LAN on and host 0.0.0.0 once it started.
+        const int audience_port = free_tcp_port();
+        page()->findChild<QLineEdit*>("web_host")->setText("127.0.0.1");
+        page()->findChild<QCheckBox*>("web_lan")->setChecked(false);
+        page()->findChild<ui::NumberField*>("web_port")->set_text(QString::number(audience_port));
+        console->start_audience_server();
+        EXPECT_TRUE(controller->get_audience_status().value("running", false));
+        EXPECT_EQ(controller->settings().web_projection_port, audience_port);
+        EXPECT_TRUE(page()->findChild<QCheckBox*>("web_lan")->isChecked());
+        EXPECT_EQ(page()->findChild<QLineEdit*>("web_host")->text(), "0.0.0.0");
+        const std::string url = controller->get_web_audience_url();
+        ASSERT_FALSE(url.empty());
+        EXPECT_EQ(status_text(), "Audience server on the local network (LAN on, host 0.0.0.0). Phones use " + url);
+        EXPECT_NE(url.find(std::to_string(audience_port)), std::string::npos);
+    }
+
+    // Phones connected to the audience server are counted in the sidebar while the projection uses the window
+    // backend, and a phone coming repaints it within a tick.
+    TEST_F(ConsoleOutputTest, TheAudienceLineCountsThePhonesBesideTheWindowBackend)
+    {
+        open_console();
+        load({ "One" });
+        use_port(free_tcp_port());
+        console->select_window_backend();
+        console->set_audience_mode(true);
+        console->start_audience_server();
+        ASSERT_TRUE(controller->get_audience_status().value("running", false)) << status_text();
+        ASSERT_NE(controller->get_output_backend_status().value("backend_name", std::string()), "web")
+            << "the projection does not use the web server";
+        QLabel* audience = nullptr;
+        for (auto* label : console->findChildren<QLabel*>())
+            if (label->text().startsWith("Audience"))
+                audience = label;
+        ASSERT_NE(audience, nullptr);
+        console->tick();
+        const QString before = audience->text();
+
+        // A phone: the audience page's event stream, held open.
+        const std::string url = controller->get_web_audience_url({}, UrlScope::local);
+        const std::size_t path_start = url.find('/', url.find("://") + 3);
+        const int phone = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(controller->settings().web_projection_port));
+        ASSERT_EQ(::connect(phone, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request = "GET " + url.substr(path_start) + "/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        ASSERT_EQ(::send(phone, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+        EXPECT_TRUE(wait_for(
+            [&] {
+                console->tick();
+                return audience->text() != before;
+            },
+            5000));
+        EXPECT_EQ(audience->text(), "Audience: ON | clients 1");
+        EXPECT_EQ(ui::audience_client_count(*controller), 1);
+        ::close(phone);
     }
 
     TEST_F(ConsoleOutputTest, MenusShowTheirKeysAndHelpListsTheLiveKeys)
