@@ -134,7 +134,6 @@ ToneText frame_fit_line(const std::optional<nlohmann::json>& warning)
 }
 
 namespace {
-    std::string bool_text(bool value) { return value ? "True" : "False"; }
 
     std::string status_string(const nlohmann::json& status, const char* key, const std::string& fallback)
     {
@@ -157,8 +156,8 @@ std::string backend_line(const nlohmann::json& status)
         if (const auto found = status.find("connected_clients"); found != status.end() && found->is_number())
             clients = found->get<long long>();
     }
-    return "Backend " + status_string(status, "backend_name", "-") + " | ready " + bool_text(ready) + " | clients "
-        + std::to_string(clients);
+    return "Backend " + status_string(status, "backend_name", "-") + " | ready " + (ready ? "yes" : "no")
+        + " | clients " + std::to_string(clients);
 }
 
 std::string audience_line(bool enabled, long long clients)
@@ -182,13 +181,13 @@ std::string group_thousands(long long number)
     }
     return number < 0 ? "-" + grouped : grouped;
 }
+
 std::string translation_job_text(std::size_t done, std::size_t total, bool cancelled)
 {
     if (cancelled)
         return "Translation stopping...";
     return "Translation running: " + std::to_string(std::min(done, total)) + " / " + std::to_string(total) + " slides";
 }
-
 
 std::string translation_volume_question(std::string_view label, long long characters)
 {

@@ -33,7 +33,7 @@ StartupDialog::StartupDialog(std::vector<MonitorInfo> monitors, int default_inde
     , m_selected(clamp_screen_index(std::optional<long long>(default_index), m_monitors))
 {
     const Theme& theme = DEFAULT_THEME;
-    setWindowTitle("Vozezerid - projection setup");
+    setWindowTitle("Vormelle - projection setup");
     resize(560, 430);
     setMinimumSize(500, 360);
     // The platform's radio indicator draws the chosen one as a faint grey dot on light grey, which reads as

@@ -58,8 +58,10 @@ namespace {
     {
         const auto result = run_program("vormelle", { "--help" }, environment());
         EXPECT_EQ(result.exit_status, 0);
-        EXPECT_NE(result.standard_output.find("Afficher la version et quitter"), std::string::npos);
-        EXPECT_NE(result.standard_output.find("Index de l'écran de projection"), std::string::npos);
+        EXPECT_NE(result.standard_output.find("Print the version and exit"), std::string::npos)
+            << result.standard_output;
+        EXPECT_NE(result.standard_output.find("Index of the projection display"), std::string::npos)
+            << "the help speaks the program's language, as vormelle-projection's does";
     }
 
 } // namespace

@@ -99,8 +99,8 @@ namespace {
         EXPECT_EQ(frame_fit_line(nlohmann::json { { "visible", true } }),
             (ToneText { "WARNING: projection frame may clip text", MessageTone::danger }));
         EXPECT_EQ(backend_line({ { "backend_name", "window" }, { "ready", true }, { "connected_clients", 0 } }),
-            "Backend window | ready True | clients 0");
-        EXPECT_EQ(backend_line(nlohmann::json::object()), "Backend - | ready False | clients 0");
+            "Backend window | ready yes | clients 0");
+        EXPECT_EQ(backend_line(nlohmann::json::object()), "Backend - | ready no | clients 0");
         EXPECT_EQ(audience_line(true, 3), "Audience: ON | clients 3");
         EXPECT_EQ(audience_line(false, 0), "Audience: OFF | clients 0");
         EXPECT_EQ(translation_caption(2, "en", "validated"), "Translation 2 (EN) - validated");

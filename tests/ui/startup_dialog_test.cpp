@@ -55,7 +55,7 @@ namespace {
     TEST_F(StartupDialogTest, ListsDisplaysWithTheirPositions)
     {
         StartupDialog dialog({ kLeft, kPrimary }, 0, {});
-        EXPECT_EQ(dialog.windowTitle(), "Vozezerid - projection setup");
+        EXPECT_EQ(dialog.windowTitle(), "Vormelle - projection setup");
         EXPECT_EQ(radio_labels(dialog), (QStringList { "0 - 1280x1024 @ -1280,0", "1 - 1920x1080 @ 0,0" }));
         EXPECT_TRUE(shows_text(dialog, "2 display(s) detected"));
         EXPECT_EQ(button(dialog, "Rescan displays"), nullptr) << "no rescan function, no rescan button";

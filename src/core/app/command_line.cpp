@@ -13,9 +13,9 @@ CommandLineParse parse_command_line(const std::vector<std::string>& arguments)
     CommandLineParse result;
     CLI::App parser { kApplicationName, kApplicationName };
     parser.allow_extras();
-    parser.add_flag("--version", result.options.version, "Afficher la version et quitter");
+    parser.add_flag("--version", result.options.version, "Print the version and exit");
     int screen = 0;
-    auto* screen_option = parser.add_option("--screen", screen, "Index de l'écran de projection");
+    auto* screen_option = parser.add_option("--screen", screen, "Index of the projection display");
 
     // CLI11 parses a reversed list of everything after the program name.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
