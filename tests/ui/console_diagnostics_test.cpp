@@ -5,6 +5,7 @@
 #include "ui/console_style.h"
 #include "ui/scrolling_dialog.h"
 #include "ui/search_window.h"
+#include "ui/slide_editor_rows.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -137,6 +138,34 @@ namespace {
         EXPECT_EQ(value_of(rows, "Translation provider"), "local_fallback");
         EXPECT_EQ(value_of(rows, "Chars sent this month"), "0");
         EXPECT_NE(value_of(rows, "Available languages"), "0");
+    }
+
+    // One definition of a missing translation (a slide that needs one and has none) in the main panel, the slide
+    // editor's title and the project diagnostics, whatever the slides' statuses say.
+    TEST_F(ConsoleDiagnosticsTest, TheMissingTranslationCountsAgreeEverywhere)
+    {
+        load({ "Bonjour", "Salut", "#BLACK", "# NOTE: props", "", "Merci", "Adieu" });
+        controller->show().set_translation(0, TranslationSlot::primary, "Hello");
+        controller->show().set_translation(1, TranslationSlot::secondary, "Hallo");
+        // A status that does not match the text: validated yet blank, empty yet filled.
+        controller->set_translation_status(5, "validated");
+        controller->show().set_translation(6, TranslationSlot::primary, "Goodbye");
+        controller->set_translation_status(6, "empty");
+        console->refresh_all();
+
+        QString summary;
+        for (auto* label : console->findChildren<QLabel*>())
+            if (label->text().startsWith("T1 missing"))
+                summary = label->text();
+        EXPECT_EQ(summary.toStdString(),
+            "T1 missing 2, machine 0, validated 1, locked 0 | T2 missing 3, machine 0, validated 0, locked 0");
+        EXPECT_NE(ui::editor_title(*controller).find("missing T1 2, T2 3"), std::string::npos)
+            << ui::editor_title(*controller);
+        std::vector<std::pair<std::string, std::string>> rows;
+        dialogs->windows.push_back([&](QDialog& window) { rows = grid_rows(window); });
+        console->open_project_diagnostics();
+        EXPECT_EQ(value_of(rows, "Missing translation 1"), "2");
+        EXPECT_EQ(value_of(rows, "Missing translation 2"), "3");
     }
 
     TEST_F(ConsoleDiagnosticsTest, LogWindowWithAnUnreadableLogShowsTheError)
