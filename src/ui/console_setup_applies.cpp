@@ -193,6 +193,8 @@ bool VormelleUI::apply_split_engine_settings()
               fields.soft_min_chars_per_slide = whole_field(page, "split_soft_min", "Soft minimum");
               fields.merge_orphans = field_checked(page, "split_merge_orphans");
               fields.preserve_dialogue_lines = field_checked(page, "split_preserve_dialogue");
+              // An import setting kept with the split ones: a profile's defaults must not turn it back on.
+              fields.italic_lines_are_stage_directions = field_checked(page, "split_italic_directions");
               m_controller->apply_split_settings(
                   SplitSettings::for_profile(profile, length, lines).with_overrides(fields));
           });

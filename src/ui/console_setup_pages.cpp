@@ -338,6 +338,8 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         split.row("Soft minimum", number_field(0, 2400, s.split_soft_min_chars), "split_soft_min");
         split.wide(check_box("Avoid weak tiny fragments", s.split_merge_orphans, "split_merge_orphans"));
         split.wide(check_box("Preserve dialogue lines", s.split_preserve_dialogue, "split_preserve_dialogue"));
+        split.wide(
+            check_box("Italic lines are stage directions", s.split_italic_directions, "split_italic_directions"));
         // A profile fills its defaults for the lengths in the form; nothing is applied until the apply button.
         connect(profile, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (!m_setup_window || index < 0 || index >= static_cast<int>(split_profiles().size()))
