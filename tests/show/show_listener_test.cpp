@@ -40,6 +40,18 @@ namespace {
         EXPECT_EQ(projected_text_in(sent()), "Deux");
     }
 
+    TEST_F(Listener, BInTheProjectionWindowIsPanicBlackEvenUnderLiveLock)
+    {
+        start({ "Un", "Deux" });
+        show.set_live_lock(true);
+        pipes.peer->send(PipeMessage("PANIC_BLACK"));
+        ASSERT_TRUE(wait_for_posts(*dispatcher, 1));
+        EXPECT_EQ(show.output_state(), OutputState::normal) << "nothing changes before the console runs the action";
+        EXPECT_EQ(dispatcher->drain(), 1U);
+        EXPECT_EQ(show.output_state(), OutputState::panic_black);
+        EXPECT_EQ(show.current_index(), 0U);
+    }
+
     TEST_F(Listener, ADraggedFrameIsKeptAndPersistedWithoutMarkingTheProject)
     {
         start({ "Un" });
