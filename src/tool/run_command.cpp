@@ -252,6 +252,7 @@ namespace {
             .restarted
             = [&show](std::shared_ptr<ipc::MessagePipe> pipe) { show->reattach_projection(std::move(pipe)); },
             .gave_up = [&show](const std::string& reason) { show->projection_unavailable(reason); },
+            .wanted = {},
         };
         if (options.web) {
             const std::optional<std::string> problem = start_web(*show, options);
