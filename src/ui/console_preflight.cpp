@@ -76,13 +76,12 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
         actions.auto_fit = [this, &shown, &after_fit, &window] {
             const auto refusals_before = m_controller->last_refusal().count;
             const auto changes = m_controller->auto_fit_preflight_issues(shown.issues);
-            if (const auto refusal = m_controller->last_refusal(); refusal.count != refusals_before) {
+            if (m_controller->last_refusal().count != refusals_before) {
                 // Refused, not "nothing needed changes": the report stays open with its issues, and the operator
                 // is told why nothing was fitted.
                 m_dialogs->warning(window, "Auto-fit",
-                    qt("Auto-fit was refused: " + refusal.text
-                        + "\n\nAuto-fit changes font sizes, which Live Lock does not allow. Unlock, auto-fit, then "
-                          "lock again."));
+                    "Auto-fit was refused: Live Lock is on, and auto-fit changes font sizes.\n\nUnlock, auto-fit, "
+                    "then lock again.");
                 return;
             }
             after_fit = m_controller->get_last_preflight_report().value_or(shown);

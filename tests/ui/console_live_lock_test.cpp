@@ -259,9 +259,9 @@ namespace {
         EXPECT_TRUE(stayed_open);
         ASSERT_EQ(dialogs->titles(), (std::vector<std::string> { "Preflight report", "Auto-fit" }));
         EXPECT_EQ(dialogs->shown[1].kind, "warning");
-        EXPECT_TRUE(dialogs->shown[1].text.starts_with("Auto-fit was refused: Auto-fit overflowing slides blocked"))
-            << dialogs->shown[1].text;
-        EXPECT_NE(dialogs->shown[1].text.find("Unlock, auto-fit, then lock again."), std::string::npos);
+        EXPECT_EQ(dialogs->shown[1].text,
+            "Auto-fit was refused: Live Lock is on, and auto-fit changes font sizes.\n\nUnlock, auto-fit, then lock "
+            "again.");
         EXPECT_EQ(controller->get_slide_font_size_offset(1), 0);
         EXPECT_TRUE(controller->is_live_locked());
     }
