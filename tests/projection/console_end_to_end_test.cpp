@@ -691,5 +691,39 @@ namespace {
         EXPECT_EQ(console->wait_for_exit(30s), 0) << "a termination signal asks nothing";
     }
 
+    TEST_F(ConsoleLiveShow, StoppingTheWindowBackendEndsTheProjectionUntilItIsStartedAgain)
+    {
+        std::unique_ptr<testing::RunningProgram> console;
+        const std::string pid = start_with_recovered_show(console, { "Un.", "Deux.", "Trois." });
+        ASSERT_FALSE(pid.empty()) << m_log;
+        const std::string main_window = console_window();
+        ASSERT_FALSE(main_window.empty());
+
+        // Output > Stop output backend (the tenth item).
+        ASSERT_TRUE(pick_menu_item(main_window, 3, 10));
+        ASSERT_TRUE(wait_for_log(*console, "ended: the window backend was stopped")) << m_log;
+        bool gone = false;
+        for (int attempt = 0; attempt < 50 && !gone; ++attempt) {
+            gone = !fs::exists("/proc/" + pid)
+                || testing::read_file("/proc/" + pid + "/stat").find(") Z") != std::string::npos;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(gone) << "the projection process ended";
+        // A few of the supervisor's checks: no new window while the backend is stopped.
+        std::this_thread::sleep_for(2s);
+        EXPECT_TRUE(
+            testing::command_output("xdotool search --onlyvisible --name 'Vormelle Projection' 2>/dev/null").empty());
+
+        // Output > Start window backend (the seventh item): a fresh projection.
+        ASSERT_TRUE(pick_menu_item(main_window, 3, 7));
+        ASSERT_TRUE(wait_for_log(*console, "Projection process started again")) << m_log;
+        EXPECT_FALSE(wait_for_window("--name 'Vormelle Projection'").empty()) << m_log;
+        ASSERT_TRUE(console->send_signal(SIGTERM));
+        EXPECT_EQ(console->wait_for_exit(30s), 0);
+        read_remaining_log(*console);
+        EXPECT_EQ(m_log.find(" ERROR "), std::string::npos) << "a stop asked for is no failure\n" << m_log;
+        EXPECT_EQ(m_log.find("restarted"), std::string::npos) << m_log;
+    }
+
 } // namespace
 } // namespace vormelle
