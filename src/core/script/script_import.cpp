@@ -486,6 +486,8 @@ namespace {
         // speeches and their directions alike ("  Exeunt", "  Enter VALENTINE"): a direction.
         bool plain_direction = false;
         bool structure_heading = false;
+        // The line was set wholly in bold.
+        bool bold = false;
         // Before the first act or scene heading, where titles, authors and cast lists stand.
         bool front_matter = false;
     };
@@ -537,7 +539,15 @@ namespace {
             return facts[index].italic_direction || facts[index].plain_direction
                 || parenthesised_direction(lines[index]) || bracketed_alone(lines[index]);
         };
+        // How a heading line is set: bold or not, in capitals or not, and its closing mark.
+        const auto form_of = [&](std::size_t index) {
+            const std::u32string decoded = text::decode(lines[index]);
+            const bool capitals = std::none_of(decoded.begin(), decoded.end(), text::is_lower);
+            const char mark = lines[index].back() == '.' || lines[index].back() == ':' ? lines[index].back() : ' ';
+            return std::string { facts[index].bold ? 'b' : '-', capitals ? 'C' : '-', mark };
+        };
         std::map<std::string, std::size_t> lines_per_name;
+        std::map<std::string, std::string> form_per_name;
         std::optional<std::size_t> previous;
         for (std::size_t index = 0; index < lines.size(); ++index) {
             if (lines[index].empty())
@@ -554,11 +564,24 @@ namespace {
                 ++after;
             if (after == lines.size() || surely_heading(after))
                 continue;
-            ++lines_per_name[text::to_upper(*name)];
+            const std::string upper = text::to_upper(*name);
+            ++lines_per_name[upper];
+            form_per_name.emplace(upper, form_of(index));
         }
         std::set<std::string> names;
+        std::map<std::string, std::size_t> headings_per_form;
         for (const auto& [name, count] : lines_per_name) {
-            if (count >= 2)
+            if (count >= 2) {
+                names.insert(name);
+                headings_per_form[form_per_name[name]] += count;
+            }
+        }
+        // A character who speaks once is a heading too when the line is set in the layout's own speaker form
+        // (bold, capitals and a full stop, say), a form its other headings use many times; capitals are required,
+        // so a reply in mixed case never is.
+        for (const auto& [name, count] : lines_per_name) {
+            const std::string& form = form_per_name[name];
+            if (count == 1 && form[1] == 'C' && headings_per_form[form] >= 3)
                 names.insert(name);
         }
         return names;
@@ -919,6 +942,8 @@ namespace {
             LineFacts& fact = facts[index];
             fact.italic_direction = italic_lines == ItalicLines::stage_directions && is_wholly_italic(raw[index]);
             fact.indented = !raw[index].empty() && (raw[index].front() == ' ' || raw[index].front() == '\t');
+            const std::string trimmed = text::trim(raw[index]);
+            fact.bold = trimmed.size() > 4 && trimmed.starts_with("**") && trimmed.ends_with("**");
             fact.structure_heading = is_structure_heading(lines[index]);
             if (fact.structure_heading && !first_heading)
                 first_heading = index;

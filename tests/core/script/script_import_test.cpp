@@ -357,6 +357,18 @@ namespace {
                 "Figur\nText\n# DIDASCALIE: Ein Platz.\nBernardo: Wer da?\nFigur\nText\nBernardo: Ich.",
                 { "BERNARDO", "Bernardo" } }));
 
+    // A character who speaks once, set in the speaker form the layout's other headings use; a reply in mixed case
+    // in the same place is no heading.
+    INSTANTIATE_TEST_SUITE_P(OnceInTheSpeakerForm, PrepareImportedLines,
+        ::testing::Values(ImportedLinesCase { "capitals_with_full_stop_once",
+                              "HERZOG.\nWas?\nCURIO.\nDen Hirsch.\nHERZOG.\nGut.\nCURIO.\nJa.\nVALENTIN.\nVerzeiht.",
+                              "Herzog: Was?\nCurio: Den Hirsch.\nHerzog: Gut.\nCurio: Ja.\nValentin: Verzeiht.",
+                              { "Valentin", "HERZOG", "Herzog", "CURIO", "Curio" } },
+            ImportedLinesCase { "mixed_case_once_is_words",
+                "HERZOG.\nWas?\nCURIO.\nDen Hirsch.\nHERZOG.\nGut.\nCURIO.\nJa.\nVerzeiht.\nIch gehe.",
+                "Herzog: Was?\nCurio: Den Hirsch.\nHerzog: Gut.\nCurio: Ja.\nVerzeiht.\nIch gehe.",
+                { "HERZOG", "Herzog", "CURIO", "Curio" } }));
+
     INSTANTIATE_TEST_SUITE_P(CastLists, PrepareImportedLines,
         ::testing::Values(
             ImportedLinesCase { "cast_before_the_first_act",
