@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     vormelle::SplitSettings settings;
     if (size >= 4) {
-        static constexpr const char* profiles[] = { "theatre_dialogue", "balanced", "dense_compact", "other" };
-        settings = vormelle::SplitSettings::for_profile(profiles[data[0] % 4], data[1] % 64 - 4, data[2] % 8 - 1);
+        static constexpr std::string_view profiles[]
+            = { "theatre_dialogue", "balanced", "dense_compact", vormelle::kVerseProfile, "other" };
+        settings = vormelle::SplitSettings::for_profile(profiles[data[0] % 5], data[1] % 64 - 4, data[2] % 8 - 1);
         settings = settings.with_overrides({ .soft_min_chars_per_slide = data[3] % 40 - 5,
             .preserve_dialogue_lines = (data[3] & 0x40) != 0,
             .split_before_max = (data[3] & 0x80) != 0,
