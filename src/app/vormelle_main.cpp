@@ -37,8 +37,10 @@ std::optional<ui::StartupSelection> choose_projection_screen(const CommandLineOp
     if (options.screen)
         return ui::StartupSelection { clamp_screen_index(std::optional<long long>(*options.screen), monitors) };
     const nlohmann::json stored = settings.value("projection_screen_index", nlohmann::json());
+    const nlohmann::json last_mode = settings.value("projection_window_mode", nlohmann::json());
     auto selection = ui::show_startup_dialog(
-        monitors, default_projection_screen(stored, monitors), [] { return get_available_monitors(); });
+        monitors, default_projection_screen(stored, monitors), [] { return get_available_monitors(); },
+        ui::window_mode_from_name(last_mode.is_string() ? last_mode.get<std::string>() : std::string()));
     if (!selection)
         return std::nullopt;
     // Displays may have come or gone while the chooser was open.
@@ -59,7 +61,8 @@ int run_control_process(const CommandLineOptions& options, int& argc, char** arg
     const int screen = choice->screen_index;
     logger->info("Using projection display index {}", screen);
     try {
-        update_settings({ { "projection_screen_index", screen } });
+        update_settings({ { "projection_screen_index", screen },
+            { "projection_window_mode", ui::window_mode_name(choice->window) } });
     } catch (const std::exception& error) {
         logger->warn("Could not persist projection screen index: {}", error.what());
     }
@@ -81,8 +84,12 @@ int run_control_process(const CommandLineOptions& options, int& argc, char** arg
     };
     int status = 0;
     try {
+        std::optional<std::filesystem::path> startup_file;
+        if (options.file)
+            startup_file = std::filesystem::path(*options.file);
         status = run_ui(
-            projection ? projection->pipe() : nullptr, stop, projection.get(), [] { return get_available_monitors(); });
+            projection ? projection->pipe() : nullptr, stop, projection.get(), [] { return get_available_monitors(); },
+            startup_file);
     } catch (const std::exception& error) {
         logger->critical("Console ended with an error: {}", error.what());
         status = 1;

@@ -2,9 +2,12 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
+#include "core/app/recent_projects.h"
+#include "core/project/launch_file.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 
 namespace vormelle::ui {
@@ -81,8 +84,10 @@ void VormelleUI::remember_last_project(const std::optional<std::filesystem::path
     if (!path)
         return;
     m_settings["last_project"] = path->string();
+    m_settings["recent_projects"] = with_recent_project(m_settings, path->string());
     try {
-        update_settings(SettingsMap { { "last_project", path->string() } });
+        update_settings(
+            SettingsMap { { "last_project", path->string() }, { "recent_projects", m_settings["recent_projects"] } });
     } catch (const std::exception& error) {
         console_log()->error("Could not remember last project: {}", error.what());
     }
@@ -153,17 +158,23 @@ void VormelleUI::open_last_project()
         m_dialogs->information(this, "Open last project", "No last project is saved yet.");
         return;
     }
+    open_known_project(last, "Open last project", "Last project not found", "opening the last project");
+}
+
+void VormelleUI::open_known_project(
+    const std::string& path, const char* title, const char* missing_text, const char* replacing_for)
+{
     std::error_code error_code;
-    if (!std::filesystem::is_regular_file(last, error_code)) {
-        m_dialogs->error(this, "Open last project", "Last project not found:\n" + qt(last));
+    if (!std::filesystem::is_regular_file(path, error_code)) {
+        m_dialogs->error(this, title, QString("%1:\n%2").arg(missing_text, qt(path)));
         return;
     }
-    if (!confirm_replace_project("opening the last project"))
+    if (!confirm_replace_project(replacing_for))
         return;
     try {
-        load_project_file(last);
+        load_project_file(path);
     } catch (const std::exception& error) {
-        report(*m_dialogs, this, "Open last project failed", "Open failed", error);
+        report(*m_dialogs, this, (std::string(title) + " failed").c_str(), "Open failed", error);
         refresh_all();
     }
 }
@@ -260,6 +271,98 @@ void VormelleUI::import_correction_csv()
         report(*m_dialogs, this, "Correction CSV import failed", "Import failed", error);
     }
     refresh_all();
+}
+
+// ----- What the console opens by itself: the file it was started with, the recovery, the last project ---------
+
+void VormelleUI::start_session()
+{
+    if (m_closed)
+        return;
+    if (m_startup_file) {
+        const std::filesystem::path file = *std::exchange(m_startup_file, std::nullopt);
+        open_launch_file(file);
+        return;
+    }
+    if (offer_autosave_recovery() || !m_controller->empty())
+        return;
+    const auto reopen = m_settings.value("reopen_last_project", nlohmann::ordered_json(true));
+    if (reopen.is_boolean() && !reopen.get<bool>())
+        return;
+    const auto stored = m_settings.value("last_project", nlohmann::ordered_json());
+    const std::string last = stored.is_string() ? stored.get<std::string>() : std::string();
+    std::error_code error;
+    if (text::trim(last).empty() || !std::filesystem::is_regular_file(last, error))
+        return;
+    console_log()->info("Reopening the last project: {}", last);
+    try {
+        load_project_file(last);
+    } catch (const std::exception& failure) {
+        report(*m_dialogs, this, "Reopen last project failed", "Open failed", failure);
+        refresh_all();
+    }
+}
+
+void VormelleUI::open_launch_file(const std::filesystem::path& path)
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "Open project blocked by Live Lock"))
+        return;
+    const LaunchFile launch = classify_launch_file(path);
+    if (launch.action == LaunchAction::refuse) {
+        console_log()->error("Cannot open {}: {}", path.string(), launch.problem);
+        m_dialogs->error(this, "Cannot open file", qt(launch.problem));
+        return;
+    }
+    if (!confirm_replace_project(
+            launch.action == LaunchAction::open_project ? "opening another project" : "importing a document"))
+        return;
+    try {
+        if (launch.action == LaunchAction::open_project) {
+            load_project_file(path);
+            return;
+        }
+        const ShowSettings& settings = m_controller->settings();
+        m_controller->import_and_extract(
+            path, settings.max_length, settings.auto_translate_enabled, settings.selected_language);
+        refresh_all();
+    } catch (const std::exception& failure) {
+        report(*m_dialogs, this, launch.action == LaunchAction::open_project ? "Open project failed" : "Import failed",
+            launch.action == LaunchAction::open_project ? "Open failed" : "Import failed", failure);
+        refresh_all();
+    }
+}
+
+void VormelleUI::open_recent_project(const std::string& path)
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "Open project blocked by Live Lock"))
+        return;
+    open_known_project(path, "Open recent project", "Project not found", "opening another project");
+}
+
+void VormelleUI::fill_recent_projects_menu(QMenu* menu)
+{
+    menu->clear();
+    const std::vector<RecentProject> recent = recent_projects(m_settings);
+    if (recent.empty()) {
+        menu->addAction("(no recent projects)")->setEnabled(false);
+        return;
+    }
+    int number = 0;
+    for (const RecentProject& project : recent) {
+        ++number;
+        // "&1 Play.sproj - /shows": the name first, where the menu has room, and the folder to tell twins apart.
+        const std::filesystem::path path(project.path);
+        const QString label = QString("&%1 %2 - %3")
+                                  .arg(number)
+                                  .arg(qt(path.filename().string()), qt(path.parent_path().string()))
+                                  .replace("&&", "&");
+        QAction* action = menu->addAction(project.exists ? label : label + " (missing)");
+        action->setEnabled(project.exists);
+        action->setToolTip(qt(project.path));
+        connect(action, &QAction::triggered, this, [this, file = project.path] {
+            run_command("Menu command failed", "Open recent project", [this, file] { open_recent_project(file); });
+        });
+    }
 }
 
 } // namespace vormelle::ui

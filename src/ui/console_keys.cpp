@@ -99,6 +99,14 @@ bool VormelleUI::handle_show_key(QKeyEvent* event)
     case Qt::Key_PageUp:
     case Qt::Key_Left:
         return plain && live_shortcut([this] { prev_slide(); });
+    default:
+        return output_letter_key(event->key());
+    }
+}
+
+bool VormelleUI::output_letter_key(int key)
+{
+    switch (key) {
     case Qt::Key_B:
         return live_shortcut([this] { blackout_now(); });
     case Qt::Key_P:
@@ -136,6 +144,23 @@ bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
             return always([this] { go_to_slide(); });
         case Qt::Key_S:
             return always([this, shift] { shift ? save_project_as() : save_project(); });
+        case Qt::Key_O:
+        case Qt::Key_I:
+        case Qt::Key_N:
+        case Qt::Key_Q:
+            if (shift)
+                break;
+            // The file commands ask their own questions (Live Lock, unsaved show), as the menu items do.
+            return always([this, key] {
+                if (key == Qt::Key_O)
+                    open_project();
+                else if (key == Qt::Key_I)
+                    import_document();
+                else if (key == Qt::Key_N)
+                    new_project();
+                else
+                    close();
+            });
         case Qt::Key_F:
             if (shift)
                 break;
@@ -189,19 +214,7 @@ bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
             break;
         }
     }
-    if (letter_modifiers_ok) {
-        switch (key) {
-        case Qt::Key_B:
-            return live_shortcut([this] { blackout_now(); });
-        case Qt::Key_P:
-            return live_shortcut([this] { pause_output(); });
-        case Qt::Key_R:
-            return live_shortcut([this] { resume_output(); });
-        default:
-            break;
-        }
-    }
-    return false;
+    return letter_modifiers_ok && output_letter_key(key);
 }
 
 void VormelleUI::build_menubar()
@@ -222,10 +235,16 @@ void VormelleUI::build_menubar()
     };
 
     QMenu* file = bar->addMenu("File");
-    item(file, "New project", [this] { new_project(); });
-    item(file, "Import document...", [this] { import_document(); });
-    item(file, "Open project...", [this] { open_project(); });
+    item(
+        file, "New project", [this] { new_project(); }, "Ctrl+N");
+    item(
+        file, "Import document...", [this] { import_document(); }, "Ctrl+I");
+    item(
+        file, "Open project...", [this] { open_project(); }, "Ctrl+O");
     item(file, "Open last project", [this] { open_last_project(); });
+    QMenu* recent = file->addMenu("Recent projects");
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fill_recent_projects_menu(recent); });
+    fill_recent_projects_menu(recent);
     file->addSeparator();
     item(
         file, "Save", [this] { save_project(); }, "Ctrl+S");
@@ -237,7 +256,8 @@ void VormelleUI::build_menubar()
     item(file, "Export HTML...", [this] { export_html(); });
     item(file, "Import correction CSV...", [this] { import_correction_csv(); });
     file->addSeparator();
-    item(file, "Exit", [this] { close(); });
+    item(
+        file, "Exit", [this] { close(); }, "Ctrl+Q");
 
     QMenu* setup = bar->addMenu("Setup");
     item(setup, "Setup center...", [open_setup] { open_setup("project"); });

@@ -286,18 +286,18 @@ void VormelleUI::tick()
     }
 }
 
-void VormelleUI::offer_autosave_recovery()
+bool VormelleUI::offer_autosave_recovery()
 {
     if (m_closed || !m_controller->empty())
-        return;
+        return false;
     std::filesystem::path file;
     try {
         file = autosave_path();
         if (!should_offer_autosave_recovery(m_controller->empty(), file, m_settings))
-            return;
+            return false;
     } catch (const std::exception& error) {
         console_log()->error("Could not inspect autosave file: {}", error.what());
-        return;
+        return false;
     }
     const double modified = autosave_modification_time(file);
     const QString question
@@ -305,7 +305,7 @@ void VormelleUI::offer_autosave_recovery()
     const bool recover = m_dialogs->ask_yes_no(this, "Autosave recovery", question);
     // Closed by a termination signal meanwhile: the offer stands for the next start.
     if (m_closed)
-        return;
+        return true;
     if (!recover) {
         m_settings["ignored_autosave_mtime"] = modified;
         try {
@@ -313,7 +313,7 @@ void VormelleUI::offer_autosave_recovery()
         } catch (const std::exception& error) {
             console_log()->error("Could not remember ignored autosave: {}", error.what());
         }
-        return;
+        return true;
     }
     try {
         m_controller->load_autosave_recovery(file);
@@ -326,6 +326,7 @@ void VormelleUI::offer_autosave_recovery()
         console_log()->error("Autosave recovery failed: {}", error.what());
         m_dialogs->error(this, "Recovery failed", qt(error.what()));
     }
+    return true;
 }
 
 } // namespace vormelle::ui

@@ -229,6 +229,8 @@ bool VormelleUI::apply_operator_ui_values()
 {
     console_log()->info("UI callback fired: {}", "setup.operator_ui.apply");
     ShowController& c = *m_controller;
+    // Read before the apply, which draws the page afresh from the settings.
+    const bool reopen = field_checked(m_setup_window->page(), "reopen_last_project");
     const bool applied = apply_checked_fields(
         "operator UI values", "Operator UI", "Invalid operator UI setting:", [this, &c](const QWidget* page) {
             const int size = std::clamp(whole_field(page, "ui_size", "UI size"), 9, 24);
@@ -249,6 +251,12 @@ bool VormelleUI::apply_operator_ui_values()
         });
     if (!applied)
         return false;
+    m_settings["reopen_last_project"] = reopen;
+    try {
+        update_settings({ { "reopen_last_project", reopen } });
+    } catch (const std::exception& error) {
+        console_log()->error("Could not store the start setting: {}", error.what());
+    }
     QFont font(m_ui_font_family);
     font.setPointSize(m_ui_font_size);
     setFont(font);

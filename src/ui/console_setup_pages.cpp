@@ -430,6 +430,11 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         upcoming.row("Sound cue color", colour_field(s.upcoming_sound_fg), "upcoming_sound_fg");
         upcoming.row("Black slide color", colour_field(s.upcoming_black_fg), "upcoming_black_fg");
         upcoming.row("Number color", colour_field(s.upcoming_index_fg), "upcoming_index_fg");
+        PageGroup start(page, "Start");
+        const auto& reopen = m_settings.value("reopen_last_project", nlohmann::ordered_json(true));
+        start.wide(check_box("Reopen the last project at start", reopen.is_boolean() ? reopen.get<bool>() : true,
+            "reopen_last_project"));
+        start.muted("When Vormelle starts without a file and no autosave recovery is offered.");
         page->addWidget(setup_button("Apply operator UI style", "Accent.TButton", "setup.operator_ui.apply_button",
             [this] { apply_operator_ui_values(); }));
         return;

@@ -30,7 +30,7 @@ namespace {
 } // namespace
 
 int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_action, ProjectionSupervisor* projection,
-    std::function<std::vector<MonitorInfo>()> list_monitors)
+    std::function<std::vector<MonitorInfo>()> list_monitors, std::optional<std::filesystem::path> startup_file)
 {
     // Tasks that the pipe listener posts run on this thread through the event loop. They are addressed to a context
     // object that goes before the controller does, so a task still queued at the end never meets a dead show.
@@ -40,6 +40,7 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
     {
         ui::VormelleUI console(controller, std::move(pipe), std::move(close_action));
         console.set_hooks({ {}, std::move(list_monitors) });
+        console.set_startup_file(std::move(startup_file));
         QObject::connect(
             &console, &ui::VormelleUI::console_closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         // Logout, shutdown or Ctrl+C: the console closes as it would without questions, on its own thread.

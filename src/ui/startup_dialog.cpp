@@ -195,10 +195,34 @@ void StartupDialog::start_projection()
     accept();
 }
 
+const char* window_mode_name(ProjectionWindow window)
+{
+    switch (window) {
+    case ProjectionWindow::windowed:
+        return "windowed";
+    case ProjectionWindow::none:
+        return "none";
+    case ProjectionWindow::full_screen:
+        break;
+    }
+    return "full_screen";
+}
+
+ProjectionWindow window_mode_from_name(const std::string& name)
+{
+    if (name == "windowed")
+        return ProjectionWindow::windowed;
+    if (name == "none")
+        return ProjectionWindow::none;
+    return ProjectionWindow::full_screen;
+}
+
 std::optional<StartupSelection> show_startup_dialog(
-    const std::vector<MonitorInfo>& monitors, int default_index, MonitorScan rescan)
+    const std::vector<MonitorInfo>& monitors, int default_index, MonitorScan rescan, ProjectionWindow window)
 {
     StartupDialog dialog(monitors, default_index, std::move(rescan));
+    if (dialog.offers_window_choice())
+        dialog.choose_window(window);
     dialog.activateWindow();
     dialog.setFocus();
     dialog.exec();

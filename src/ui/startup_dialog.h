@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QButtonGroup;
@@ -62,8 +63,13 @@ private:
     QPushButton* m_start = nullptr;
 };
 
-// Runs the dialog modally. Returns nothing when the operator cancels.
-std::optional<StartupSelection> show_startup_dialog(
-    const std::vector<MonitorInfo>& monitors, int default_index = 0, MonitorScan rescan = {});
+// Runs the dialog modally, with `window` chosen where the dialog offers the choice (the mode of the last start).
+// Returns nothing when the operator cancels.
+std::optional<StartupSelection> show_startup_dialog(const std::vector<MonitorInfo>& monitors, int default_index = 0,
+    MonitorScan rescan = {}, ProjectionWindow window = ProjectionWindow::full_screen);
+
+// The stored name of a window mode ("full_screen", "windowed", "none") and back; an unknown name is full screen.
+const char* window_mode_name(ProjectionWindow window);
+ProjectionWindow window_mode_from_name(const std::string& name);
 
 } // namespace vormelle::ui

@@ -93,7 +93,7 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     tick();
     m_tick_timer->start();
     configure_osc_from_settings(OscConfigure::startup);
-    QTimer::singleShot(recovery_offer_delay_ms, this, &VormelleUI::offer_autosave_recovery);
+    QTimer::singleShot(recovery_offer_delay_ms, this, &VormelleUI::start_session);
 }
 
 VormelleUI::~VormelleUI()

@@ -32,6 +32,7 @@
 
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTextEdit;
 class QPushButton;
@@ -101,7 +102,23 @@ public:
     void refresh_all();
     // Autosave check, then a repaint when the controller's state differs from the last tick's. Never throws.
     void tick();
-    void offer_autosave_recovery();
+    // Offers to recover the autosave when there is one to offer; true when the question was asked.
+    bool offer_autosave_recovery();
+
+    // ----- Start (console_startup.cpp) ------------------------------------------------------------------------------
+    // The file of the command line, opened or imported when the console starts instead of the last project.
+    void set_startup_file(std::optional<std::filesystem::path> file) { m_startup_file = std::move(file); }
+    // What the console does once it shows: the command line's file; else the autosave recovery offer; else, when
+    // "reopen_last_project" is on and nothing was offered, the last project when its file is still there.
+    void start_session();
+    // A project in any of its formats is opened, any other file imported as a script; a file that cannot be
+    // opened gets the error dialog. Refused under Live Lock like Open and Import.
+    void open_launch_file(const std::filesystem::path& path);
+    void open_recent_project(const std::string& path);
+    // Opens a project file named by the settings (last or recent): a missing file is said in a box titled
+    // `title`, an unsaved show is asked about first (`replacing_for` completes that question).
+    void open_known_project(
+        const std::string& path, const char* title, const char* missing_text, const char* replacing_for);
     void persist_runtime_settings();
 
     // ----- Close ------------------------------------------------------------------------------------------------
@@ -119,6 +136,8 @@ public:
     void import_document();
     void open_project();
     void open_last_project();
+    // File > Recent projects, filled afresh each time the menu opens: the last eight, missing files greyed.
+    void fill_recent_projects_menu(QMenu* menu);
     // Both true when the show is saved afterwards.
     bool save_project();
     bool save_project_as();
@@ -395,6 +414,8 @@ private:
     bool handle_key(QKeyEvent* event, QWidget* receiver);
     // Next, previous, panic black, pause and resume; true when the key was used.
     bool handle_show_key(QKeyEvent* event);
+    // B, P and R (plain or with Shift): panic black, pause and resume, from every window of the show.
+    bool output_letter_key(int key);
     // Runs a live action unless a typing widget has the focus; true when the key was used.
     bool live_shortcut(const std::function<void()>& action);
 
@@ -422,6 +443,7 @@ private:
     std::optional<TickSnapshot> m_snapshot;
     QTimer* m_tick_timer = nullptr;
     bool m_closed = false;
+    std::optional<std::filesystem::path> m_startup_file;
     int m_refresh_count = 0;
     MessageTone m_status_tone = MessageTone::muted;
     std::uint64_t m_refusals_seen = 0;

@@ -62,6 +62,8 @@ namespace {
             << result.standard_output;
         EXPECT_NE(result.standard_output.find("Index of the projection display"), std::string::npos)
             << "the help speaks the program's language, as vormelle-projection's does";
+        EXPECT_NE(result.standard_output.find("A project to open"), std::string::npos)
+            << "the file to open at start is listed";
     }
 
 } // namespace

@@ -271,6 +271,31 @@ namespace {
         EXPECT_EQ(console->wait_for_exit(30s), 0);
     }
 
+    TEST_F(ConsoleEndToEnd, AProjectGivenOnTheCommandLineIsOpenedAndItsFirstSlideProjected)
+    {
+        // What a double-click on a project does: `vormelle FILE`, here beside the display choice.
+        const std::filesystem::path project = m_dir / "Tonight's show.sproj";
+        save_project(project,
+            { "Voici une replique tres longue qui remplit le cadre de projection de mots nombreux afin que son "
+              "dessin allume bien des points",
+                "Deux." },
+            std::vector<std::string> { "", "" }, nlohmann::ordered_json::object(),
+            ProjectSaveOptions { true, false, false });
+        testing::RunningProgram console("vormelle", { "--screen", "0", project.string() }, m_dir / "stderr.txt");
+        ASSERT_TRUE(wait_for_log(console, "Projection process started with PID")) << m_log;
+        std::smatch pid;
+        ASSERT_TRUE(std::regex_search(m_log, pid, std::regex("started with PID (\\d+)")));
+        const std::string projection = wait_for_window("--pid " + pid[1].str());
+        ASSERT_FALSE(projection.empty());
+        constexpr long kLongTextPixels = 1500;
+        long lit = 0;
+        for (int attempt = 0; attempt < 40 && lit < kLongTextPixels; ++attempt)
+            lit = lit_pixels_of_projection(projection);
+        EXPECT_GT(lit, kLongTextPixels) << "the project's first slide is drawn\n" << m_log;
+        ASSERT_TRUE(console.send_signal(SIGTERM));
+        EXPECT_EQ(console.wait_for_exit(30s), 0);
+    }
+
     TEST_F(ConsoleEndToEnd, OnOneDisplayTheChooserOpensAMovableProjectionWindowSmallerThanTheDisplay)
     {
         int display_width = 0;

@@ -423,6 +423,38 @@ namespace {
         EXPECT_EQ(controller->settings().max_length, 60);
     }
 
+    TEST_F(SetupCenterTest, ItalicDirectionSwitchAndVerseProfileAreKeptByApply)
+    {
+        open_console();
+        load({ "One" });
+        open_at("split_engine");
+        auto* italic = page()->findChild<QCheckBox*>("split_italic_directions");
+        ASSERT_NE(italic, nullptr);
+        EXPECT_TRUE(italic->isChecked());
+        italic->setChecked(false);
+        click("setup.split_engine.apply_button");
+        EXPECT_FALSE(controller->settings().split_italic_directions);
+        // A profile chosen afterwards brings its own numbers, not the switch back on.
+        page()->findChild<QComboBox*>("split_profile")->setCurrentText("Verse: two lines per slide");
+        click("setup.split_engine.apply_button");
+        EXPECT_EQ(controller->settings().split_profile, "verse_two_lines");
+        EXPECT_FALSE(controller->settings().split_italic_directions);
+        EXPECT_FALSE(page()->findChild<QCheckBox*>("split_italic_directions")->isChecked()) << "the page redrawn";
+    }
+
+    TEST_F(SetupCenterTest, ReopenLastProjectIsAnOperatorUiSwitch)
+    {
+        open_console();
+        open_at("operator_ui");
+        auto* reopen = page()->findChild<QCheckBox*>("reopen_last_project");
+        ASSERT_NE(reopen, nullptr);
+        EXPECT_TRUE(reopen->isChecked()) << "on by default";
+        reopen->setChecked(false);
+        click("setup.operator_ui.apply_button");
+        EXPECT_EQ(load_settings().value("reopen_last_project", true), false);
+        EXPECT_FALSE(page()->findChild<QCheckBox*>("reopen_last_project")->isChecked());
+    }
+
     TEST_F(SetupCenterTest, AutosaveIntervalThatIsNoNumberBecomesSixty)
     {
         open_console();

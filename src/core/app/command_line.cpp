@@ -3,10 +3,36 @@
 #include "core/app/version.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
 namespace vormelle {
+
+namespace {
+    // The Qt options that take a value: the console's toolkit reads them from the same command line.
+    constexpr std::array<std::string_view, 14> kToolkitOptionsWithValue { "-platform", "-platformpluginpath",
+        "-platformtheme", "-plugin", "-style", "-stylesheet", "-session", "-display", "-geometry", "-qwindowgeometry",
+        "-qwindowtitle", "-qwindowicon", "-name", "-title" };
+
+    // Everything after the program name but the toolkit's options and their values, reversed as CLI11 parses it.
+    std::vector<std::string> own_arguments_reversed(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> own;
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            const std::string& argument = arguments[i];
+            if (std::find(kToolkitOptionsWithValue.begin(), kToolkitOptionsWithValue.end(), argument)
+                != kToolkitOptionsWithValue.end()) {
+                ++i;
+                continue;
+            }
+            own.push_back(argument);
+        }
+        std::reverse(own.begin(), own.end());
+        return own;
+    }
+} // namespace
 
 CommandLineParse parse_command_line(const std::vector<std::string>& arguments)
 {
@@ -16,11 +42,12 @@ CommandLineParse parse_command_line(const std::vector<std::string>& arguments)
     parser.add_flag("--version", result.options.version, "Print the version and exit");
     int screen = 0;
     auto* screen_option = parser.add_option("--screen", screen, "Index of the projection display");
+    std::string file;
+    auto* file_option = parser.add_option("FILE", file,
+        "A project to open (.sproj, .json, .sur.txt or a translator's text) or a script to import "
+        "(.txt, .odt, .docx, .rtf, .html)");
 
-    // CLI11 parses a reversed list of everything after the program name.
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-    if (!reversed.empty())
-        reversed.pop_back();
+    std::vector<std::string> reversed = own_arguments_reversed(arguments);
     try {
         parser.parse(reversed);
     } catch (const CLI::ParseError& error) {
@@ -29,6 +56,8 @@ CommandLineParse parse_command_line(const std::vector<std::string>& arguments)
     }
     if (screen_option->count() > 0)
         result.options.screen = screen;
+    if (file_option->count() > 0)
+        result.options.file = file;
     return result;
 }
 

@@ -11,6 +11,8 @@ namespace vormelle {
 struct CommandLineOptions {
     bool version = false;
     std::optional<int> screen;
+    // A project to open or a script to import at start (a double-click, `xdg-open`); the first one given.
+    std::optional<std::string> file;
 };
 
 struct CommandLineParse {
@@ -19,7 +21,9 @@ struct CommandLineParse {
     std::optional<int> exit_status;
 };
 
-// Parses the control program's arguments. Arguments the parser does not know are ignored, never an error.
+// Parses the control program's arguments: `vormelle [--screen N] [FILE]`. Arguments the parser does not know are
+// ignored, never an error; the toolkit's own options and their values (`-platform xcb`, `-style fusion`) are not
+// taken for the file.
 // Help and parse errors are printed on standard output and standard error respectively.
 CommandLineParse parse_command_line(const std::vector<std::string>& arguments);
 

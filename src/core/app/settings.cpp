@@ -65,6 +65,10 @@ const SettingsMap& default_settings()
         map["osc_in_enabled"] = false;
         map["osc_in_host"] = "127.0.0.1";
         map["osc_in_port"] = 9000;
+        map["reopen_last_project"] = true;
+        map["recent_projects"] = SettingsMap::array();
+        // How the start-up chooser showed the projection last time, offered again on a single display.
+        map["projection_window_mode"] = "full_screen";
         return map;
     }();
     return defaults;

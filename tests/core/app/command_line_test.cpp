@@ -10,6 +10,7 @@ namespace {
         std::vector<std::string> arguments;
         bool version;
         std::optional<int> screen;
+        std::optional<std::string> file = std::nullopt;
     };
 
     class CommandLine : public ::testing::TestWithParam<ArgumentsCase> { };
@@ -22,16 +23,24 @@ namespace {
         EXPECT_FALSE(parsed.exit_status.has_value());
         EXPECT_EQ(parsed.options.version, GetParam().version);
         EXPECT_EQ(parsed.options.screen, GetParam().screen);
+        EXPECT_EQ(parsed.options.file, GetParam().file);
     }
 
     INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
         ::testing::Values(ArgumentsCase { "none", {}, false, std::nullopt },
             ArgumentsCase { "version", { "--version" }, true, std::nullopt },
             ArgumentsCase { "unknown_before_version", { "--bogus", "--version" }, true, std::nullopt },
-            ArgumentsCase { "unknown_with_value", { "--fullscreen", "yes", "--screen", "2" }, false, 2 },
+            ArgumentsCase { "unknown_with_value", { "--fullscreen=yes", "--screen", "2" }, false, 2 },
             ArgumentsCase { "screen_equals", { "--screen=1" }, false, 1 },
             ArgumentsCase { "negative_screen", { "--screen", "-3" }, false, -3 },
-            ArgumentsCase { "positional_junk", { "show.sproj" }, false, std::nullopt }),
+            ArgumentsCase { "file", { "show.sproj" }, false, std::nullopt, "show.sproj" },
+            ArgumentsCase {
+                "file_with_screen", { "--screen", "1", "/shows/Play Two.odt" }, false, 1, "/shows/Play Two.odt" },
+            ArgumentsCase { "file_before_screen", { "show.sproj", "--screen=0" }, false, 0, "show.sproj" },
+            ArgumentsCase { "first_file_wins", { "a.sproj", "b.sproj" }, false, std::nullopt, "a.sproj" },
+            ArgumentsCase { "toolkit_options_are_not_the_file",
+                { "-platform", "xcb", "-style", "fusion", "show.sproj" }, false, std::nullopt, "show.sproj" },
+            ArgumentsCase { "toolkit_option_alone", { "-platform", "offscreen" }, false, std::nullopt }),
         [](const auto& info) { return std::string(info.param.name); });
 
     TEST(CommandLine, ANonIntegerScreenIsAnError)
