@@ -6,6 +6,7 @@
 #include "core/project/launch_file.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
+#include "ui/setup_center_window.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -45,8 +46,18 @@ bool VormelleUI::live_lock_allows(bool allowed, const QString& own_text)
     if (allowed)
         return true;
     const std::string message = m_controller->get_live_lock_message();
-    set_live_message(message.empty() ? own_text : qt(message), MessageTone::danger);
+    say_refusal(message.empty() ? own_text : qt(message));
     return false;
+}
+
+void VormelleUI::say_refusal(const QString& text)
+{
+    set_live_message(text, MessageTone::danger);
+    if (!m_setup_window || !m_setup_window->isVisible())
+        return;
+    m_setup_refusal = text;
+    m_setup_window->status_label()->setText(text);
+    m_setup_window->status_label()->setStyleSheet(QString("color: %1;").arg(m_theme.danger));
 }
 
 bool VormelleUI::confirm_replace_project(const QString& action)

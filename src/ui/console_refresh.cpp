@@ -228,6 +228,8 @@ void VormelleUI::show_live_lock_refusal()
     if (refusal.count != m_refusals_seen) {
         m_refusals_seen = refusal.count;
         m_refusal_version = m_controller->get_state_version();
+        if (refusal.count > 0)
+            say_refusal(qt(refusal.text));
     }
     if (refusal.count > 0 && m_controller->get_state_version() == m_refusal_version)
         set_live_message(qt(refusal.text), MessageTone::danger);

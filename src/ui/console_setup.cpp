@@ -102,7 +102,11 @@ void VormelleUI::render_setup_center()
         return;
     reread_web_fields();
     const setup_center::SetupCategory& category = setup_center::setup_category_or_first(m_setup_section);
-    QVBoxLayout* page = m_setup_window->begin_page(category, qt(setup_status_summary(category.category_id)));
+    QVBoxLayout* page = m_setup_window->begin_page(
+        category, m_setup_refusal.isEmpty() ? qt(setup_status_summary(category.category_id)) : m_setup_refusal);
+    m_setup_window->status_label()->setStyleSheet(
+        m_setup_refusal.isEmpty() ? QString() : QString("color: %1;").arg(m_theme.danger));
+    m_setup_refusal.clear();
     if (setup_center::has_field_page(category.category_id)) {
         build_setup_page(category.category_id, page);
     } else {

@@ -421,6 +421,9 @@ private:
 
     // ----- Commands (console_commands.cpp) ------------------------------------------------------------------------
     bool live_lock_allows(bool allowed, const QString& own_text);
+    // A refused action: said in the console's message line, and in the setup center's status line when the
+    // setup center is open, so the operator sees it where the click was made.
+    void say_refusal(const QString& text);
     bool confirm_replace_project(const QString& action);
     void push_current_texts_to_controller();
     // True to go on: at once below the threshold, else the operator's answer to "Translation volume".
@@ -448,6 +451,8 @@ private:
     MessageTone m_status_tone = MessageTone::muted;
     std::uint64_t m_refusals_seen = 0;
     std::uint64_t m_refusal_version = 0;
+    // A refusal of an action made from the setup center, said in its status line at its next drawing.
+    QString m_setup_refusal;
     std::set<QWidget*> m_key_windows;
     QPointer<SearchReplaceWindow> m_search_window;
     QPointer<SlideEditorWindow> m_editor;

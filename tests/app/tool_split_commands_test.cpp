@@ -31,7 +31,8 @@ namespace {
         const auto result = run_program("vormelle-tool", { "prepare", m_dir.write("play.txt", kScript).string() });
         EXPECT_EQ(result.exit_status, 0) << result.standard_error;
         EXPECT_EQ(result.standard_output,
-            "ACT ONE\n\n# Enter Romeo\nRomeo: Who goes there?\nJuliet: It is I... Juliet.\n#BLACK\n");
+            "# ACT ONE\n\n# DIDASCALIE: Enter Romeo\nRomeo: Who goes there?\nJuliet: It is I... Juliet.\n#BLACK\n")
+            << "the act heading and the direction are cues, never projected";
         EXPECT_EQ(result.standard_error, "");
     }
 

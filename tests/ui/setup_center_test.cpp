@@ -442,6 +442,25 @@ namespace {
         EXPECT_FALSE(page()->findChild<QCheckBox*>("split_italic_directions")->isChecked()) << "the page redrawn";
     }
 
+    TEST_F(SetupCenterTest, ARefusedActionIsSaidInTheSetupCentersStatusLine)
+    {
+        open_console();
+        load({ "One", "Two" });
+        controller->add_empty_slide();
+        controller->set_live_lock(true);
+        ui::SetupCenterWindow* window = open_at("slide_editor");
+        const QString summary = window->status_label()->text();
+        click("setup.undo");
+        EXPECT_EQ(controller->slide_count(), 3u) << "refused under Live Lock";
+        const std::string said = window->status_label()->text().toStdString();
+        EXPECT_NE(said.find("blocked"), std::string::npos) << said;
+        EXPECT_TRUE(QString::fromStdString(said).endsWith(console->status_label()->text()))
+            << "the console's line says the same: " << console->status_label()->text().toStdString();
+        // The next drawing of the page goes back to its summary.
+        open_at("slide_editor");
+        EXPECT_EQ(window->status_label()->text(), summary);
+    }
+
     TEST_F(SetupCenterTest, ReopenLastProjectIsAnOperatorUiSwitch)
     {
         open_console();

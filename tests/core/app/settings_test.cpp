@@ -37,7 +37,10 @@ namespace {
         EXPECT_EQ(settings["osc_in_host"], "127.0.0.1");
         EXPECT_TRUE(settings["projection_screen_index"].is_null());
         EXPECT_EQ(settings["autosave_interval_sec"], 60);
-        EXPECT_EQ(settings.size(), 13u);
+        EXPECT_EQ(settings["reopen_last_project"], true);
+        EXPECT_EQ(settings["recent_projects"], SettingsMap::array());
+        EXPECT_EQ(settings["projection_window_mode"], "full_screen");
+        EXPECT_EQ(settings.size(), 16u);
     }
 
     TEST(Settings, FileKeysOverlayTheDefaults)
@@ -109,7 +112,7 @@ namespace {
         EXPECT_EQ(reread["osc_in_port"], 9100);
         EXPECT_EQ(reread["future_key"]["a"], 1);
         EXPECT_EQ(reread["schema"], 1);
-        EXPECT_EQ(reread.size(), 14u);
+        EXPECT_EQ(reread.size(), 17u);
     }
 
     TEST(Settings, WrittenIndentedWithNonAsciiAsIsAndNoTemporaryLeft)

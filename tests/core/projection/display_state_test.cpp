@@ -114,7 +114,7 @@ namespace {
             MessageCase { "first_row_wins", Json { { "MAX_LINES", 2 }, { "FONT_SIZE", 60 } }, true, [](DisplayState& s) { s.font.effective_size = 60; } },
             MessageCase { "output_state_paused_stays_lit", Json { { "OUTPUT_STATE", "paused" } }, true, kUnchanged },
             MessageCase { "output_state_blackout_is_dark", Json { { "OUTPUT_STATE", "blackout" } }, true, [](DisplayState& s) { s.dark = true; } },
-            MessageCase { "output_state_panic_black_is_dark", Json { { "OUTPUT_STATE", "panic_black" } }, true, [](DisplayState& s) { s.dark = true; } },
+            MessageCase { "output_state_panic_black_is_dark", Json { { "OUTPUT_STATE", "panic_black" } }, true, [](DisplayState& s) { s.dark = true; s.panic = true; } },
             MessageCase { "output_state_not_text", Json { { "OUTPUT_STATE", 3 } }, false, kUnchanged },
             MessageCase { "unknown_map", Json { { "HELLO", 1 } }, false, kUnchanged },
             MessageCase { "number", 12, false, kUnchanged },
