@@ -744,8 +744,9 @@ namespace {
         ASSERT_TRUE(wait_for_log(*console, "Projection process started again")) << m_log;
         EXPECT_FALSE(wait_for_window("--name 'Vormelle Projection'").empty()) << m_log;
         ASSERT_TRUE(console->send_signal(SIGTERM));
-        EXPECT_EQ(console->wait_for_exit(30s), 0);
+        const std::optional<int> status = console->wait_for_exit(30s);
         read_remaining_log(*console);
+        EXPECT_EQ(status, std::optional<int>(0)) << m_log << testing::read_file(m_dir / "stderr.txt");
         EXPECT_EQ(m_log.find(" ERROR "), std::string::npos) << "a stop asked for is no failure\n" << m_log;
         EXPECT_EQ(m_log.find("restarted"), std::string::npos) << m_log;
     }
