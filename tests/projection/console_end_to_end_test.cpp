@@ -586,9 +586,16 @@ namespace {
         bool pick_menu_item(const std::string& main_window, int menu, int item)
         {
             xdotool("windowraise " + main_window);
+            const auto visible_windows
+                = [] { return testing::command_output("xdotool search --onlyvisible --class vormelle 2>/dev/null"); };
+            const std::string before = visible_windows();
             if (!xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"))
                 return false;
-            std::this_thread::sleep_for(1500ms);
+            // The menu is open once a window more of the console's shows (a loaded machine takes its time).
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (visible_windows() == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(300ms);
             std::string keys;
             for (int step = 0; step < menu; ++step)
                 keys += " Right";
