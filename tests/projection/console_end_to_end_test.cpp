@@ -195,6 +195,22 @@ namespace {
             return pid[1].str();
         }
 
+        // Clicks the menu bar's File menu and waits until the menu shows (one more visible window of the
+        // console; a loaded machine takes its time), so the keys that follow reach it.
+        bool open_file_menu(const std::string& main_window)
+        {
+            const auto visible_windows
+                = [] { return testing::command_output("xdotool search --onlyvisible --class vormelle 2>/dev/null"); };
+            const std::string before = visible_windows();
+            if (!xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"))
+                return false;
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (visible_windows() == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(300ms);
+            return true;
+        }
+
         // The console's main window ("Vormelle 0.1.2-beta", with " *" while unsaved).
         std::string console_window() { return wait_for_window("--name 'Vormelle [0-9]'"); }
 
@@ -520,10 +536,7 @@ namespace {
         // File > Import document...: the file dialog's "Look in:" corner, then the import error. The console is
         // raised first: the projection window covers the same display.
         ASSERT_TRUE(xdotool("windowraise " + main_window));
-        ASSERT_TRUE(
-            xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"));
-        // The menu must be open before the keys that pick its entry; a loaded machine takes its time.
-        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(open_file_menu(main_window));
         ASSERT_TRUE(xdotool("key Down Down Return"));
         box = check("Import document", 0.0, 0.0, 0.12, 0.09);
         ASSERT_FALSE(box.empty());
@@ -586,16 +599,8 @@ namespace {
         bool pick_menu_item(const std::string& main_window, int menu, int item)
         {
             xdotool("windowraise " + main_window);
-            const auto visible_windows
-                = [] { return testing::command_output("xdotool search --onlyvisible --class vormelle 2>/dev/null"); };
-            const std::string before = visible_windows();
-            if (!xdotool("windowfocus --sync " + main_window + " mousemove --window " + main_window + " 22 12 click 1"))
+            if (!open_file_menu(main_window))
                 return false;
-            // The menu is open once a window more of the console's shows (a loaded machine takes its time).
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (visible_windows() == before && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(100ms);
-            std::this_thread::sleep_for(300ms);
             std::string keys;
             for (int step = 0; step < menu; ++step)
                 keys += " Right";
