@@ -48,7 +48,7 @@ namespace {
         ASSERT_NE(guard, nullptr);
         const auto result = run_program("vormelle", {}, environment());
         EXPECT_EQ(result.exit_status, 0);
-        EXPECT_NE(result.standard_output.find("Une instance de Vormelle est deja lancee.\n"), std::string::npos);
+        EXPECT_NE(result.standard_output.find("Vormelle is already running.\n"), std::string::npos);
         EXPECT_NE(result.standard_output.find("INFO root: Starting Vormelle v0.1.2-beta"), std::string::npos);
         const std::string log = testing::read_file(m_config / "vormelle" / "logs" / "vormelle.log");
         EXPECT_NE(log.find("INFO root: Log file: "), std::string::npos);

@@ -7,7 +7,8 @@ namespace vormelle {
 
 inline constexpr const char* kSingleInstanceMutexName = "Global\\VormelleSingletonMutex";
 inline constexpr const char* kSingleInstanceLockFileName = "vormelle.lock";
-inline constexpr const char* kAlreadyRunningMessage = "Une instance de Vormelle est deja lancee.";
+// In the program's language, as every other text it prints.
+inline constexpr const char* kAlreadyRunningMessage = "Vormelle is already running.";
 
 // Held for the life of the process by the first running copy. On Windows it is the machine-wide named mutex; on
 // other systems an exclusive lock on a file in the application directory, because two copies would write the
