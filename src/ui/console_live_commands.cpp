@@ -2,9 +2,12 @@
 
 #include "core/app/log_modules.h"
 #include "show/show_controller.h"
+#include "ui/project_diagnostics.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace vormelle::ui {
 
@@ -64,10 +67,40 @@ void VormelleUI::commit_current_texts()
     refresh_all();
 }
 
+VormelleUI::SizeOffsetChoice VormelleUI::ask_about_size_offsets(QWidget* parent, int from, int to)
+{
+    if (from == to || !m_controller->can_change_output_settings())
+        return SizeOffsetChoice::keep;
+    const std::size_t with_offset = slide_census(m_controller->show().records()).with_font_offset;
+    if (with_offset == 0)
+        return SizeOffsetChoice::keep;
+    const Answer answer = m_dialogs->ask_yes_no_cancel(parent, "Slide size offsets",
+        QString("%1, set for the global size of %2 px. The global size becomes %3 px.\n\nKeep these offsets? Yes "
+                "keeps them, No resets them to 0, Cancel applies nothing.")
+            .arg(with_offset == 1 ? QString("1 slide has a size offset of its own")
+                                  : QString("%1 slides have a size offset of their own").arg(with_offset))
+            .arg(from)
+            .arg(to));
+    if (answer == Answer::cancel)
+        return SizeOffsetChoice::cancel;
+    return answer == Answer::no ? SizeOffsetChoice::reset : SizeOffsetChoice::keep;
+}
+
 void VormelleUI::adjust_font(int delta)
 {
     console_log()->info("UI callback fired: {}", "projection.font_size.adjust");
+    // Offsets were chosen for the old size (auto-fit's at 120 px shrink slides to nothing at 60 px), so a step of
+    // the global size asks about them as the setup page does.
+    const int from = m_controller->settings().font_size;
+    const int to = static_cast<int>(
+        std::clamp(static_cast<long long>(from) + delta, static_cast<long long>(style_ranges::font_size.minimum),
+            static_cast<long long>(style_ranges::font_size.maximum)));
+    const SizeOffsetChoice choice = ask_about_size_offsets(this, from, to);
+    if (choice == SizeOffsetChoice::cancel)
+        return;
     m_controller->adjust_font(delta);
+    if (choice == SizeOffsetChoice::reset && m_controller->settings().font_size == to)
+        m_controller->reset_all_slide_font_offsets();
     persist_runtime_settings();
     refresh_all();
 }

@@ -10,7 +10,6 @@
 #include "show/show_controller.h"
 #include "translation/translation_client.h"
 #include "ui/console_style.h"
-#include "ui/project_diagnostics.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
 
@@ -125,29 +124,18 @@ bool VormelleUI::apply_projection_appearance_values()
 {
     console_log()->info("UI callback fired: {}", "setup.projection_appearance.apply");
     ShowController& c = *m_controller;
-    // Offsets were chosen for the old size (auto-fit's at 120 px shrink slides to nothing at 60 px): on a change of
-    // the global size the operator keeps or resets them, knowing how many there are.
+    // Offsets were chosen for the old size: on a change of the global size the operator keeps or resets them.
     bool reset_offsets = false;
     try {
         const int typed = std::clamp(whole_field(m_setup_window->page(), "font_size", "Font size"),
             style_ranges::font_size.minimum, style_ranges::font_size.maximum);
         take_typed_numbers();
-        const std::size_t with_offset = slide_census(c.show().records()).with_font_offset;
-        if (typed != c.settings().font_size && with_offset > 0) {
-            const Answer answer = m_dialogs->ask_yes_no_cancel(m_setup_window, "Slide size offsets",
-                QString(
-                    "%1, set for the global size of %2 px. The global size becomes %3 px.\n\nKeep these offsets? Yes "
-                    "keeps them, No resets them to 0, Cancel applies nothing.")
-                    .arg(with_offset == 1 ? QString("1 slide has a size offset of its own")
-                                          : QString("%1 slides have a size offset of their own").arg(with_offset))
-                    .arg(c.settings().font_size)
-                    .arg(typed));
-            if (answer == Answer::cancel) {
-                render_setup_center();
-                return false;
-            }
-            reset_offsets = answer == Answer::no;
+        const SizeOffsetChoice choice = ask_about_size_offsets(m_setup_window, c.settings().font_size, typed);
+        if (choice == SizeOffsetChoice::cancel) {
+            render_setup_center();
+            return false;
         }
+        reset_offsets = choice == SizeOffsetChoice::reset;
     } catch (const InvalidField&) {
         // Not a number: the apply below shows the page's message.
         take_typed_numbers();

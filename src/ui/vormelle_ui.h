@@ -146,7 +146,14 @@ public:
     void export_html();
     void import_correction_csv();
     void apply_projection_flags();
+    // A- / A+: the global size by `delta`, after the slides' size offsets question.
     void adjust_font(int delta);
+    // What becomes of the slides' own size offsets (chosen for the old size) when the global size changes.
+    enum class SizeOffsetChoice { keep, reset, cancel };
+    // Asks, with the count, whether to keep or reset the offsets when the global size goes from `from` to `to`.
+    // Asks nothing (and keeps them) when the size stays, no slide has an offset, or Live Lock refuses the size
+    // change anyway: the controller then says so, and no question stands between the operator and the show.
+    SizeOffsetChoice ask_about_size_offsets(QWidget* parent, int from, int to);
     void pause_output();
     void resume_output();
     void send_current_safe();

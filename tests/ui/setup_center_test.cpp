@@ -193,6 +193,79 @@ namespace {
         EXPECT_EQ(controller->settings().font_size, 50);
     }
 
+    // The quick A- / A+ buttons change the global size too: the same question, with the count, and its answers.
+    TEST_F(SetupCenterTest, TheQuickSizeButtonsAskTheSameQuestionAboutTheOffsets)
+    {
+        open_console();
+        load({ "One", "Two", "Three" });
+        controller->goto_index(1);
+        controller->adjust_current_slide_font_offset(-10);
+        const auto click_quick = [this](const char* text) {
+            console->button(text)->click();
+            QApplication::processEvents();
+        };
+
+        dialogs->yes_no_cancel = { ui::Answer::cancel };
+        click_quick("A+");
+        ASSERT_EQ(dialogs->shown.size(), 1U);
+        EXPECT_EQ(dialogs->shown[0].title, "Slide size offsets");
+        EXPECT_EQ(dialogs->shown[0].text,
+            "1 slide has a size offset of its own, set for the global size of 40 px. The global size becomes 42 "
+            "px.\n\nKeep these offsets? Yes keeps them, No resets them to 0, Cancel applies nothing.");
+        EXPECT_EQ(controller->settings().font_size, 40) << "Cancel applies nothing";
+        EXPECT_EQ(controller->get_slide_font_size_offset(1), -10);
+
+        dialogs->yes_no_cancel = { ui::Answer::yes };
+        click_quick("A-");
+        ASSERT_EQ(dialogs->shown.size(), 2U);
+        EXPECT_NE(dialogs->shown[1].text.find("The global size becomes 38 px."), std::string::npos)
+            << dialogs->shown[1].text;
+        EXPECT_EQ(controller->settings().font_size, 38);
+        EXPECT_EQ(controller->get_slide_font_size_offset(1), -10) << "kept";
+
+        dialogs->yes_no_cancel = { ui::Answer::no };
+        click_quick("A+");
+        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->get_slide_font_size_offset(1), 0) << "reset";
+
+        dialogs->shown.clear();
+        click_quick("A+");
+        EXPECT_TRUE(dialogs->shown.empty()) << "no offsets left: nothing to ask";
+        EXPECT_EQ(controller->settings().font_size, 42);
+    }
+
+    // At the end of the range the size does not move, and under Live Lock the change is refused: neither asks, so
+    // no question stands between the operator and the show, and the refusal is said in the status line.
+    TEST_F(SetupCenterTest, NoOffsetsQuestionWhenTheSizeCannotChange)
+    {
+        open_console();
+        load({ "One", "Two" });
+        controller->goto_index(0);
+        controller->adjust_current_slide_font_offset(-5);
+        controller->set_prompter_style("Arial", style_ranges::font_size.maximum);
+        dialogs->shown.clear();
+        console->adjust_font(2);
+        EXPECT_TRUE(dialogs->shown.empty()) << "already the largest size";
+        EXPECT_EQ(controller->settings().font_size, style_ranges::font_size.maximum);
+
+        controller->set_prompter_style("Arial", 40);
+        controller->set_live_lock(true);
+        console->refresh_all();
+        console->adjust_font(2);
+        EXPECT_TRUE(dialogs->shown.empty()) << "A+ under Live Lock";
+        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(console->status_label()->text().toStdString().rfind("Change global font size blocked", 0), 0U)
+            << console->status_label()->text().toStdString();
+
+        open_at("projection_appearance");
+        type("font_size", "60");
+        click("setup.projection_appearance.apply_button");
+        for (const auto& box : dialogs->shown)
+            EXPECT_NE(box.title, "Slide size offsets") << "the setup page under Live Lock";
+        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->get_slide_font_size_offset(0), -5);
+    }
+
     // Scrolling a page over its fields changes none of them; a field the operator clicked into takes the wheel.
     TEST_F(SetupCenterTest, TheWheelChangesOnlyAFocusedControl)
     {
