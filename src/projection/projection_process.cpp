@@ -4,6 +4,7 @@
 #include "core/projection/display_state.h"
 #include "core/projection/frame_editor.h"
 #include "projection/display.h"
+#include "projection/movable_window.h"
 #include "projection/rendering.h"
 
 #include <algorithm>
@@ -89,15 +90,10 @@ namespace {
         DisplaySize size;
     };
 
-    // Full screen covers the display exactly. A movable window takes two thirds of it, centred, so the console
-    // beside it stays usable on a single screen and the picture keeps the display's proportions.
-    WindowPlace window_place(const MonitorInfo& monitor, ProjectionWindow window)
+    // Full screen covers the display exactly.
+    WindowPlace full_screen_place(const MonitorInfo& monitor)
     {
-        const DisplaySize display { monitor.width.value_or(1280), monitor.height.value_or(720) };
-        if (window != ProjectionWindow::windowed)
-            return { monitor.x, monitor.y, display };
-        const DisplaySize size { std::max(100, display.width * 2 / 3), std::max(50, display.height * 2 / 3) };
-        return { monitor.x + (display.width - size.width) / 2, monitor.y + (display.height - size.height) / 2, size };
+        return { monitor.x, monitor.y, DisplaySize { monitor.width.value_or(1280), monitor.height.value_or(720) } };
     }
 
     class ProjectionLoop {
@@ -113,30 +109,51 @@ namespace {
             if (screen_index < 0 || screen_index >= static_cast<int>(monitors.size()))
                 screen_index = 0;
             const MonitorInfo& monitor = monitors[static_cast<std::size_t>(screen_index)];
-            const WindowPlace place = window_place(monitor, window);
-            // The frame's coordinates are the window's own, so a movable window is the "display" it is drawn on.
+            const bool movable = window == ProjectionWindow::windowed;
+            WindowPlace place = full_screen_place(monitor);
+            // Full screen draws at its display's size. A movable window shows the output as the projection display
+            // will: the picture is laid out at the output size (the size preflight and auto-fit measure against,
+            // the frame's coordinates included) and scaled into the window, with the proportions kept.
             m_display = place.size;
+            if (movable) {
+                m_geometry = std::make_unique<WindowGeometryMemory>(window_geometry_path());
+                const WindowGeometry opened
+                    = movable_window_geometry(m_geometry->remembered(), monitors, screen_index, layout::kOutputSize);
+                place = WindowPlace { opened.x, opened.y, DisplaySize { opened.width, opened.height } };
+                m_display = DisplaySize { layout::kOutputSize.width, layout::kOutputSize.height };
+                // Scaled line textures stay smooth instead of losing every other pixel column.
+                SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+            }
             const std::string position = std::to_string(place.x) + "," + std::to_string(place.y);
             ::setenv("SDL_VIDEO_WINDOW_POS", position.c_str(), 1);
 
             const Uint32 flags
-                = window == ProjectionWindow::windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+                = movable ? SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
             m_window.reset(
-                SDL_CreateWindow("Vormelle Projection", place.x, place.y, m_display.width, m_display.height, flags));
+                SDL_CreateWindow("Vormelle Projection", place.x, place.y, place.size.width, place.size.height, flags));
             if (!m_window)
                 throw std::runtime_error(std::string("cannot open the projection window: ") + SDL_GetError());
             m_renderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
             if (!m_renderer)
                 throw std::runtime_error(std::string("cannot draw in the projection window: ") + SDL_GetError());
+            // The renderer scales the output into the window, clears the bars around it with the background colour
+            // (a clear covers the whole window) and hands mouse positions over in output pixels, so the frame is
+            // dragged as on the projection display.
+            if (movable && SDL_RenderSetLogicalSize(m_renderer.get(), m_display.width, m_display.height) != 0)
+                throw std::runtime_error(std::string("cannot scale the projection into the window: ") + SDL_GetError());
             m_text = std::make_unique<TextRenderer>(m_renderer.get());
             m_state = initial_display_state(m_display, font_name, font_size);
             m_window_fd = window_event_fd();
-            projection_log()->info("Projection window {}x{} at {} on display {}{}", m_display.width, m_display.height,
-                position, screen_index, window == ProjectionWindow::windowed ? " (movable window)" : "");
+            projection_log()->info("Projection window {}x{} at {} on display {}{}", place.size.width, place.size.height,
+                position, screen_index,
+                movable ? " (movable window showing the " + std::to_string(m_display.width) + "x"
+                        + std::to_string(m_display.height) + " output)"
+                        : std::string());
         }
 
         ~ProjectionLoop()
         {
+            m_geometry.reset();
             m_text.reset();
             m_renderer.reset();
             m_window.reset();
@@ -150,6 +167,8 @@ namespace {
                 if (!handle_window_events() || !drain_pipe())
                     return;
                 redraw_if_needed();
+                if (m_geometry)
+                    m_geometry->save(m_iteration_start);
             }
         }
 
@@ -170,7 +189,7 @@ namespace {
         {
             SDL_PumpEvents();
             return m_redraw_requested || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE
-                || m_pipe.message_waiting();
+                || m_pipe.message_waiting() || (m_geometry && m_geometry->save_due());
         }
 
         void wait_for_work()
@@ -227,6 +246,10 @@ namespace {
                     if (event.window.event == SDL_WINDOWEVENT_EXPOSED
                         || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         m_redraw_requested = true;
+                    if (m_geometry
+                        && (event.window.event == SDL_WINDOWEVENT_MOVED
+                            || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                        m_geometry->changed(window_geometry());
                     break;
                 case SDL_RENDER_DEVICE_RESET:
                     // The graphics driver was reset and every texture lost: the lines are rendered anew.
@@ -304,6 +327,14 @@ namespace {
             }
         }
 
+        WindowGeometry window_geometry() const
+        {
+            WindowGeometry geometry;
+            SDL_GetWindowPosition(m_window.get(), &geometry.x, &geometry.y);
+            SDL_GetWindowSize(m_window.get(), &geometry.width, &geometry.height);
+            return geometry;
+        }
+
         bool pipe_readable_within(int timeout_ms)
         {
             pollfd descriptor { m_pipe.fd(), POLLIN, 0 };
@@ -325,7 +356,10 @@ namespace {
         }
 
         ipc::MessagePipe& m_pipe;
+        // What the picture is laid out at: the display (full screen) or the output size (movable window).
         DisplaySize m_display;
+        // The movable window's place and size; null in full screen.
+        std::unique_ptr<WindowGeometryMemory> m_geometry;
         std::unique_ptr<SdlSession> m_sdl;
         std::unique_ptr<SDL_Window, WindowDeleter> m_window;
         std::unique_ptr<SDL_Renderer, RendererDeleter> m_renderer;

@@ -3,6 +3,7 @@
 #include "show/show_controller.h"
 
 #include "core/app/log_modules.h"
+#include "core/projection/output_size.h"
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "output/projection_packet.h"
@@ -25,8 +26,13 @@ namespace {
         return nlohmann::ordered_json::array({ color[0], color[1], color[2] });
     }
 
-    // The default frame of a 1920 x 1080 display, used in packets while the operator has placed none.
-    constexpr std::array<int, 4> kDefaultFrame { 100, 777, 1720, 216 };
+    // The default frame of the output the show is prepared for, used in packets while the operator has placed none:
+    // the frame preflight measures against.
+    std::array<int, 4> default_frame()
+    {
+        const layout::Rect frame = layout::default_output_frame();
+        return { frame.x, frame.y, frame.width, frame.height };
+    }
 
 } // namespace
 
@@ -195,7 +201,7 @@ ProjectionPacket ShowController::projection_packet(std::optional<long long> idx)
         .language_gap_px = m_settings.language_gap_px,
         .line_spacing_px = m_settings.line_spacing_px,
         .text_margin_px = m_settings.text_margin_px,
-        .frame_rect = frame ? std::array<int, 4> { frame->x, frame->y, frame->width, frame->height } : kDefaultFrame,
+        .frame_rect = frame ? std::array<int, 4> { frame->x, frame->y, frame->width, frame->height } : default_frame(),
         .fg = rgb_json(m_settings.text_fg),
         .bg = rgb_json(m_settings.text_bg),
         .outline_px = m_settings.outline_px,

@@ -3,6 +3,7 @@
 #include "show/show_controller.h"
 
 #include "core/app/log_modules.h"
+#include "core/projection/output_size.h"
 
 #include <algorithm>
 
@@ -12,8 +13,10 @@ preflight::FitLayout ShowController::preflight_layout() const
 {
     preflight::FitLayout fit;
     const auto& frame = m_settings.projection_frame_rect;
-    fit.frame = frame ? layout::Rect { frame->x, frame->y, frame->width, frame->height }
-                      : layout::default_projection_frame(1920, 1080);
+    // Without a placed frame, the one the projection shows on the output the show is prepared for (the movable
+    // window lays its picture out at that size too).
+    fit.frame
+        = frame ? layout::Rect { frame->x, frame->y, frame->width, frame->height } : layout::default_output_frame();
     fit.frame.width = std::max(fit.frame.width, show_ranges::frame_min_width);
     fit.frame.height = std::max(fit.frame.height, show_ranges::frame_min_height);
     fit.max_lines = m_settings.max_lines;
