@@ -1,6 +1,6 @@
 // Feeds arbitrary JSON texts to the backend command parser; the first byte chooses the receiver's flags.
 
-#include "output/commands.h"
+#include "ipc/older_messages.h"
 
 #include <cstdint>
 #include <cstdlib>

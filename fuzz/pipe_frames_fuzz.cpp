@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the receiving side of the projection process: the pipe frame decoder, then every decoded
-// message through the command parser and the display state's message rules.
+// message through the older generation's command parser and the window's one path to its display state (the
+// window messages, then the older generation).
 
 #include "core/projection/display_state.h"
 #include "ipc/frame_codec.h"
-#include "output/commands.h"
+#include "ipc/older_messages.h"
+#include "ipc/window_display.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const BackendCommand command = parse_backend_command(*message, { .current_live_locked = state.live_lock });
             if (!command.payload.is_object())
                 std::abort();
-            projection::apply_pipe_message(state, *message, { 1920, 1080 });
+            ipc::apply_window_json(state, *message, { 1920, 1080 });
             const layout::Rect& frame = state.frame;
             if (frame.width < 100 || frame.height < 50 || frame.x < 0 || frame.y < 0 || frame.x + frame.width > 1920
                 || frame.y + frame.height > 1080 || state.font.effective_size < 8 || state.font.effective_size > 300)

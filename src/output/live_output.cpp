@@ -1,10 +1,8 @@
 #include "output/live_output.h"
 
 #include "core/app/log_modules.h"
-#include "output/style_burst.h"
+#include "ipc/window_messages.h"
 #include "output/window_backend.h"
-
-#include <nlohmann/json.hpp>
 
 #include <exception>
 #include <utility>
@@ -13,7 +11,19 @@ namespace vormelle {
 
 namespace {
 
-    // Keeps the controller's module name: operators and tests read these lines under it.
+    ipc::WindowOutput window_output(OutputState state)
+    {
+        switch (state) {
+        case OutputState::paused:
+            return ipc::WindowOutput::paused;
+        case OutputState::blackout:
+            return ipc::WindowOutput::blackout;
+        case OutputState::panic_black:
+            return ipc::WindowOutput::panic_black;
+        default:
+            return ipc::WindowOutput::normal;
+        }
+    }
 
 } // namespace
 
@@ -56,7 +66,7 @@ void LiveOutput::start_listener(Dispatcher& dispatcher, ProjectionActions action
     // The window backend learns at once that its projection has gone, so the console shows it at its next tick
     // rather than after the next failed send.
     actions.projection_lost = [this, then = std::move(actions.projection_lost)](const char* reason) {
-        if (auto window = std::dynamic_pointer_cast<WindowPipeBackend>(m_manager.backend("window")))
+        if (auto window = m_manager.window_backend())
             window->mark_projection_lost(reason);
         if (then)
             then(reason);
@@ -64,17 +74,15 @@ void LiveOutput::start_listener(Dispatcher& dispatcher, ProjectionActions action
     m_listener.start(std::move(pipe), dispatcher, std::move(actions));
 }
 
-bool LiveOutput::send_message(const nlohmann::ordered_json& message)
+bool LiveOutput::send_to_window(const std::vector<ipc::WindowMessage>& messages)
 {
     try {
-        const std::lock_guard lock(m_pipe_lock);
-        const ipc::SendStatus status = m_pipe ? m_pipe->send(message) : ipc::SendStatus::closed;
-        if (status == ipc::SendStatus::closed) {
+        const auto window = m_manager.window_backend();
+        if (!window || !window->has_pipe()) {
             show_log()->debug("Projection pipe is not available; payload ignored");
             return false;
         }
-        // An oversized message was logged with its size where it was refused.
-        return status == ipc::SendStatus::queued;
+        return window->send_all(messages);
     } catch (const std::exception& error) {
         show_log()->error("Pipe send failed: {}", error.what());
     } catch (...) {
@@ -83,37 +91,18 @@ bool LiveOutput::send_message(const nlohmann::ordered_json& message)
     return false;
 }
 
-void LiveOutput::send_burst(const std::vector<nlohmann::ordered_json>& messages)
-{
-    const std::lock_guard burst(m_pipe_lock);
-    for (const auto& message : messages)
-        send_message(message);
-}
-
-void LiveOutput::send_text(std::string_view text)
-{
-    const std::lock_guard lock(m_pipe_lock);
-    m_projected_text = std::string(text);
-    send_message(nlohmann::ordered_json(m_projected_text));
-}
-
 void LiveOutput::send_slide(const SlideBurst& slide)
 {
     const std::lock_guard burst(m_pipe_lock);
     m_manager.send_state(slide.packet);
     m_projected_role = std::string(slide.role);
-    send_message(font_size_message(slide.font_size));
-    send_message({ { "TEXT_ROLE", slide.role } });
-    send_text(slide.text);
+    m_projected_text = std::string(slide.text);
 }
 
-void LiveOutput::restore_held_window(int font_size)
+void LiveOutput::restore_held_window()
 {
-    const std::lock_guard burst(m_pipe_lock);
-    send_message(font_size_message(font_size));
-    send_message({ { "TEXT_ROLE", m_projected_role } });
-    send_message(nlohmann::ordered_json(m_projected_text));
-    send_message({ { "OUTPUT_STATE", to_string(m_state.load()) } });
+    if (const auto window = m_manager.window_backend())
+        window->restore_held(window_output(m_state.load()));
 }
 
 std::string LiveOutput::projected_text() const
@@ -133,7 +122,6 @@ void LiveOutput::pause()
     m_state = OutputState::paused;
     const std::lock_guard burst(m_pipe_lock);
     m_manager.pause();
-    send_message({ { "OUTPUT_STATE", "paused" } });
 }
 
 void LiveOutput::resume()
@@ -141,7 +129,6 @@ void LiveOutput::resume()
     m_state = OutputState::normal;
     const std::lock_guard burst(m_pipe_lock);
     m_manager.resume();
-    send_message({ { "OUTPUT_STATE", "normal" } });
 }
 
 void LiveOutput::blackout() { go_dark(OutputState::blackout); }
@@ -156,15 +143,10 @@ void LiveOutput::go_dark(OutputState state)
         m_manager.blackout();
     else
         m_manager.panic_black();
-    send_message({ { "OUTPUT_STATE", to_string(state) } });
     m_projected_role = "normal";
-    send_text("");
+    m_projected_text.clear();
 }
 
-void LiveOutput::live_lock_changed(bool locked)
-{
-    m_manager.set_live_lock(locked);
-    send_message(nlohmann::ordered_json { { "LIVE_LOCK", locked } });
-}
+void LiveOutput::live_lock_changed(bool locked) { m_manager.set_live_lock(locked); }
 
 } // namespace vormelle

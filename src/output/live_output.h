@@ -5,8 +5,6 @@
 #include "output/output_state.h"
 #include "output/projection_listener.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -18,11 +16,14 @@ namespace vormelle {
 
 struct ProjectionPacket;
 
-// What the projection draws for one slide. The packet goes to the backends; the font size, role and text go to the
-// projection window.
+namespace ipc {
+    struct WindowMessage;
+}
+
+// What the projection draws for one slide: the packet goes to the backends (the window's among them, whichever is
+// selected); the role and text are what the live output reports as projected.
 struct SlideBurst {
     const ProjectionPacket& packet;
-    int font_size = 40;
     std::string_view role = "normal";
     std::string_view text;
 };
@@ -30,6 +31,9 @@ struct SlideBurst {
 // The live output of the control process: the projection pipe, the output backends, the output state (normal,
 // paused, blacked out) and the listener of what the projection process sends back. It knows nothing of the show:
 // the show controller tells it what to project and which actions the projection window may ask for.
+//
+// Everything it sends the projection window goes through the window backend, the pipe's one writer: the slides and
+// output commands through the output manager, the look, the frame and Live Lock through send_to_window.
 //
 // Threads. Any thread may send. Every message on the pipe is sent under pipe_lock(), and a burst (a slide, the
 // style, a state change) holds it as a whole, so bursts from different threads never interleave. The lock order is
@@ -54,24 +58,21 @@ public:
     void stop_listener() { m_listener.stop(); }
     bool listener_running() const { return m_listener.running(); }
 
-    // Sends one message on the pipe; false when there is no pipe or it is closed (logged at debug level). Never
-    // throws.
-    bool send_message(const nlohmann::ordered_json& message);
-    // Sends the messages in order as one burst.
-    void send_burst(const std::vector<nlohmann::ordered_json>& messages);
-    // The text the projection window draws, remembered as what is projected.
-    void send_text(std::string_view text);
-    // The packet to the backends, then the font size, role and text to the window, as one burst.
+    // Sends the messages to the projection window in order, as one burst, through the window backend; false when
+    // there is no window or its pipe is closed (logged at debug level). Never throws.
+    bool send_to_window(const std::vector<ipc::WindowMessage>& messages);
+    // The packet to the backends, the window's among them; its text and role are remembered as what is projected.
     void send_slide(const SlideBurst& slide);
     // For a projection process that has just started, in a held state (paused, blacked out): what the old one
-    // showed (the held text, or nothing in a blackout), then the state, as one burst.
-    void restore_held_window(int font_size);
+    // showed (the held slide, or nothing in a blackout), then the state, as one burst.
+    void restore_held_window();
     // The text and role last sent to the projection window (what it shows, or held while paused).
     std::string projected_text() const;
     std::string projected_role() const;
 
-    // The output state, and the moves between its four values. Each tells the backends and the window; blackout
-    // and panic black also clear the window's text. Resuming does not send the slide: the caller does.
+    // The output state, and the moves between its four values. Each tells the backends (the window once, through
+    // its backend); in blackout and panic black the window drops its text. Resuming does not send the slide: the
+    // caller does.
     OutputState state() const { return m_state.load(); }
     // Sets the state without telling anyone: a newly opened show starts in the normal state.
     void reset_state(OutputState state) { m_state = state; }
@@ -85,6 +86,8 @@ public:
 
     OutputManager& manager() { return m_manager; }
     const OutputManager& manager() const { return m_manager; }
+    // The web backend when one is registered, for its links, status and audience settings.
+    std::shared_ptr<WebProjectionBackend> web_backend() const { return m_manager.web_backend(); }
     std::recursive_mutex& pipe_lock() { return m_pipe_lock; }
 
 private:

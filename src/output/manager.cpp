@@ -2,6 +2,9 @@
 
 #include "core/app/log_modules.h"
 #include "core/text/text.h"
+#include "ipc/message_pipe.h"
+#include "output/web_backend.h"
+#include "output/window_backend.h"
 #include "web/url_text.h"
 
 #include <exception>
@@ -54,13 +57,25 @@ void OutputManager::register_backend(std::shared_ptr<OutputBackend> backend)
 {
     if (!backend)
         return;
+    const std::string name = backend->name();
+    auto window = std::dynamic_pointer_cast<WindowPipeBackend>(backend);
+    auto web = std::dynamic_pointer_cast<WebProjectionBackend>(backend);
     const std::lock_guard lock(m_mutex);
-    m_backends[backend->name()] = std::move(backend);
+    // A backend that takes the name of the held window or web backend replaces it there too.
+    if (m_window && m_window->name() == name)
+        m_window.reset();
+    if (m_web && m_web->name() == name)
+        m_web.reset();
+    if (window)
+        m_window = std::move(window);
+    if (web)
+        m_web = std::move(web);
+    m_backends[name] = std::move(backend);
 }
 
 void OutputManager::set_window_pipe(std::shared_ptr<ipc::MessagePipe> pipe)
 {
-    if (auto window = std::dynamic_pointer_cast<WindowPipeBackend>(backend("window"))) {
+    if (auto window = window_backend()) {
         window->set_pipe(std::move(pipe));
         return;
     }
@@ -69,10 +84,10 @@ void OutputManager::set_window_pipe(std::shared_ptr<ipc::MessagePipe> pipe)
 
 std::shared_ptr<WebProjectionBackend> OutputManager::ensure_web_backend(const WebBackendSettings& settings)
 {
-    const std::shared_ptr<OutputBackend> existing = backend("web");
-    if (auto web = std::dynamic_pointer_cast<WebProjectionBackend>(existing); web && same_address(*web, settings)) {
-        web->set_audience_settings(settings.audience_enabled, settings.audience_channels);
-        return web;
+    const std::shared_ptr<WebProjectionBackend> existing = web_backend();
+    if (existing && same_address(*existing, settings)) {
+        existing->set_audience_settings(settings.audience_enabled, settings.audience_channels);
+        return existing;
     }
     if (existing) {
         try {
@@ -114,7 +129,14 @@ std::shared_ptr<OutputBackend> OutputManager::active_backend() const { return ba
 
 std::shared_ptr<WebProjectionBackend> OutputManager::web_backend() const
 {
-    return std::dynamic_pointer_cast<WebProjectionBackend>(backend("web"));
+    const std::lock_guard lock(m_mutex);
+    return m_web;
+}
+
+std::shared_ptr<WindowPipeBackend> OutputManager::window_backend() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_window;
 }
 
 void OutputManager::set_last_error(std::string error)
@@ -180,17 +202,16 @@ void OutputManager::stop()
 std::vector<std::shared_ptr<OutputBackend>> OutputManager::state_targets() const
 {
     std::vector<std::shared_ptr<OutputBackend>> targets;
-    std::shared_ptr<OutputBackend> web;
+    std::vector<std::shared_ptr<OutputBackend>> others;
     {
         const std::lock_guard lock(m_mutex);
-        if (const auto found = m_backends.find(m_selected); found != m_backends.end())
-            targets.push_back(found->second);
-        if (const auto found = m_backends.find("web"); found != m_backends.end() && m_selected != "web")
-            web = found->second;
+        for (const auto& [name, backend] : m_backends)
+            (name == m_selected ? targets : others).push_back(backend);
     }
-    // Asked outside the registry lock: the web backend takes its own lock to answer.
-    if (web && web->is_running())
-        targets.push_back(std::move(web));
+    // Asked outside the registry lock: a backend takes its own lock to answer.
+    for (auto& other : others)
+        if (other->follows_show())
+            targets.push_back(std::move(other));
     return targets;
 }
 

@@ -1,23 +1,29 @@
 #pragma once
 
-#include "ipc/message_pipe.h"
 #include "output/output_backend.h"
-#include "output/web_backend.h"
-#include "output/window_backend.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace vormelle::ipc {
+class MessagePipe;
+}
+
 namespace vormelle {
 
+class WebProjectionBackend;
+class WindowPipeBackend;
+struct WebBackendSettings;
+
 // The registry of output backends by name, one of them selected ("window" at construction). Every packet and output
-// command goes to the state targets: the selected backend, then the "web" backend when it runs beside it, so that
-// audience phones follow the show while the projection window is the selected output.
+// command goes to the state targets: the selected backend, then every other backend that follows the show beside it
+// (OutputBackend::follows_show: the projection window and the web server while they run), so the window always
+// shows the slide and audience phones follow it whichever output is selected. The window and web backends are also
+// held as what they are, for the callers that need their own operations.
 //
 // Threads: safe from any thread. The registry has its own lock, held only to copy the targets; backends are always
 // called without it, so it never takes part in the pipe lock → web lock order.
@@ -42,7 +48,10 @@ public:
     std::string selected_backend() const;
     std::shared_ptr<OutputBackend> active_backend() const;
     std::shared_ptr<OutputBackend> backend(std::string_view name) const;
+    // The registered web backend, or null.
     std::shared_ptr<WebProjectionBackend> web_backend() const;
+    // The registered projection window backend, or null (a console started without a window).
+    std::shared_ptr<WindowPipeBackend> window_backend() const;
 
     // Start the selected backend (or the named one); a failure is kept as the last error, never thrown.
     void start();
@@ -71,6 +80,8 @@ private:
     std::recursive_mutex& m_pipe_lock;
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<OutputBackend>, std::less<>> m_backends;
+    std::shared_ptr<WindowPipeBackend> m_window; // the registered one, or null
+    std::shared_ptr<WebProjectionBackend> m_web; // the registered one, or null
     std::string m_selected = "window";
     std::string m_last_error;
 };

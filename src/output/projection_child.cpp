@@ -1,6 +1,7 @@
 #include "output/projection_child.h"
 
 #include "core/app/log_modules.h"
+#include "ipc/window_messages.h"
 
 #include <exception>
 #include <string>
@@ -38,8 +39,7 @@ void graceful_shutdown(ipc::MessagePipe* pipe, ipc::ChildProcess* process, std::
     if (pipe) {
         try {
             // A second run finds the pipe closed: nothing to say then.
-            if (!pipe->peer_closed()
-                && pipe->send(nlohmann::ordered_json { { "CMD", "QUIT" } }) == ipc::SendStatus::queued)
+            if (!pipe->peer_closed() && pipe->send(ipc::to_json(ipc::Quit {})) == ipc::SendStatus::queued)
                 pipe->flush(std::chrono::milliseconds(200));
         } catch (const std::exception& error) {
             root_log()->warn("Could not send QUIT to projection process: {}", error.what());

@@ -1,7 +1,7 @@
 #include "output/projection_listener.h"
 
 #include "core/app/log_modules.h"
-#include "output/commands.h"
+#include "ipc/window_messages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,16 +13,6 @@
 namespace vormelle {
 
 namespace {
-
-    // Keeps the controller's module name: operators and tests read the listener's lines under it.
-
-    bool is_quit(const PipeMessage& message)
-    {
-        if (!message.is_object())
-            return false;
-        const auto command = message.find("CMD");
-        return command != message.end() && command->is_string() && command->get<std::string>() == kLegacyQuit;
-    }
 
     void post_if_set(Dispatcher& dispatcher, const std::function<void()>& action)
     {
@@ -73,31 +63,37 @@ void ProjectionListener::listen(
                 std::this_thread::sleep_for(30ms);
                 continue;
             }
-            const PipeMessage& message = received.message;
-            if (message.is_string()) {
-                const std::string& key = message.get_ref<const std::string&>();
-                if (key == kLegacyNextSlide)
-                    post_if_set(dispatcher, actions.next_slide);
-                else if (key == kLegacyPrevSlide)
-                    post_if_set(dispatcher, actions.previous_slide);
-                else if (key == kPanicBlackKey)
-                    post_if_set(dispatcher, actions.panic_black);
-            } else if (is_quit(message)) {
+            const auto message = ipc::read_control_message(received.message);
+            if (!message)
+                continue;
+            if (std::holds_alternative<ipc::WindowQuit>(message->body)) {
                 show_log()->info("Projection process quit; SlideControlListener ends");
                 if (actions.projection_lost)
                     actions.projection_lost("Projection process quit");
                 return;
-            } else if (message.is_object()) {
-                if (const auto rect = message.find("PROJECTION_FRAME_RECT"); rect != message.end()) {
-                    if (actions.frame_moved)
-                        dispatcher.post(
-                            [action = actions.frame_moved, frame = nlohmann::json(*rect)] { action(frame); });
-                } else if (const auto warning = message.find("PROJECTION_WARNING"); warning != message.end()) {
-                    if (actions.fit_warning)
-                        dispatcher.post(
-                            [action = actions.fit_warning, value = nlohmann::json(*warning)] { action(value); });
-                }
             }
+            std::visit(
+                [&](const auto& body) {
+                    using Body = std::decay_t<decltype(body)>;
+                    if constexpr (std::is_same_v<Body, ipc::NextSlide>) {
+                        post_if_set(dispatcher, actions.next_slide);
+                    } else if constexpr (std::is_same_v<Body, ipc::PreviousSlide>) {
+                        post_if_set(dispatcher, actions.previous_slide);
+                    } else if constexpr (std::is_same_v<Body, ipc::PanicBlackKey>) {
+                        post_if_set(dispatcher, actions.panic_black);
+                    } else if constexpr (std::is_same_v<Body, ipc::FrameMoved>) {
+                        if (actions.frame_moved)
+                            dispatcher.post([action = actions.frame_moved, rect = body.rect] {
+                                action(nlohmann::json::array({ rect.x, rect.y, rect.width, rect.height }));
+                            });
+                    } else if constexpr (std::is_same_v<Body, ipc::FitWarning>) {
+                        if (actions.fit_warning)
+                            dispatcher.post([action = actions.fit_warning, warning = body] {
+                                action(nlohmann::json(ipc::to_json(warning)));
+                            });
+                    }
+                },
+                message->body);
         } catch (const std::exception& error) {
             show_log()->error("listen_for_slide_control error: {}", error.what());
             std::this_thread::sleep_for(50ms);

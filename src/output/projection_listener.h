@@ -18,9 +18,9 @@ struct ProjectionActions {
     std::function<void()> next_slide;
     std::function<void()> previous_slide;
     std::function<void()> panic_black;
-    // The operator dragged the frame: {"PROJECTION_FRAME_RECT": value}.
+    // The operator dragged the frame: its rectangle as [x, y, width, height] (ipc::FrameMoved).
     std::function<void(const nlohmann::json& rect)> frame_moved;
-    // The window reported how the slide fits: {"PROJECTION_WARNING": value}.
+    // The window reported how the slide fits: the fit warning's map (ipc::FitWarning).
     std::function<void(const nlohmann::json& warning)> fit_warning;
     // The projection process has gone (its pipe ended or it quit): nothing reads its keys any more. Called on the
     // listener's own thread, at once, so it must be safe from any thread.

@@ -2,6 +2,7 @@
 
 #include "output/output_backend.h"
 #include "output/projection_packet.h"
+#include "output/url_scope.h"
 #include "web/audience_state.h"
 #include "web/client_registry.h"
 #include "web/http_server.h"
@@ -24,10 +25,6 @@ struct WebBackendSettings {
     bool audience_enabled = true;
     std::optional<nlohmann::ordered_json> audience_channels; // map of the three channels to booleans
 };
-
-// Whether a link is for this machine's network (local) or for the audience (external: the public base address
-// when one is set).
-enum class UrlScope { local, external };
 
 // The display-only web server: keeps the latest packet and serves the projection page, the packet, a status record
 // and the audience pages with their event streams. Nothing a browser sends changes the show. All methods are safe

@@ -3,6 +3,8 @@
 #include "core/app/log_modules.h"
 #include "output/projection_packet.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <ctime>
 #include <utility>
@@ -58,7 +60,7 @@ void WindowPipeBackend::start()
 
 void WindowPipeBackend::stop()
 {
-    if (!send(PipeMessage { { "type", CMD_QUIT } }))
+    if (!send(ipc::Quit {}))
         window_backend_log()->debug("Window backend could not send quit: {}", kPipeClosed);
     const std::lock_guard lock(m_mutex);
     m_running = false;
@@ -78,7 +80,9 @@ void WindowPipeBackend::record_failure(const std::string& error)
     m_ready = false;
 }
 
-bool WindowPipeBackend::send(const PipeMessage& message)
+bool WindowPipeBackend::send(const ipc::WindowMessage& message) { return send_all({ message }); }
+
+bool WindowPipeBackend::send_all(const std::vector<ipc::WindowMessage>& messages)
 {
     const std::lock_guard pipe_guard(m_pipe_lock);
     std::shared_ptr<ipc::MessagePipe> pipe;
@@ -86,9 +90,13 @@ bool WindowPipeBackend::send(const PipeMessage& message)
         const std::lock_guard lock(m_mutex);
         pipe = m_pipe;
     }
-    if (!pipe)
+    if (!pipe || messages.empty())
         return true;
-    const ipc::SendStatus status = pipe->send(message);
+    std::vector<ipc::Message> frames;
+    frames.reserve(messages.size());
+    for (const auto& message : messages)
+        frames.push_back(ipc::to_json(message));
+    const ipc::SendStatus status = pipe->send_all(frames);
     if (status == ipc::SendStatus::queued)
         return true;
     record_failure(status == ipc::SendStatus::closed ? kPipeClosed : "Message too large for the projection pipe");
@@ -99,40 +107,43 @@ void WindowPipeBackend::send_state(const ProjectionPacket& packet)
 {
     if (!has_pipe())
         return;
-    if (!send(PipeMessage { { "type", CMD_PROJECTION_STATE }, { "packet", packet.to_dict() } })) {
+    ipc::ShowSlide slide { std::make_shared<const nlohmann::ordered_json>(packet.to_dict()) };
+    const std::lock_guard burst(m_pipe_lock);
+    if (!send(slide)) {
         // Once per loss of the pipe is enough: every later slide would repeat it.
         window_backend_log()->debug("Window backend send failed: {}", get_status().last_error);
         return;
     }
     const std::lock_guard lock(m_mutex);
+    m_last_slide = std::move(slide);
     m_last_packet_timestamp = packet.timestamp.empty() ? utc_seconds_now() : packet.timestamp;
     m_last_error.clear();
 }
 
-void WindowPipeBackend::pause() { send(PipeMessage { { "OUTPUT_STATE", "paused" } }); }
+void WindowPipeBackend::pause() { send(ipc::SetOutputState { ipc::WindowOutput::paused }); }
 
-void WindowPipeBackend::resume() { send(PipeMessage { { "OUTPUT_STATE", "normal" } }); }
+void WindowPipeBackend::resume() { send(ipc::SetOutputState { ipc::WindowOutput::normal }); }
 
-void WindowPipeBackend::blackout()
+void WindowPipeBackend::blackout() { send(ipc::SetOutputState { ipc::WindowOutput::blackout }); }
+
+void WindowPipeBackend::panic_black() { send(ipc::SetOutputState { ipc::WindowOutput::panic_black }); }
+
+void WindowPipeBackend::restore_held(ipc::WindowOutput state)
 {
     const std::lock_guard burst(m_pipe_lock);
-    if (send(PipeMessage { { "OUTPUT_STATE", "blackout" } }))
-        send(PipeMessage(""));
-}
-
-void WindowPipeBackend::panic_black()
-{
-    const std::lock_guard burst(m_pipe_lock);
-    if (send(PipeMessage { { "OUTPUT_STATE", "panic_black" } }))
-        send(PipeMessage(""));
+    std::vector<ipc::WindowMessage> messages;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_last_slide.packet)
+            messages.emplace_back(m_last_slide);
+    }
+    messages.emplace_back(ipc::SetOutputState { state });
+    send_all(messages);
 }
 
 void WindowPipeBackend::mark_projection_lost(const std::string& reason) { record_failure(reason); }
 
-void WindowPipeBackend::set_live_lock(bool enabled)
-{
-    send(PipeMessage { { "type", CMD_SET_LIVE_LOCK }, { "enabled", enabled } });
-}
+void WindowPipeBackend::set_live_lock(bool enabled) { send(ipc::SetLiveLock { enabled }); }
 
 OutputBackendStatus WindowPipeBackend::get_status() const
 {

@@ -1,22 +1,26 @@
 #pragma once
 
 #include "ipc/message_pipe.h"
-#include "output/commands.h"
+#include "ipc/window_messages.h"
 #include "output/output_backend.h"
 
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace vormelle {
 
-// The projection window's backend: forwards packets and output commands on the control end of the projection pipe.
-// It does not start the projection process (the console's start-up does); stopping it asks that process to quit.
+// The projection window's backend: the one writer of the control end of the projection pipe. It forwards packets and
+// output commands as window messages (ipc/window_messages.h), and the look, the frame and Live Lock that the live
+// output sends it. While it runs it follows the show whichever backend is selected, so the window gets each slide
+// once, here. It does not start the projection process (the console's start-up does); stopping it asks that process
+// to quit.
 //
-// Every send holds `pipe_lock`, the lock that also serialises the show controller's own messages, so a message of
-// this backend never lands inside a controller burst. A closed pipe is a status, never an exception: it is kept as
-// the last error and the backend reports itself not ready.
+// Every send holds `pipe_lock`, so a burst (a slide, the style) is never interleaved with another thread's messages.
+// A closed pipe is a status, never an exception: it is kept as the last error and the backend reports itself not
+// ready.
 class WindowPipeBackend final : public OutputBackend {
 public:
     explicit WindowPipeBackend(std::recursive_mutex& pipe_lock, std::shared_ptr<ipc::MessagePipe> pipe = nullptr);
@@ -37,14 +41,18 @@ public:
     void panic_black() override;
     void set_live_lock(bool enabled) override;
     OutputBackendStatus get_status() const override;
+    // Sends the messages in order as one burst (one write, so the window draws them once). False when the pipe is
+    // gone (recorded as the last error); without a pipe it sends nothing and returns true.
+    bool send(const ipc::WindowMessage& message);
+    bool send_all(const std::vector<ipc::WindowMessage>& messages);
+    // For a projection process that has just started in a held state: the last slide this backend sent (what the
+    // old window held) and the output state, as one burst.
+    void restore_held(ipc::WindowOutput state);
     // The projection process is gone (its pipe ended): the backend reports itself not ready with `reason` as its
     // last error at once, before any send fails. Any thread.
     void mark_projection_lost(const std::string& reason);
 
 private:
-    // Sends one message under the pipe lock; false (after recording the error) when the pipe is gone. Without a
-    // pipe it sends nothing and returns true.
-    bool send(const PipeMessage& message);
     void record_failure(const std::string& error);
 
     std::recursive_mutex& m_pipe_lock;
@@ -54,6 +62,7 @@ private:
     bool m_ready = false;
     std::string m_last_error;
     std::string m_last_packet_timestamp;
+    ipc::ShowSlide m_last_slide; // the last slide sent, for restore_held
 };
 
 } // namespace vormelle

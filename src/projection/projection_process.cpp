@@ -3,6 +3,7 @@
 #include "core/app/log_modules.h"
 #include "core/projection/display_state.h"
 #include "core/projection/frame_editor.h"
+#include "ipc/window_display.h"
 #include "projection/display.h"
 #include "projection/movable_window.h"
 #include "projection/rendering.h"
@@ -35,23 +36,23 @@ namespace {
     constexpr int kBurstQuietMs = 3;
     constexpr auto kBurstSettleLimit = std::chrono::milliseconds(12);
 
-    // What a key of the projection window asks of the console, or null for a key that does nothing here.
-    const char* show_key_message(SDL_Keycode key)
+    // What a key of the projection window asks of the console, or nothing for a key that does nothing here.
+    std::optional<ipc::ControlMessage> show_key_message(SDL_Keycode key)
     {
         switch (key) {
         case SDLK_RIGHT:
         case SDLK_DOWN:
         case SDLK_PAGEDOWN:
         case SDLK_SPACE:
-            return kLegacyNextSlide;
+            return ipc::NextSlide {};
         case SDLK_LEFT:
         case SDLK_UP:
         case SDLK_PAGEUP:
-            return kLegacyPrevSlide;
+            return ipc::PreviousSlide {};
         case SDLK_b:
-            return kPanicBlackKey;
+            return ipc::PanicBlackKey {};
         default:
-            return nullptr;
+            return std::nullopt;
         }
     }
 
@@ -212,9 +213,9 @@ namespace {
             ::poll(descriptors, m_window_fd >= 0 ? 2 : 1, timeout_ms);
         }
 
-        void send(const PipeMessage& message, const char* what)
+        void send(const ipc::ControlMessage& message, const char* what)
         {
-            const ipc::SendStatus status = m_pipe.send(message);
+            const ipc::SendStatus status = m_pipe.send(ipc::to_json(message));
             if (status != ipc::SendStatus::queued)
                 projection_log()->warn("Could not send {} to the controller: pipe {}", what, ipc::to_string(status));
         }
@@ -264,8 +265,7 @@ namespace {
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (const auto frame = m_editor.release(m_state, m_display)) {
-                        send(PipeMessage { { "PROJECTION_FRAME_RECT",
-                                 PipeMessage::array({ frame->x, frame->y, frame->width, frame->height }) } },
+                        send(ipc::FrameMoved { FrameRect { frame->x, frame->y, frame->width, frame->height } },
                             "the frame rectangle");
                         m_redraw_requested = true;
                     }
@@ -280,8 +280,8 @@ namespace {
                     // Only the show keys, as in the console (what presenter clickers send included), and panic
                     // black: the console owns starting and stopping the projection, so no stray key in this window
                     // (Escape included) can cut the console off during a show.
-                    if (const char* message = show_key_message(event.key.keysym.sym))
-                        send(PipeMessage(message), "a key");
+                    if (const auto message = show_key_message(event.key.keysym.sym))
+                        send(*message, "a key");
                     break;
                 default:
                     break;
@@ -312,7 +312,7 @@ namespace {
                 if (received.status != ipc::ReceiveStatus::message)
                     continue;
                 try {
-                    const MessageOutcome outcome = apply_pipe_message(m_state, received.message, m_display);
+                    const ipc::MessageOutcome outcome = ipc::apply_window_json(m_state, received.message, m_display);
                     if (outcome.quit) {
                         projection_log()->info("Projection quit requested");
                         return false;
@@ -348,9 +348,9 @@ namespace {
             m_redraw_requested = false;
             const layout::TextLayoutReport report = m_text->render_text(render_request_for(m_state));
             m_last_drawn = m_state;
-            PipeMessage warning = fit_warning(report);
+            ipc::FitWarning warning = ipc::fit_warning(report);
             if (!m_last_warning || *m_last_warning != warning) {
-                send(PipeMessage { { "PROJECTION_WARNING", warning } }, "the fit warning");
+                send(warning, "the fit warning");
                 m_last_warning = std::move(warning);
             }
         }
@@ -369,7 +369,7 @@ namespace {
         FrameEditor m_editor;
         bool m_redraw_requested = true;
         std::optional<DisplayState> m_last_drawn;
-        std::optional<PipeMessage> m_last_warning;
+        std::optional<ipc::FitWarning> m_last_warning;
         Clock::time_point m_iteration_start = Clock::now() - std::chrono::seconds(1);
     };
 

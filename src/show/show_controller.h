@@ -12,6 +12,7 @@
 #include "output/output_state.h"
 #include "output/projection_modes.h"
 #include "output/projection_packet.h"
+#include "output/url_scope.h"
 #include "show/project_cache_inputs.h"
 #include "show/project_store.h"
 #include "show/show_output.h"
@@ -403,18 +404,12 @@ public:
     const OutputManager& output_manager() const { return m_live.manager(); }
     bool has_pipe() const { return m_live.has_pipe(); }
 
-    // Sends one message on the pipe under the pipe lock; false when there is no pipe or it is closed (logged at
-    // debug level). Never throws.
-    bool send_pipe_message(const nlohmann::ordered_json& message) { return m_live.send_message(message); }
-    void send_text(std::string_view text) { m_live.send_text(text); }
-    // {"FONT_SIZE": effective size of the current slide}; {"FONT_SCALE": [sx, sy]}.
-    void send_font_size();
-    void send_font_scale();
+    // The projection font (family, effective size of the current slide, scales) to the window.
+    void send_projection_font();
     // The whole style, in the order the projection applies it.
     void send_projection_style();
-    // The packet of the current slide to the output manager, then its font size, role and text on the pipe,
-    // whatever the output state and the selected backend: what send_current() does once the live output is
-    // attached.
+    // The packet of the current slide to the output manager (the window always among its targets), whatever the
+    // output state and the selected backend: what send_current() does once the live output is attached.
     void project_current();
     // The text and role last sent to the projection window (what it shows, or held while paused).
     std::string projected_text() const { return m_live.projected_text(); }

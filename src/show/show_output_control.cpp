@@ -6,6 +6,7 @@
 #include "core/projection/output_size.h"
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
+#include "ipc/window_messages.h"
 #include "output/projection_packet.h"
 #include "output/style_burst.h"
 #include "output/window_backend.h"
@@ -56,8 +57,8 @@ void ShowController::reattach_projection(std::shared_ptr<ipc::MessagePipe> pipe)
     if (output_state() == OutputState::normal)
         project_current();
     else
-        m_live.restore_held_window(get_effective_font_size());
-    send_pipe_message(nlohmann::ordered_json { { "LIVE_LOCK", is_live_locked() } });
+        m_live.restore_held_window();
+    m_live.send_to_window({ ipc::SetLiveLock { is_live_locked() } });
     bump_state();
     show_log()->info(
         "New projection window given the style, the slide and the output state ({})", to_string(output_state()));
@@ -65,7 +66,7 @@ void ShowController::reattach_projection(std::shared_ptr<ipc::MessagePipe> pipe)
 
 void ShowController::projection_unavailable(const std::string& reason)
 {
-    if (auto window = std::dynamic_pointer_cast<WindowPipeBackend>(m_live.manager().backend("window")))
+    if (auto window = m_live.manager().window_backend())
         window->mark_projection_lost(reason);
     bump_state();
 }
@@ -87,18 +88,14 @@ void ShowController::start_projection_listener()
         });
 }
 
-void ShowController::send_font_size() { send_pipe_message(font_size_message(get_effective_font_size())); }
-
-void ShowController::send_font_scale()
+void ShowController::send_projection_font()
 {
-    send_pipe_message(font_scale_message(projection_look(m_settings, get_effective_font_size()).font));
+    m_live.send_to_window({ ipc::SetFont { projection_look(m_settings, get_effective_font_size()).font } });
 }
 
 void ShowController::send_projection_style()
 {
-    const std::lock_guard burst(m_live.pipe_lock());
-    for (const auto& message : style_burst_messages(projection_look(m_settings, get_effective_font_size())))
-        send_pipe_message(message);
+    m_live.send_to_window(style_burst_messages(projection_look(m_settings, get_effective_font_size())));
 }
 
 std::string ShowController::compose_projection_text(
@@ -234,14 +231,13 @@ void ShowController::project_current()
 {
     // Built before the pipe lock is taken: building reads the slide lists under the translation store's lock, and
     // a thread holding that lock may be about to send, so the two locks are never held in the other order here.
-    // The packet and the compact messages come from one hold of the slide lock, so a translation written between
-    // them cannot make the window's text differ from the packet's.
+    // The packet and the projected text come from one hold of the slide lock, so a translation written between
+    // them cannot make the reported text differ from the packet's.
     Guard slides = lock_slides();
     const ProjectionPacket packet = projection_packet(std::nullopt);
     const SlideProjection content = projection_content(std::nullopt);
-    const int font_size = get_effective_font_size();
     slides.unlock();
-    m_live.send_slide({ .packet = packet, .font_size = font_size, .role = content.role, .text = content.text });
+    m_live.send_slide({ .packet = packet, .role = content.role, .text = content.text });
 }
 
 // ----- Output state --------------------------------------------------------------------------------------------

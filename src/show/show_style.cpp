@@ -132,7 +132,7 @@ void ShowController::set_line_spacing(int value)
     if (!require_output_settings("Change line spacing"))
         return;
     change_style([&](ShowSettings& s) { s.line_spacing_px = clamp_to(value, show_ranges::line_spacing_px); });
-    send_pipe_message(layout_message(projection_layout(m_settings), &ProjectionLayout::line_spacing_px));
+    m_live.send_to_window({ ipc::SetLayout { projection_layout(m_settings) } });
     safe_send_current();
 }
 
@@ -144,7 +144,7 @@ void ShowController::set_font_scale(double scale_x, double scale_y)
         s.font_scale_x = clamp_to(scale_x, show_ranges::font_scale);
         s.font_scale_y = clamp_to(scale_y, show_ranges::font_scale);
     });
-    send_font_scale();
+    send_projection_font();
     safe_send_current();
 }
 
@@ -153,7 +153,7 @@ void ShowController::set_max_lines(int value)
     if (!require_output_settings("Change max lines"))
         return;
     change_style([&](ShowSettings& s) { s.max_lines = clamp_to(value, show_ranges::max_lines); });
-    send_pipe_message(layout_message(projection_layout(m_settings), &ProjectionLayout::max_lines));
+    m_live.send_to_window({ ipc::SetLayout { projection_layout(m_settings) } });
     safe_send_current();
 }
 
@@ -162,7 +162,7 @@ void ShowController::set_language_gap(int value)
     if (!require_output_settings("Change language gap"))
         return;
     change_style([&](ShowSettings& s) { s.language_gap_px = clamp_to(value, show_ranges::language_gap_px); });
-    send_pipe_message(layout_message(projection_layout(m_settings), &ProjectionLayout::language_gap_px));
+    m_live.send_to_window({ ipc::SetLayout { projection_layout(m_settings) } });
     safe_send_current();
 }
 
@@ -179,7 +179,7 @@ void ShowController::adjust_font(int delta)
     change_style([&](ShowSettings& s) {
         s.font_size = clamp_to(static_cast<long long>(s.font_size) + delta, show_ranges::font_size);
     });
-    send_font_size();
+    send_projection_font();
     safe_send_current();
 }
 
@@ -188,7 +188,7 @@ void ShowController::toggle_projection_frame(bool show)
     if (!require_output_settings("Toggle projection frame"))
         return;
     change_style([&](ShowSettings& s) { s.show_frame = show; });
-    send_pipe_message(frame_shown_message(show));
+    m_live.send_to_window({ ipc::FrameOutline { show } });
 }
 
 void ShowController::set_projection_mode(std::string_view mode)
@@ -292,7 +292,7 @@ void ShowController::set_projection_frame_rect(const nlohmann::json& rect, Frame
     const nlohmann::ordered_json list
         = nlohmann::ordered_json::array({ frame->x, frame->y, frame->width, frame->height });
     if (update.send)
-        send_pipe_message(frame_rect_message(*frame));
+        m_live.send_to_window({ ipc::SetFrame { *frame } });
     if (update.persist) {
         try {
             vormelle::update_settings(SettingsMap { { "projection_frame_rect", list } });

@@ -5,6 +5,7 @@
 #include "core/project/project_error.h"
 #include "core/qr/qr_code.h"
 #include "core/text/text.h"
+#include "output/web_backend.h"
 
 namespace vormelle {
 

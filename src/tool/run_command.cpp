@@ -11,6 +11,7 @@
 #include "core/app/logging.h"
 #include "core/app/termination_signals.h"
 #include "output/projection_supervisor.h"
+#include "output/web_backend.h"
 #include "show/split_engine_splitter.h"
 #include "tool/run_session.h"
 #include "tool/tool_command.h"

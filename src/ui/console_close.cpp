@@ -1,6 +1,8 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
+#include "ipc/window_messages.h"
+#include "output/web_backend.h"
 #include "show/show_controller.h"
 
 #include <QSplitter>
@@ -141,9 +143,7 @@ void VormelleUI::finish_close()
     stop_osc_server();
 
     try {
-        nlohmann::ordered_json quit;
-        quit["CMD"] = "QUIT";
-        m_controller->send_pipe_message(quit);
+        m_controller->live_output().send_to_window({ ipc::Quit {} });
     } catch (const std::exception& error) {
         console_log()->error("Could not send shutdown command from UI: {}", error.what());
     }

@@ -2,6 +2,7 @@
 
 #include "core/app/termination_signals.h"
 #include "output/projection_supervisor.h"
+#include "output/window_backend.h"
 #include "show/show_controller.h"
 #include "show/split_engine_splitter.h"
 #include "ui/qt_dispatcher.h"
@@ -59,7 +60,7 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
                 // "Stop output backend" ends the window on purpose; "Start window backend" wants it back.
                 .wanted =
                     [&controller] {
-                        const auto window = controller->output_manager().backend("window");
+                        const auto window = controller->output_manager().window_backend();
                         return !window || window->is_running();
                     },
             };

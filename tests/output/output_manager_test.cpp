@@ -1,6 +1,8 @@
 #include "output/manager.h"
 #include "output/output_state.h"
 #include "output/projection_packet.h"
+#include "output/web_backend.h"
+#include "output/window_backend.h"
 #include "pipe_peer.h"
 
 #include <gmock/gmock.h>
@@ -117,13 +119,38 @@ namespace {
         EXPECT_THAT(journal, ElementsAre("window.send_state", "web.send_state", "window.pause", "web.pause"));
     }
 
-    TEST_F(ManagerFixture, WithWebSelectedTheWindowGetsNoPacketsButStillTheLiveLock)
+    // The window shows the slide whichever output is selected: it follows the show beside the selected web
+    // backend while it runs, and is left alone once stopped, though it still hears of Live Lock.
+    TEST_F(ManagerFixture, WithWebSelectedTheRunningWindowStillFollowsTheShow)
     {
         ASSERT_TRUE(manager.select_backend("web"));
         manager.send_state(ProjectionPacket {});
         manager.resume();
         manager.set_live_lock(true);
-        EXPECT_THAT(journal, ElementsAre("web.send_state", "web.resume", "web.lock", "window.lock"));
+        EXPECT_THAT(journal,
+            ElementsAre(
+                "web.send_state", "window.send_state", "web.resume", "window.resume", "web.lock", "window.lock"));
+        window->stop();
+        journal.clear();
+        manager.send_state(ProjectionPacket {});
+        manager.set_live_lock(false);
+        EXPECT_THAT(journal, ElementsAre("web.send_state", "web.unlock", "window.unlock"));
+    }
+
+    TEST(OutputManager, HoldsTheWindowAndWebBackendsAsWhatTheyAre)
+    {
+        PipePair pipes;
+        std::recursive_mutex pipe_lock;
+        OutputManager manager { pipe_lock, pipes.control };
+        ASSERT_NE(manager.window_backend(), nullptr);
+        EXPECT_EQ(manager.window_backend(), manager.backend("window"));
+        EXPECT_EQ(manager.web_backend(), nullptr);
+        const auto web = std::make_shared<WebProjectionBackend>();
+        manager.register_backend(web);
+        EXPECT_EQ(manager.web_backend(), web);
+        std::vector<std::string> journal;
+        manager.register_backend(std::make_shared<FakeBackend>("web", journal));
+        EXPECT_EQ(manager.web_backend(), nullptr) << "another backend took its name";
     }
 
     TEST_F(ManagerFixture, ASendFailureStopsTheFanOutAndIsKeptUntilTheNextSuccess)

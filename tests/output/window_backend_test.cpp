@@ -49,20 +49,41 @@ namespace {
         backend.stop();
         const auto messages = pipes.drain();
         EXPECT_THAT(message_keys(messages),
-            ElementsAre("type:projection_state", "OUTPUT_STATE", "OUTPUT_STATE", "OUTPUT_STATE", "\"\"", "OUTPUT_STATE",
-                "\"\"", "type:set_live_lock", "type:quit"));
-        ASSERT_EQ(messages.size(), 9U);
+            ElementsAre("type:projection_state", "type:output_state", "type:output_state", "type:output_state",
+                "type:output_state", "type:set_live_lock", "type:quit"));
+        ASSERT_EQ(messages.size(), 7U);
         EXPECT_EQ(messages[0]["packet"]["slide_number"], 3);
-        EXPECT_EQ(messages[1]["OUTPUT_STATE"], "paused");
-        EXPECT_EQ(messages[2]["OUTPUT_STATE"], "normal");
-        EXPECT_EQ(messages[3]["OUTPUT_STATE"], "blackout");
-        EXPECT_EQ(messages[5]["OUTPUT_STATE"], "panic_black");
-        EXPECT_EQ(messages[7]["enabled"], true);
+        EXPECT_EQ(messages[1]["state"], "paused");
+        EXPECT_EQ(messages[2]["state"], "normal");
+        EXPECT_EQ(messages[3]["state"], "blackout");
+        EXPECT_EQ(messages[4]["state"], "panic_black");
+        EXPECT_EQ(messages[5]["enabled"], true);
+        for (const auto& message : messages)
+            EXPECT_TRUE(ipc::read_window_message(message).has_value()) << message.dump();
         const OutputBackendStatus status = backend.get_status();
         EXPECT_EQ(status.last_packet_timestamp, "2026-01-02T03:04:05.006Z");
         EXPECT_FALSE(status.running);
         EXPECT_FALSE(status.ready);
         EXPECT_EQ(status.mode, "stopped");
+    }
+
+    TEST(WindowPipeBackend, AWindowStartedInAHeldStateGetsTheLastSlideThenTheState)
+    {
+        PipePair pipes;
+        std::recursive_mutex pipe_lock;
+        WindowPipeBackend backend(pipe_lock, pipes.control);
+        backend.restore_held(ipc::WindowOutput::paused);
+        EXPECT_THAT(message_keys(pipes.drain()), ElementsAre("type:output_state")) << "no slide sent yet";
+        backend.send_state(packet(4));
+        backend.send_state(packet(5));
+        backend.pause();
+        pipes.drain();
+        backend.restore_held(ipc::WindowOutput::paused);
+        const auto messages = pipes.drain();
+        EXPECT_THAT(message_keys(messages), ElementsAre("type:projection_state", "type:output_state"));
+        ASSERT_EQ(messages.size(), 2U);
+        EXPECT_EQ(messages[0]["packet"]["slide_number"], 5);
+        EXPECT_EQ(messages[1]["state"], "paused");
     }
 
     TEST(WindowPipeBackend, APacketWithoutTimestampIsStampedToTheSecondInUtc)

@@ -2,6 +2,7 @@
 // and mouse drags from xdotool.
 
 #include "ipc/child_process.h"
+#include "ipc/window_messages.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/shell_command.h"
@@ -28,6 +29,35 @@ namespace {
     using testing::command_output;
 
     void xdotool(const std::string& arguments) { ASSERT_TRUE(testing::xdotool(arguments)) << arguments; }
+
+    // What the console sends: each message in its JSON form.
+    std::vector<Message> wire(const std::vector<ipc::WindowMessage>& messages)
+    {
+        std::vector<Message> frames;
+        for (const auto& message : messages)
+            frames.push_back(ipc::to_json(message));
+        return frames;
+    }
+
+    // A slide as the console sends it; `font_size` 0 leaves the packet without a font group.
+    ipc::WindowMessage slide(const std::string& text, int font_size = 0, const char* state = "normal",
+        std::optional<std::string> background = std::nullopt)
+    {
+        Message packet { { "composed_text", text }, { "output_state", state },
+            { "blackout", std::string(state) == "blackout" }, { "panic_black", std::string(state) == "panic_black" } };
+        if (font_size > 0)
+            packet["font"] = Message { { "effective_size", font_size } };
+        if (background)
+            packet["style"] = Message { { "bg", *background } };
+        return ipc::ShowSlide { std::make_shared<const Message>(std::move(packet)) };
+    }
+
+    ipc::WindowMessage one_line_layout()
+    {
+        ProjectionLayout layout;
+        layout.max_lines = 1;
+        return ipc::SetLayout { layout };
+    }
 
     // Asks the window to close, as a window manager's close button does.
     void request_window_close(unsigned long window_id)
@@ -191,6 +221,30 @@ namespace {
     {
         const std::string long_text = "many words that will never fit in one single line of the projection frame "
                                       "even at a modest size of text repeated many words that will never fit";
+        // Drawn alone, the first slide's text would overflow; the slide right after it fits, so one redraw of the
+        // whole burst sends nothing new.
+        ASSERT_EQ(
+            m_child.pipe->send_all(wire({ slide(long_text, 120), slide("Bonjour", 40) })), ipc::SendStatus::queued);
+        expect_silence();
+
+        m_child.pipe->send_all(wire({ one_line_layout(), slide(long_text) }));
+        const Message warning = next_message();
+        ASSERT_TRUE(warning.contains("PROJECTION_WARNING")) << warning.dump();
+        EXPECT_EQ(warning["PROJECTION_WARNING"]["visible"], true);
+        EXPECT_GT(warning["PROJECTION_WARNING"].value("hidden_lines", 0), 0);
+        // The same state again redraws but sends no second warning.
+        m_child.pipe->send_all(wire({ slide(long_text) }));
+        expect_silence();
+        m_child.pipe->send_all(wire({ slide("Bonjour") }));
+        EXPECT_EQ(next_message()["PROJECTION_WARNING"], (Message { { "visible", false }, { "message", "" } }));
+    }
+
+    // A console of an earlier release restarts its window from the program file on disk, which an upgrade may have
+    // replaced: the window still draws that console's bursts (the packet, then the size, role and text) once.
+    TEST_F(ProjectionProcess, AnOlderConsolesBurstIsDrawnOnceToo)
+    {
+        const std::string long_text = "many words that will never fit in one single line of the projection frame "
+                                      "even at a modest size of text repeated many words that will never fit";
         // Drawn alone, the packet's text would overflow; the text message right after it fits, so one redraw of the
         // whole burst sends nothing new.
         ASSERT_EQ(m_child.pipe->send_all({ Message { { "type", "projection_state" },
@@ -228,9 +282,9 @@ namespace {
         xdotool("key Right");
         EXPECT_EQ(next_message(), Message("NEXT_SLIDE"));
         // The fit warning that follows the lock shows that the projection has taken it before the next keys.
-        m_child.pipe->send_all({ Message { { "LIVE_LOCK", true } }, Message { { "MAX_LINES", 1 } },
-            Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
-                    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") });
+        m_child.pipe->send_all(wire({ ipc::SetLiveLock { true }, one_line_layout(),
+            slide("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+                  "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") }));
         EXPECT_EQ(next_message()["PROJECTION_WARNING"]["visible"], true);
         xdotool("key Escape");
         xdotool("key Right");
@@ -292,24 +346,17 @@ namespace {
             }
             return counted;
         };
-        const auto packet = [](const char* state) {
-            return Message { { "type", "projection_state" },
-                { "packet",
-                    Message { { "composed_text", "Bonjour" }, { "output_state", state },
-                        { "blackout", std::string(state) == "blackout" },
-                        { "panic_black", std::string(state) == "panic_black" },
-                        { "style", Message { { "bg", "#000080" } } } } } };
-        };
+        const auto packet = [](const char* state) { return slide("Bonjour", 0, state, "#000080"); };
         // A navy background (a lit scrim on stage): blackout keeps it, as the show's look asks.
-        m_child.pipe->send_all(
-            { Message("SHOW_FRAME"), packet("blackout"), Message { { "OUTPUT_STATE", "blackout" } }, Message("") });
+        m_child.pipe->send_all(wire(
+            { ipc::FrameOutline { true }, packet("blackout"), ipc::SetOutputState { ipc::WindowOutput::blackout } }));
         EXPECT_GT(non_black_when([sampled](long counted) { return counted > sampled * 9 / 10; }), sampled * 9 / 10)
             << "blackout: the navy background stays";
         // Panic black: only (0, 0, 0), neither the background nor the frame.
-        m_child.pipe->send_all({ packet("panic_black"), Message { { "OUTPUT_STATE", "panic_black" } }, Message("") });
+        m_child.pipe->send_all(wire({ packet("panic_black"), ipc::SetOutputState { ipc::WindowOutput::panic_black } }));
         EXPECT_EQ(non_black_when([](long counted) { return counted == 0; }), 0) << "panic black draws only black";
         // Back on air, the navy background returns.
-        m_child.pipe->send_all({ packet("normal"), Message { { "OUTPUT_STATE", "normal" } }, Message("Bonjour") });
+        m_child.pipe->send_all(wire({ ipc::SetOutputState { ipc::WindowOutput::normal }, packet("normal") }));
         EXPECT_GT(non_black_when([sampled](long counted) { return counted > sampled / 2; }), sampled / 2);
     }
 
@@ -325,21 +372,21 @@ namespace {
             }
             return lit;
         };
-        const Message slide { { "type", "projection_state" },
-            { "packet", Message { { "composed_text", "Bonjour" }, { "output_state", "normal" } } } };
-        for (const char* state : { "blackout", "panic_black" }) {
+        for (const auto state : { ipc::WindowOutput::blackout, ipc::WindowOutput::panic_black }) {
             // The controller's bursts: a slide with the frame shown (the default), then the dark state.
-            m_child.pipe->send_all({ Message("SHOW_FRAME"), slide, Message("Bonjour") });
+            m_child.pipe->send_all(wire({ ipc::FrameOutline { true }, slide("Bonjour") }));
             const long shown = lit_when([](long lit) { return lit > 500; });
             EXPECT_GT(shown, 500) << "the slide and its frame are drawn";
-            m_child.pipe->send_all({ Message { { "OUTPUT_STATE", state } }, Message("") });
-            EXPECT_EQ(lit_when([](long lit) { return lit == 0; }), 0) << state << ": nothing lit, not even the frame";
+            m_child.pipe->send_all(wire({ ipc::SetOutputState { state } }));
+            EXPECT_EQ(lit_when([](long lit) { return lit == 0; }), 0)
+                << ipc::to_string(state) << ": nothing lit, not even the frame";
             // A frame message during the dark state still draws nothing.
-            m_child.pipe->send(Message { { "FRAME_RECT", Message::array({ 50, 50, 400, 200 }) } });
+            m_child.pipe->send_all(wire({ ipc::SetFrame { FrameRect { 50, 50, 400, 200 } } }));
             std::this_thread::sleep_for(300ms);
-            EXPECT_EQ(lit_pixels(m_window), 0) << state;
-            m_child.pipe->send_all({ Message { { "OUTPUT_STATE", "normal" } }, slide, Message("Bonjour") });
-            EXPECT_GT(lit_when([](long lit) { return lit > 500; }), 500) << "back on air after " << state;
+            EXPECT_EQ(lit_pixels(m_window), 0) << ipc::to_string(state);
+            m_child.pipe->send_all(wire({ ipc::SetOutputState { ipc::WindowOutput::normal }, slide("Bonjour") }));
+            EXPECT_GT(lit_when([](long lit) { return lit > 500; }), 500)
+                << "back on air after " << ipc::to_string(state);
         }
     }
 
@@ -376,18 +423,18 @@ namespace {
         xdotool("mousemove 300 " + std::to_string(frame_y + 10));
         std::this_thread::sleep_for(200ms);
         // The fit warning that follows the lock shows that the projection has taken the lock before the release.
-        m_child.pipe->send_all({ Message { { "type", "set_live_lock" }, { "enabled", true } },
-            Message { { "MAX_LINES", 1 } },
-            Message("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
-                    "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") });
+        m_child.pipe->send_all(wire({ ipc::SetLiveLock { true }, one_line_layout(),
+            slide("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+                  "seventeen eighteen nineteen twenty twenty-one twenty-two twenty-three twenty-four twenty-five") }));
         EXPECT_EQ(next_message()["PROJECTION_WARNING"]["visible"], true);
         xdotool("mouseup 1");
         expect_silence();
     }
 
+    // The console's quit, then the older generation's two (an older console's shutdown sends those).
     TEST_F(ProjectionProcess, QuitEndsTheProcessAndARepeatedQuitIsHarmless)
     {
-        m_child.pipe->send(Message { { "type", "quit" } });
+        m_child.pipe->send(ipc::to_json(ipc::Quit {}));
         m_child.pipe->send(Message { { "CMD", "QUIT" } });
         m_child.pipe->send(Message("QUIT"));
         EXPECT_EQ(wait_for_exit(), 0);

@@ -2,12 +2,14 @@
 
 #include "../output/pipe_peer.h"
 #include "core/app/dispatcher.h"
+#include "ipc/window_display.h"
 #include "show/show_controller.h"
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,13 +41,24 @@ protected:
     std::vector<nlohmann::ordered_json> startup;
 };
 
-// The bare-string text message of a burst (the projected text), or nothing.
+// The text a burst leaves the projection window showing, as the window takes it (ipc/window_display), or nothing
+// when no message of the burst set the text.
 inline std::optional<std::string> projected_text_in(const std::vector<nlohmann::ordered_json>& messages)
 {
     std::optional<std::string> text;
-    for (const auto& message : messages)
-        if (message.is_string() && message != "SHOW_FRAME" && message != "HIDE_FRAME")
-            text = message.get<std::string>();
+    projection::DisplayState state = projection::initial_display_state({ 1920, 1080 }, "Arial", 40);
+    for (const auto& message : messages) {
+        const auto read = ipc::read_window_message(message);
+        EXPECT_TRUE(read.has_value()) << "the console writes window messages only: " << message.dump();
+        if (!read)
+            continue;
+        ipc::apply_window_message(state, *read, { 1920, 1080 });
+        const bool sets_text = std::holds_alternative<ipc::ShowSlide>(read->body)
+            || std::holds_alternative<ipc::SetText>(read->body)
+            || (std::holds_alternative<ipc::SetOutputState>(read->body) && state.dark);
+        if (sets_text)
+            text = state.text;
+    }
     return text;
 }
 

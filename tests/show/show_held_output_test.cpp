@@ -66,7 +66,8 @@ namespace {
         bool told_normal = false;
         bool packet_normal = false;
         for (const auto& message : messages) {
-            told_normal = told_normal || message == nlohmann::ordered_json { { "OUTPUT_STATE", "normal" } };
+            told_normal = told_normal
+                || message == nlohmann::ordered_json { { "type", "output_state" }, { "state", "normal" } };
             if (message.is_object() && message.value("type", "") == "projection_state")
                 packet_normal = message.at("packet").at("output_state") == "normal"
                     && message.at("packet").at("composed_text") == first_text;

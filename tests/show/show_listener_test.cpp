@@ -28,11 +28,11 @@ namespace {
     TEST_F(Listener, KeysInTheProjectionWindowMoveTheShowOnTheConsoleThread)
     {
         start({ "Un", "Deux", "Trois" });
-        pipes.peer->send(PipeMessage("NEXT_SLIDE"));
-        pipes.peer->send(PipeMessage("NEXT_SLIDE"));
-        pipes.peer->send(PipeMessage("PREV_SLIDE"));
-        pipes.peer->send(PipeMessage("SOMETHING_ELSE"));
-        pipes.peer->send(PipeMessage { { "UNKNOWN", 1 } });
+        pipes.peer->send(nlohmann::ordered_json("NEXT_SLIDE"));
+        pipes.peer->send(nlohmann::ordered_json("NEXT_SLIDE"));
+        pipes.peer->send(nlohmann::ordered_json("PREV_SLIDE"));
+        pipes.peer->send(nlohmann::ordered_json("SOMETHING_ELSE"));
+        pipes.peer->send(nlohmann::ordered_json { { "UNKNOWN", 1 } });
         ASSERT_TRUE(wait_for_posts(*dispatcher, 3));
         EXPECT_EQ(show.current_index(), 0U) << "nothing changes before the console runs the actions";
         EXPECT_EQ(dispatcher->drain(), 3U);
@@ -44,7 +44,7 @@ namespace {
     {
         start({ "Un", "Deux" });
         show.set_live_lock(true);
-        pipes.peer->send(PipeMessage("PANIC_BLACK"));
+        pipes.peer->send(nlohmann::ordered_json("PANIC_BLACK"));
         ASSERT_TRUE(wait_for_posts(*dispatcher, 1));
         EXPECT_EQ(show.output_state(), OutputState::normal) << "nothing changes before the console runs the action";
         EXPECT_EQ(dispatcher->drain(), 1U);
@@ -55,7 +55,7 @@ namespace {
     TEST_F(Listener, ADraggedFrameIsKeptAndPersistedWithoutMarkingTheProject)
     {
         start({ "Un" });
-        pipes.peer->send(PipeMessage { { "PROJECTION_FRAME_RECT", { 40, 50, 60, 20 } } });
+        pipes.peer->send(nlohmann::ordered_json { { "PROJECTION_FRAME_RECT", { 40, 50, 60, 20 } } });
         ASSERT_TRUE(wait_for_posts(*dispatcher, 1));
         dispatcher->drain();
         EXPECT_EQ(show.get_projection_frame_rect(), (FrameRect { 40, 50, 100, 50 }));
@@ -68,7 +68,7 @@ namespace {
     {
         start({ "Un" });
         show.set_live_lock(true);
-        pipes.peer->send(PipeMessage { { "PROJECTION_FRAME_RECT", { 40, 50, 600, 200 } } });
+        pipes.peer->send(nlohmann::ordered_json { { "PROJECTION_FRAME_RECT", { 40, 50, 600, 200 } } });
         ASSERT_TRUE(wait_for_posts(*dispatcher, 1));
         dispatcher->drain();
         EXPECT_EQ(show.get_projection_frame_rect(), std::nullopt);
@@ -79,13 +79,13 @@ namespace {
     TEST_F(Listener, FitWarningsAreKeptWhileVisible)
     {
         start({ "Un" });
-        const PipeMessage warning { { "visible", true }, { "message", "1 wrapped line(s) hidden" } };
-        pipes.peer->send(PipeMessage { { "PROJECTION_WARNING", warning } });
+        const nlohmann::ordered_json warning { { "visible", true }, { "message", "1 wrapped line(s) hidden" } };
+        pipes.peer->send(nlohmann::ordered_json { { "PROJECTION_WARNING", warning } });
         ASSERT_TRUE(wait_for_posts(*dispatcher, 1));
         dispatcher->drain();
         ASSERT_TRUE(show.get_projection_warning().has_value());
         EXPECT_EQ((*show.get_projection_warning())["message"], "1 wrapped line(s) hidden");
-        pipes.peer->send(PipeMessage { { "PROJECTION_WARNING", { { "visible", false } } } });
+        pipes.peer->send(nlohmann::ordered_json { { "PROJECTION_WARNING", { { "visible", false } } } });
         ASSERT_TRUE(wait_for_posts(*dispatcher, 1));
         dispatcher->drain();
         EXPECT_FALSE(show.get_projection_warning().has_value());
@@ -94,11 +94,11 @@ namespace {
     TEST_F(Listener, QuitFromTheProjectionEndsTheListener)
     {
         start({ "Un", "Deux" });
-        pipes.peer->send(PipeMessage { { "CMD", "QUIT" } });
+        pipes.peer->send(nlohmann::ordered_json { { "CMD", "QUIT" } });
         for (int i = 0; i < 100 && show.listener_running(); ++i)
             std::this_thread::sleep_for(10ms);
         EXPECT_FALSE(show.listener_running());
-        pipes.peer->send(PipeMessage("NEXT_SLIDE"));
+        pipes.peer->send(nlohmann::ordered_json("NEXT_SLIDE"));
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(dispatcher->pending(), 0U);
         show.next_subtitle();
@@ -143,7 +143,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(Ends, ListenerEnd,
         ::testing::Values(ProjectionEnd { "quit_message",
                               [](PipePair& pipes) {
-                                  pipes.peer->send(PipeMessage { { "CMD", "QUIT" } });
+                                  pipes.peer->send(nlohmann::ordered_json { { "CMD", "QUIT" } });
                               },
                               "Projection process quit" },
             ProjectionEnd { "process_died", [](PipePair& pipes) { pipes.peer.reset(); }, "Projection process ended" }),

@@ -1,5 +1,6 @@
 #include "show_fixture.h"
 
+#include "output/web_backend.h"
 #include "support/log_capture.h"
 
 namespace vormelle::testing {

@@ -2,6 +2,7 @@
 
 #include "core/app/logging.h"
 #include "core/app/settings.h"
+#include "output/web_backend.h"
 #include "show_fixture.h"
 #include "support/log_capture.h"
 
@@ -16,8 +17,8 @@ namespace {
 
     using ::testing::ElementsAre;
 
-    const std::vector<std::string> kStyleBurst { "FONT_NAME", "FONT_SIZE", "FONT_SCALE", "MAX_LINES", "LANGUAGE_GAP",
-        "LINE_SPACING", "TEXT_MARGIN", "TEXT_FX", "STAGE_TEXT_FX", "\"SHOW_FRAME\"" };
+    const std::vector<std::string> kStyleBurst { "type:font", "type:layout", "type:text_style", "type:stage_style",
+        "type:show_frame" };
 
     using LiveOutput = LiveShowFixture;
 
@@ -25,9 +26,10 @@ namespace {
     {
         start({ "Bonjour", "Salut" });
         std::vector<std::string> expected = kStyleBurst;
-        expected.insert(expected.end(), { "type:projection_state", "FONT_SIZE", "TEXT_ROLE", "\"Bonjour\"" });
+        expected.push_back("type:projection_state");
         EXPECT_EQ(message_keys(startup), expected);
-        EXPECT_EQ(startup[10]["packet"]["slide_number"], 1);
+        EXPECT_EQ(startup[5]["packet"]["slide_number"], 1);
+        EXPECT_EQ(projected_text_in(startup), "Bonjour");
         EXPECT_EQ(show.output_manager().selected_backend(), "window");
         EXPECT_TRUE(show.get_output_backend_status()["ready"]);
         EXPECT_TRUE(show.listener_running());
@@ -39,12 +41,11 @@ namespace {
         show.next_subtitle();
         show.goto_last();
         const auto messages = sent();
-        EXPECT_THAT(message_keys(messages),
-            ElementsAre("type:projection_state", "FONT_SIZE", "TEXT_ROLE", "\"Deux\"", "type:projection_state",
-                "FONT_SIZE", "TEXT_ROLE", "\"Trois\""));
-        EXPECT_EQ(messages[4]["packet"]["slide_number"], 3);
-        EXPECT_EQ(messages[5]["FONT_SIZE"], 40);
-        EXPECT_EQ(messages[6]["TEXT_ROLE"], "normal");
+        EXPECT_THAT(message_keys(messages), ElementsAre("type:projection_state", "type:projection_state"));
+        EXPECT_EQ(messages[1]["packet"]["slide_number"], 3);
+        EXPECT_EQ(messages[1]["packet"]["font"]["effective_size"], 40);
+        EXPECT_EQ(messages[1]["packet"]["text_role"], "normal");
+        EXPECT_EQ(projected_text_in(messages), "Trois");
     }
 
     TEST_F(LiveOutput, PauseHoldsTheSlideAndResumeSendsTheOneCurrentThen)
@@ -52,17 +53,16 @@ namespace {
         start({ "Un", "Deux", "Trois" });
         show.pause_output();
         show.pause_output();
-        EXPECT_THAT(message_keys(sent()), ElementsAre("OUTPUT_STATE", "OUTPUT_STATE"));
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:output_state")) << "once, by the window backend";
         show.next_subtitle();
         show.next_subtitle();
         EXPECT_TRUE(pipes.silent());
         EXPECT_EQ(show.projected_text(), "Un");
         show.resume_output();
         const auto messages = sent();
-        EXPECT_THAT(message_keys(messages),
-            ElementsAre(
-                "OUTPUT_STATE", "OUTPUT_STATE", "type:projection_state", "FONT_SIZE", "TEXT_ROLE", "\"Trois\""));
-        EXPECT_EQ(messages[0]["OUTPUT_STATE"], "normal");
+        EXPECT_THAT(message_keys(messages), ElementsAre("type:output_state", "type:projection_state"));
+        EXPECT_EQ(messages[0]["state"], "normal");
+        EXPECT_EQ(projected_text_in(messages), "Trois");
         EXPECT_EQ(show.get_output_state(), "normal");
     }
 
@@ -70,19 +70,22 @@ namespace {
     {
         start({ "Un", "Deux" });
         show.set_live_lock(true);
-        EXPECT_THAT(message_keys(sent()), ElementsAre("type:set_live_lock", "LIVE_LOCK"));
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:set_live_lock"));
         show.blackout_output();
         EXPECT_TRUE(show.is_blackout_active());
         auto messages = sent();
-        EXPECT_THAT(message_keys(messages), ElementsAre("OUTPUT_STATE", "\"\"", "OUTPUT_STATE", "\"\""));
-        EXPECT_EQ(messages[0]["OUTPUT_STATE"], "blackout");
+        EXPECT_THAT(message_keys(messages), ElementsAre("type:output_state"));
+        EXPECT_EQ(messages[0]["state"], "blackout");
+        EXPECT_EQ(projected_text_in(messages), "");
+        EXPECT_EQ(show.projected_text(), "");
         show.next_subtitle();
         EXPECT_TRUE(pipes.silent());
         EXPECT_EQ(show.current_index(), 1U);
         show.panic_black();
         EXPECT_EQ(show.get_output_state(), "panic_black");
         messages = sent();
-        EXPECT_EQ(messages[0]["OUTPUT_STATE"], "panic_black");
+        EXPECT_EQ(messages[0]["state"], "panic_black");
+        EXPECT_EQ(projected_text_in(messages), "");
         show.resume_output();
         EXPECT_EQ(projected_text_in(sent()), "Deux");
         EXPECT_EQ(show.get_live_lock_message(), "");
@@ -95,13 +98,12 @@ namespace {
         show.set_live_lock(true);
         show.set_live_lock(false);
         const auto messages = sent();
-        ASSERT_THAT(
-            message_keys(messages), ElementsAre("type:set_live_lock", "LIVE_LOCK", "type:set_live_lock", "LIVE_LOCK"));
-        EXPECT_EQ(messages[1]["LIVE_LOCK"], true);
-        EXPECT_EQ(messages[3]["LIVE_LOCK"], false);
+        ASSERT_THAT(message_keys(messages), ElementsAre("type:set_live_lock", "type:set_live_lock"));
+        EXPECT_EQ(messages[0]["enabled"], true);
+        EXPECT_EQ(messages[1]["enabled"], false);
     }
 
-    TEST_F(LiveOutput, WithWebSelectedTheWindowStillGetsSizeRoleAndTextButNoPacket)
+    TEST_F(LiveOutput, WithWebSelectedTheWindowStillGetsTheSlideOnce)
     {
         start({ "Un", "Deux" });
         show.output_manager().register_backend(std::make_shared<WebProjectionBackend>());
@@ -109,8 +111,30 @@ namespace {
         EXPECT_TRUE(show.is_unsaved());
         sent();
         show.next_subtitle();
-        EXPECT_THAT(message_keys(sent()), ElementsAre("FONT_SIZE", "TEXT_ROLE", "\"Deux\""));
+        const auto messages = sent();
+        EXPECT_THAT(message_keys(messages), ElementsAre("type:projection_state"));
+        EXPECT_EQ(projected_text_in(messages), "Deux");
         EXPECT_EQ(show.output_manager().web_backend()->snapshot()["slide_number"], 2);
+    }
+
+    // Counted on the real pipe: a slide change reaches the window as one frame (its packet, through the window
+    // backend) and a pause as one frame (the output state), whichever backend is selected.
+    TEST_F(LiveOutput, EachSlideChangeAndEachPauseIsOneFrameOnThePipe)
+    {
+        start({ "Un", "Deux", "Trois", "Quatre" });
+        show.next_subtitle();
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:projection_state"));
+        show.pause_output();
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:output_state"));
+        show.resume_output();
+        sent();
+        show.output_manager().register_backend(std::make_shared<WebProjectionBackend>());
+        ASSERT_TRUE(show.select_output_backend("web"));
+        sent();
+        show.next_subtitle();
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:projection_state"));
+        show.pause_output();
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:output_state"));
     }
 
     TEST_F(LiveOutput, AnEmptyShowSendsAnEmptyText)
@@ -132,11 +156,10 @@ namespace {
         show.set_max_lines(20);
         EXPECT_EQ(show.settings().max_lines, 12);
         auto messages = sent();
-        EXPECT_THAT(message_keys(messages),
-            ElementsAre("MAX_LINES", "type:projection_state", "FONT_SIZE", "TEXT_ROLE", "\"Un\""));
-        EXPECT_EQ(messages[0]["MAX_LINES"], 12);
+        EXPECT_THAT(message_keys(messages), ElementsAre("type:layout", "type:projection_state"));
+        EXPECT_EQ(messages[0]["layout"]["max_lines"], 12);
         show.toggle_projection_frame(false);
-        EXPECT_THAT(message_keys(sent()), ElementsAre("\"HIDE_FRAME\""));
+        EXPECT_THAT(message_keys(sent()), ElementsAre("type:hide_frame"));
         show.set_prompter_style("", 500, "#00ff00", "nonsense");
         EXPECT_EQ(show.settings().prompter_font_name, "Arial");
         EXPECT_EQ(show.settings().font_size, 300);
@@ -144,10 +167,10 @@ namespace {
         EXPECT_EQ(show.settings().text_bg, (RgbColor { 0, 0, 0 }));
         messages = sent();
         std::vector<std::string> expected = kStyleBurst;
-        expected.back() = "\"HIDE_FRAME\"";
-        expected.insert(expected.end(), { "type:projection_state", "FONT_SIZE", "TEXT_ROLE", "\"Un\"" });
+        expected.back() = "type:hide_frame";
+        expected.push_back("type:projection_state");
         EXPECT_EQ(message_keys(messages), expected);
-        EXPECT_EQ(messages[7]["TEXT_FX"]["fg"], nlohmann::ordered_json::array({ 0, 255, 0 }));
+        EXPECT_EQ(messages[2]["style"]["fg"], nlohmann::ordered_json::array({ 0, 255, 0 }));
         EXPECT_TRUE(show.is_unsaved());
     }
 
@@ -249,8 +272,8 @@ namespace {
         start({ "Un" });
         show.set_projection_frame_rect({ 10, 20, 50, 10 });
         auto messages = sent();
-        ASSERT_THAT(message_keys(messages), ElementsAre("FRAME_RECT"));
-        EXPECT_EQ(messages[0]["FRAME_RECT"], nlohmann::ordered_json::array({ 10, 20, 100, 50 }));
+        ASSERT_THAT(message_keys(messages), ElementsAre("type:set_frame"));
+        EXPECT_EQ(messages[0]["rect"], nlohmann::ordered_json::array({ 10, 20, 100, 50 }));
         EXPECT_FALSE(show.is_unsaved());
         show.set_projection_frame_rect({ 1, 2, 300, 400 }, { .send = false, .persist = true, .mark_project = false });
         EXPECT_TRUE(pipes.silent());

@@ -34,13 +34,14 @@ namespace {
         start({ "One", "Two", "Three" }, 1);
         const auto burst = replace_projection();
         const std::vector<std::string> keys = message_keys(burst);
-        const auto style = std::find(keys.begin(), keys.end(), "FONT_NAME");
-        const auto text = std::find(keys.begin(), keys.end(), "\"Two\"");
+        const auto style = std::find(keys.begin(), keys.end(), "type:font");
+        const auto text = std::find(keys.begin(), keys.end(), "type:projection_state");
         ASSERT_NE(style, keys.end()) << "the style burst comes first";
         ASSERT_NE(text, keys.end()) << "then the current slide";
         EXPECT_LT(style, text);
-        EXPECT_TRUE(has(burst, { { "LIVE_LOCK", false } }));
-        EXPECT_FALSE(has(burst, { { "OUTPUT_STATE", "blackout" } }));
+        EXPECT_EQ(projected_text_in(burst), "Two");
+        EXPECT_TRUE(has(burst, { { "type", "set_live_lock" }, { "enabled", false } }));
+        EXPECT_FALSE(has(burst, { { "type", "output_state" }, { "state", "blackout" } }));
 
         // The listener moved to the new pipe: the new window's keys reach the show.
         pipes.peer->send(nlohmann::ordered_json("NEXT_SLIDE"));
@@ -72,8 +73,8 @@ namespace {
             sent();
             const auto burst = replace_projection();
             EXPECT_EQ(projected_text_in(burst), c.shown);
-            EXPECT_TRUE(has(burst, { { "OUTPUT_STATE", c.state } }));
-            EXPECT_TRUE(has(burst, { { "LIVE_LOCK", true } }));
+            EXPECT_TRUE(has(burst, { { "type", "output_state" }, { "state", c.state } }));
+            EXPECT_TRUE(has(burst, { { "type", "set_live_lock" }, { "enabled", true } }));
             show.set_live_lock(false);
             show.resume_output();
             sent();

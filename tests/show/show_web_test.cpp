@@ -1,6 +1,7 @@
 #include "show_fixture.h"
 
 #include "core/project/project_error.h"
+#include "output/web_backend.h"
 #include "support/http_client.h"
 #include "support/log_capture.h"
 #include "support/scratch_dir.h"

@@ -3,14 +3,15 @@
 #include "core/projection/layout_engine.h"
 #include "core/projection/projection_look.h"
 #include "core/text/colors.h"
-#include "output/commands.h"
 
 #include <array>
 #include <optional>
 #include <string>
 
-// What the projection window shows, and how pipe messages change it. Pure code (no SDL), so every message rule is
-// tested and fuzzed without a window.
+#include <nlohmann/json_fwd.hpp>
+
+// What the projection window shows, and how a packet changes it. Pure code (no SDL), so every rule is tested and
+// fuzzed without a window; the pipe's messages are applied by ipc/window_display.
 namespace vormelle::projection {
 
 struct Point {
@@ -56,25 +57,9 @@ DisplayState initial_display_state(DisplaySize display, const std::string& font_
 // Width at least 100 and height at least 50, then the whole frame moved and shrunk onto the display.
 layout::Rect clamp_frame(layout::Rect frame, DisplaySize display);
 
-struct MessageOutcome {
-    // The message changed (or re-stated) what is shown: a redraw is requested.
-    bool accepted = false;
-    bool quit = false;
-    // A live lock message arrived: any frame drag or resize in progress ends.
-    bool live_lock_message = false;
-};
-
-// Applies one pipe message by the structured rules (a map with "type" or "command") or the older message rules.
-// Unusable messages are logged and dropped; the previous values stay.
-MessageOutcome apply_pipe_message(DisplayState& state, const PipeMessage& message, DisplaySize display);
-
 // Takes text, font, layout numbers, colours and effects from a projection packet map, each group read by its field
 // table (a missing entry keeps the current value, an unreadable number becomes the lower bound of its range);
 // anything else is ignored.
-bool apply_projection_packet(DisplayState& state, const PipeMessage& packet);
-
-// The fit warning sent to the controller after a redraw: exactly {"visible": false, "message": ""} when the text
-// fits, else the report's figures.
-PipeMessage fit_warning(const layout::TextLayoutReport& report);
+bool apply_projection_packet(DisplayState& state, const nlohmann::ordered_json& packet);
 
 } // namespace vormelle::projection

@@ -1,4 +1,4 @@
-#include "output/commands.h"
+#include "ipc/older_messages.h"
 
 #include <gtest/gtest.h>
 
