@@ -77,12 +77,13 @@ void LiveOutput::start_listener(Dispatcher& dispatcher, ProjectionActions action
 bool LiveOutput::send_to_window(const std::vector<ipc::WindowMessage>& messages)
 {
     try {
+        // A closed pipe is recorded by the window backend as its last error; here it is only a debug line.
         const auto window = m_manager.window_backend();
-        if (!window || !window->has_pipe()) {
+        if (!window || !window->has_pipe() || !window->send_all(messages)) {
             show_log()->debug("Projection pipe is not available; payload ignored");
             return false;
         }
-        return window->send_all(messages);
+        return true;
     } catch (const std::exception& error) {
         show_log()->error("Pipe send failed: {}", error.what());
     } catch (...) {
