@@ -1,6 +1,6 @@
 // RTF: our own scanner over the decoded text. It keeps only what a script needs: paragraph and line breaks,
-// tabs, italic and bold, dashes and escaped characters; header tables, pictures, objects and ignorable
-// destinations are skipped.
+// table cells, tabs, italic and bold (and their reset by \plain), dashes and escaped characters; header tables,
+// pictures, objects and ignorable destinations are skipped.
 
 #include "core/app/logging.h"
 #include "core/text/escaping.h"
@@ -210,7 +210,9 @@ namespace {
             m_fallback_remaining = 0;
             if (m_state.skipping)
                 return;
-            if (word == "par" || word == "line")
+            // A table cell ends like a paragraph, so the cells of a row ("Claudius", "King of Denmark") are not
+            // glued into one word.
+            if (word == "par" || word == "line" || word == "cell")
                 add_text("\n");
             else if (word == "tab")
                 add_text("\t");
@@ -218,6 +220,10 @@ namespace {
                 m_state.emphasis.italic = !parameter || *parameter != 0;
             else if (word == "b")
                 m_state.emphasis.bold = !parameter || *parameter != 0;
+            // Back to the plain character format: writers open every paragraph with it, so the bold of a heading
+            // set on the paragraph itself (outside any group) must not run on into the speech below it.
+            else if (word == "plain")
+                m_state.emphasis = Emphasis {};
             else if (word == "emdash")
                 add_text("\u2014");
             else if (word == "endash")

@@ -1,5 +1,7 @@
 #include "core/script/script_import.h"
 
+#include "core/script/script_line_rules.h"
+
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "core/text/unicode_regex.h"
@@ -16,31 +18,7 @@ namespace vormelle {
 
 namespace {
 
-    // Upper-case letters as script headings write them: A–Z and the Latin-1 capitals.
-#define VORMELLE_UPPER "A-Z\\x{C0}-\\x{D6}\\x{D8}-\\x{DE}"
-
-    // Act and scene words of the languages plays reach us in are never part of a speaker's name.
-    constexpr std::array<std::string_view, 19> kSpeakerStopWords { "ACT", "END", "ENTRY", "MUSIC", "SCENE", "SOUND",
-        "LIGHTS", "BLACKOUT", "EPILOGUE", "INTERVAL", "PROLOGUE", "TRANSITION", "ACTE", "AKT", "AUFZUG", "SZENE",
-        "SC\u00c8NE", "AUFTRITT", "TABLEAU" };
-    constexpr std::array<std::string_view, 7> kStructuredMetaPrefixes {
-        "FORMAT:", "WATCHLIST:", "LIGHTING:", "SOUND:", "CUT CANDIDATE:", "NEVER CUT FIRST:", "RULE:"
-    };
-    constexpr std::array<std::string_view, 3> kBlackTags { "NOIR", "BLACK", "BLACKOUT" };
-    constexpr std::array<std::string_view, 6> kNeverNames { "no", "yes", "thief", "whore", "ribbon", "velvet" };
-    // Single words that editions print alone on a line as stage directions or section ends: never a speaker
-    // heading, however often they stand alone (compared lower-cased, first word of the line).
-    constexpr std::array<std::string_view, 18> kDirectionWords { "exit", "exeunt", "enter", "aside", "curtain", "finis",
-        "pause", "silence", "rideau", "fin", "sort", "sortent", "entre", "entrent", "ab", "abgang", "vorhang", "ende" };
-    // The label that files a line set in italics among the stage directions.
-    constexpr std::string_view kStageDirectionLabel = "DIDASCALIE";
-    // A pending speaker does not take a line that opens a new stretch of the play.
-    constexpr std::array<std::string_view, 4> kLinesWithoutSpeaker { "entry ", "transition ", "scene ", "act " };
-
-    template <std::size_t N> bool contains(const std::array<std::string_view, N>& words, std::string_view word)
-    {
-        return std::find(words.begin(), words.end(), word) != words.end();
-    }
+    using namespace script_lines;
 
     // ---- Emphasis ------------------------------------------------------------------------------------------
 
@@ -71,215 +49,6 @@ namespace {
         return text::encode(kept);
     }
 
-    // The line is wrapped whole in one italic marker ("*text*", "_text_") or in the bold-italic one
-    // ("***text***"), as the document readers write a line whose every run is italic. A line with italic runs and
-    // plain ones between them ("*Enter* Romeo *slowly*") is not.
-    bool is_wholly_italic(std::string_view raw_line)
-    {
-        const std::string line = text::trim(raw_line);
-        if (line.size() > 6 && line.starts_with("***") && line.ends_with("***")) {
-            const std::string_view inner = std::string_view(line).substr(3, line.size() - 6);
-            return inner.find('*') == std::string_view::npos && !text::trim(inner).empty();
-        }
-        for (const char marker : { '*', '_' }) {
-            if (line.size() < 3 || line.front() != marker || line.back() != marker)
-                continue;
-            const std::string_view inner = std::string_view(line).substr(1, line.size() - 2);
-            if (inner.find(marker) != std::string_view::npos || text::trim(inner) != inner)
-                continue;
-            return true;
-        }
-        return false;
-    }
-
-    // ---- Line recognisers -----------------------------------------------------------------------------------
-
-    std::vector<std::string> upper_runs(std::string_view name)
-    {
-        static const UnicodeRegex run("[" VORMELLE_UPPER "]+");
-        std::vector<std::string> runs;
-        for (auto match = run.search(name); match; match = run.search(name, match->whole.end))
-            runs.emplace_back(name.substr(match->whole.begin, match->whole.end - match->whole.begin));
-        return runs;
-    }
-
-    bool has_stop_word(const std::vector<std::string>& runs)
-    {
-        return std::any_of(
-            runs.begin(), runs.end(), [](const std::string& run) { return contains(kSpeakerStopWords, run); });
-    }
-
-    std::string collapse_white_space(std::string_view text) { return text::join(text::split_whitespace(text), " "); }
-
-    struct StructuredTag {
-        std::string label;
-        std::string body;
-    };
-
-    std::optional<StructuredTag> parse_structured_tag(std::string_view line)
-    {
-        static const UnicodeRegex pattern("(?s)^\\[([^\\]]+)\\]\\s*(.*)\\z");
-        const auto match = pattern.search(line);
-        if (!match)
-            return std::nullopt;
-        return StructuredTag { collapse_white_space(match->group(line, 1)), text::trim(match->group(line, 2)) };
-    }
-
-    struct SpeakerPrefix {
-        std::string name;
-        std::string body;
-    };
-
-    std::optional<SpeakerPrefix> split_speaker_prefix(std::string_view line)
-    {
-        static const UnicodeRegex leading_dash("^-\\s+");
-        static const UnicodeRegex pattern("(?s)^([" VORMELLE_UPPER "][" VORMELLE_UPPER "\\d .'\\-]{1,45}):\\s*(.*)\\z");
-        std::string_view rest = line;
-        if (const auto dash = leading_dash.search(rest))
-            rest.remove_prefix(dash->whole.end);
-        const auto match = pattern.search(rest);
-        if (!match || has_stop_word(upper_runs(match->group(rest, 1))))
-            return std::nullopt;
-        return SpeakerPrefix { title_name(text::trim(match->group(rest, 1))), text::trim(match->group(rest, 2)) };
-    }
-
-    bool is_meta_line(std::string_view line)
-    {
-        static const UnicodeRegex hyphens_only("^-{3,}\\z");
-        if (line.empty())
-            return false;
-        if (line.starts_with("#") || hyphens_only.found_in(line) || line.starts_with("* "))
-            return true;
-        if (line.starts_with("- ") && !split_speaker_prefix(line))
-            return true;
-        const std::string upper = text::to_upper(line);
-        if (upper.starts_with("DO NOT CUT"))
-            return true;
-        return std::any_of(kStructuredMetaPrefixes.begin(), kStructuredMetaPrefixes.end(),
-            [&](std::string_view prefix) { return upper.starts_with(prefix); });
-    }
-
-    bool looks_like_speaker_cue(std::string_view line)
-    {
-        static const UnicodeRegex shape("^[" VORMELLE_UPPER "][" VORMELLE_UPPER " .'\\-]*\\z");
-        static const UnicodeRegex digit("\\d");
-        const std::string trimmed = text::trim(line);
-        const std::size_t length = text::length(trimmed);
-        if (length < 2 || length > 45 || digit.found_in(trimmed))
-            return false;
-        for (const std::string_view end : { ".", ",", ":", ";", "?", "!", "\u2014", "-" }) {
-            if (trimmed.ends_with(end))
-                return false;
-        }
-        if (!shape.found_in(trimmed))
-            return false;
-        const auto runs = upper_runs(trimmed);
-        return !runs.empty() && runs.size() <= 4 && !has_stop_word(runs);
-    }
-
-    std::optional<std::string> standalone_name_candidate(std::string_view line)
-    {
-        static const UnicodeRegex pattern(
-            "^((?:[A-Z\\x{C0}-\\x{D6}\\x{D8}-\\x{DD}][A-Za-z\\x{C0}-\\x{F6}\\x{F8}-\\x{FF}'\\-]+)"
-            "(?:\\s+[A-Z\\x{C0}-\\x{D6}\\x{D8}-\\x{DD}][A-Za-z\\x{C0}-\\x{F6}\\x{F8}-\\x{FF}'\\-]+){0,2})"
-            "\\.\\z");
-        const auto match = pattern.search(line);
-        if (!match)
-            return std::nullopt;
-        std::string name(match->group(line, 1));
-        if (contains(kNeverNames, text::to_lower(name)))
-            return std::nullopt;
-        return name;
-    }
-
-    // A line that holds nothing but a name as published plays print a speaker heading: one to three words, each
-    // beginning with a capital ("Rosalinde", "CLAUDIUS", "Zweiter Bote"), optionally followed by "." or ":". The
-    // name is returned without that mark. Stop words, never-a-name words, direction words and Roman numerals
-    // ("II.") are not names.
-    std::optional<std::string> heading_name_candidate(std::string_view line)
-    {
-        static const UnicodeRegex pattern("^(\\p{Lu}[\\p{L}'\\-]*(?:\\s+\\p{Lu}[\\p{L}'\\-]*){0,2})[.:]?\\z");
-        static const UnicodeRegex roman_numeral("^[IVXLCDM]+\\z");
-        const auto match = pattern.search(line);
-        if (!match)
-            return std::nullopt;
-        const std::string name = collapse_white_space(match->group(line, 1));
-        const std::vector<std::string> words = text::split_whitespace(name);
-        std::size_t letters = 0;
-        for (const auto& word : words) {
-            letters += text::length(word);
-            if (contains(kSpeakerStopWords, text::to_upper(word)))
-                return std::nullopt;
-        }
-        if (letters < 2 || roman_numeral.found_in(name) || contains(kNeverNames, text::to_lower(name))
-            || contains(kDirectionWords, text::to_lower(words.front())))
-            return std::nullopt;
-        return name;
-    }
-
-    // An act or scene heading: "ACT I", "SCENE II. A room in the castle.", "Erste Szene", "ERSTER AUFZUG",
-    // "Acte II, scène 3", "Scene One". The numeral must end the line or be followed by punctuation, so prose that
-    // begins with the word ("Act one more time") is not taken.
-    bool is_structure_heading(std::string_view line)
-    {
-        static const UnicodeRegex pattern("^(?:"
-                                          "(?:act|acte|akt|aufzug|scene|sc\\x{E8}ne|szene|auftritt|tableau)\\.?\\s+"
-                                          "(?:[ivxlc]+|\\d+|one|two|three|four|five|six|seven|eight|nine|ten|eleven|"
-                                          "twelve|premier|premi\\x{E8}re|un|deux|trois|quatre|cinq|sept|huit|neuf|"
-                                          "dix|eins|zwei|drei|vier|f\\x{FC}nf|sechs|sieben|acht|neun|zehn)"
-                                          "|(?:first|second|third|fourth|fifth|sixth|seventh|eighth|ninth|tenth|"
-                                          "last|(?:erst|zweit|dritt|viert|f\\x{FC}nft|sechst|siebent|siebt|acht|"
-                                          "neunt|zehnt|elft|zw\\x{F6}lft|letzt)e[rsn]?|deuxi\\x{E8}me|seconde?|"
-                                          "troisi\\x{E8}me|quatri\\x{E8}me|cinqui\\x{E8}me|derni\\x{E8}re?)\\s+"
-                                          "(?:act|acte|akt|aufzug|scene|sc\\x{E8}ne|szene|auftritt|tableau)"
-                                          ")(?:\\s*\\z|\\s*[.:,;)\\-])",
-            RegexCase::insensitive);
-        return text::length(line) <= 120 && pattern.found_in(line);
-    }
-
-    // The heading of a list of the play's characters.
-    bool is_cast_heading(std::string_view line)
-    {
-        static const UnicodeRegex pattern("^(?:dramatis person\\x{E6}|dramatis personae|personae|personen|"
-                                          "die personen|characters|the characters|cast|cast list|cast of characters|"
-                                          "persons of the play|persons represented|personnages|les personnages|"
-                                          "figuren)\\s*[.:]?\\z",
-            RegexCase::insensitive);
-        return pattern.found_in(line);
-    }
-
-    // The names a cast-list line gives: the text before its description ("Claudius, King of Denmark",
-    // "Curio - gentlemen", "Sir Toby (uncle)"), cut at "/" where several roles share one line.
-    std::vector<std::string> cast_names(std::string_view line)
-    {
-        static const UnicodeRegex description(",|\\s-\\s|\\(|:");
-        static const UnicodeRegex roles("\\s*/\\s*");
-        std::string_view head = line;
-        if (const auto cut = description.search(line))
-            head = line.substr(0, cut->whole.begin);
-        std::vector<std::string> names;
-        for (const auto& role : roles.split(head)) {
-            const std::string name = collapse_white_space(role);
-            if (!name.empty() && text::length(name) <= 45)
-                names.push_back(text::to_upper(name));
-        }
-        return names;
-    }
-
-    // A line wholly in parentheses, as plain-text editions print stage directions: "(Exit.)", "(Beiseit.)". The
-    // words inside, or nothing when the line is not one. A verse set in parentheses goes on in the speech: it
-    // ends in a comma, a semicolon, a colon, a question or an exclamation ("(Geharnischt, von Kopf bis Fuss,)").
-    std::optional<std::string> parenthesised_direction(std::string_view line)
-    {
-        if (line.size() < 3 || line.front() != '(' || line.back() != ')')
-            return std::nullopt;
-        const std::string inner = text::trim(line.substr(1, line.size() - 2));
-        if (inner.empty() || inner.find_first_of("()") != std::string::npos
-            || std::string_view(",;:?!").find(inner.back()) != std::string_view::npos)
-            return std::nullopt;
-        return inner;
-    }
-
     // A direction an edition prints inside a line of speech, after white space and before white space or the
     // line's end: bracketed words with a small letter ("[Aside]", "[Es stößt ihm auf.]"), a parenthesised
     // sentence ("(Ab.)", "(Zu Polonius.)") or, where italics are directions, an italic sentence ("*Ab.*"). Each
@@ -293,10 +62,14 @@ namespace {
         static const UnicodeRegex bracketed_or_italic(
             "(?<=\\s)(?:\\[[^\\[\\]]*\\p{Ll}[^\\[\\]]*\\]|\\(\\p{Lu}[^()]*\\.\\)"
             "|(?<!\\*)\\*\\p{Lu}[^*]*\\.\\*(?!\\*))(?=\\s|\\z)");
+        // "NAME [crossing to the door]: words", "NAME (aside) words": the speaker's name, the direction, the words.
+        static const UnicodeRegex named_direction("^(\\s*\\**\\p{Lu}[\\p{Lu} .'\\-]*?\\**)\\s*"
+                                                  "(\\[[^\\[\\]]*\\p{Ll}[^\\[\\]]*\\]|\\([^()]*\\p{Ll}[^()]*\\))"
+                                                  "\\s*(?:[:.]\\**\\s*)?(.*)\\z");
         const UnicodeRegex& pattern = italic_lines == ItalicLines::stage_directions ? bracketed_or_italic : bracketed;
         std::vector<std::string> result;
         result.reserve(raw.size());
-        for (const auto& line : raw) {
+        const auto split_line = [&](std::string_view line) {
             std::size_t copied = 0;
             for (auto match = pattern.search(line); match; match = pattern.search(line, match->whole.end)) {
                 const std::string before
@@ -307,10 +80,76 @@ namespace {
                 copied = match->whole.end;
             }
             if (copied == 0) {
-                result.push_back(line);
+                result.emplace_back(line);
             } else if (const std::string after = text::trim(std::string_view(line).substr(copied)); !after.empty()) {
                 result.push_back(after);
             }
+        };
+        for (const auto& line : raw) {
+            const auto named = named_direction.search(line);
+            if (!named || !looks_like_speaker_cue(strip_rich_markup(named->group(line, 1)))) {
+                split_line(line);
+                continue;
+            }
+            result.push_back(text::trim_right(named->group(line, 1)) + ":");
+            const std::string_view direction = named->group(line, 2);
+            // A parenthesised direction goes out in brackets, so the walk takes it whatever mark ends it.
+            result.push_back(direction.front() == '('
+                    ? "[" + std::string(direction.substr(1, direction.size() - 2)) + "]"
+                    : std::string(direction));
+            if (const std::string words = text::trim(named->group(line, 3)); !words.empty())
+                split_line(words);
+        }
+        return result;
+    }
+
+    // A direction that an edition runs over several lines goes on one line, so it stays one cue and the line ends
+    // inside it cut no slide: a speaker's name in capitals with a bracketed or parenthesised direction ("NAME
+    // [crossing to the door," / "slowly] : words"), the words after it on the closing line; or a line that opens
+    // with a square bracket and a line that closes it at its end ("[He turns to the window," / "and waits]"). At
+    // most three lines are joined, never over a blank line. Verse in parentheses over several lines ("(Denn diese
+    // Seite der bekannten Welt" / "Hielt ihn dafür) schlug …") is left as it is: it names no speaker, and words
+    // follow its closing parenthesis.
+    std::vector<std::string> with_directions_on_one_line(std::vector<std::string> raw)
+    {
+        static const UnicodeRegex named_opening("^\\p{Lu}[\\p{Lu} .'\\-]*?\\s*([\\[(])[^\\[\\]()]*\\z");
+        static const UnicodeRegex bracket_opening("^\\[[^\\[\\]()]*\\z");
+        static const UnicodeRegex closing_before_words("^[^\\[\\]()]*[\\])]\\s*(?:[:.]\\s*.*)?\\z");
+        static const UnicodeRegex closing_at_end("^[^\\[\\]()]*\\][.]?\\z");
+        constexpr std::size_t kMostLinesAfter = 3;
+        std::vector<std::string> result;
+        result.reserve(raw.size());
+        for (std::size_t index = 0; index < raw.size(); ++index) {
+            const std::string line = strip_rich_markup(raw[index]);
+            const auto named = named_opening.search(line);
+            const bool named_cue = named
+                && looks_like_speaker_cue(text::trim(std::string_view(line).substr(0, line.find_first_of("[("))));
+            const UnicodeRegex* closing = nullptr;
+            if (named_cue)
+                closing = &closing_before_words;
+            else if (bracket_opening.found_in(line))
+                closing = &closing_at_end;
+            std::optional<std::size_t> last;
+            for (std::size_t next = index + 1; closing && next < raw.size() && next <= index + kMostLinesAfter;
+                 ++next) {
+                const std::string candidate = strip_rich_markup(raw[next]);
+                if (candidate.empty() || candidate.find_first_of("[(") != std::string::npos)
+                    break;
+                if (candidate.find_first_of("])") == std::string::npos)
+                    continue;
+                if (closing->found_in(candidate))
+                    last = next;
+                break;
+            }
+            if (!last) {
+                result.push_back(std::move(raw[index]));
+                continue;
+            }
+            std::string joined = text::trim_right(raw[index]);
+            for (std::size_t next = index + 1; next <= *last; ++next)
+                joined += " " + text::trim(raw[next]);
+            result.push_back(std::move(joined));
+            index = *last;
         }
         return result;
     }
@@ -329,20 +168,12 @@ namespace {
         bool bold = false;
         // Before the first act or scene heading, where titles, authors and cast lists stand.
         bool front_matter = false;
+        // A line wholly in parentheses that is a verse of the speech, not a direction.
+        bool spoken_parentheses = false;
+        // A section's title in capitals and the line in capitals right under it ("EPILOGUE" / "SPOKEN BY
+        // PROSPERO"): a heading, never a speaker.
+        bool section_title = false;
     };
-
-    bool ends_with_closing_punctuation(std::string_view line)
-    {
-        static const UnicodeRegex closing("[.,;:!?\\-\\x{2014}'\")\\]]\\s*\\z");
-        return closing.found_in(line);
-    }
-
-    // A bracketed label with nothing after it: a cue or direction that holds no words of the speech.
-    bool bracketed_alone(std::string_view line)
-    {
-        const auto tag = parse_structured_tag(line);
-        return tag && tag->body.empty();
-    }
 
     // Names (upper-cased) that a layout uses as speaker headings: a line holding only the name, standing before
     // the words of a speech (the next line that is not blank or a direction is surely not another heading, which
@@ -493,42 +324,6 @@ namespace {
         return terms;
     }
 
-    // "# LABEL: body", or "# LABEL" without a body.
-    std::string comment_slide(std::string_view label, std::string_view body)
-    {
-        std::string clean = text::trim(label);
-        const std::size_t first = clean.find_first_not_of("[]");
-        clean = first == std::string::npos ? std::string()
-                                           : clean.substr(first, clean.find_last_not_of("[]") - first + 1);
-        clean = collapse_white_space(clean);
-        const std::string clean_body = text::trim(body);
-        return clean_body.empty() ? "# " + clean : "# " + clean + ": " + clean_body;
-    }
-
-    // A bracketed label an edition prints before a speech ("To PORTIA", "Aside", "kneeling"), as opposed to an
-    // operator's cue label: those are written in capitals ("SON", "LX 4", "NOTE") or are a sound, stage-direction
-    // or black label, and keep their body as the cue's text.
-    bool is_direction_before_speech(std::string_view label)
-    {
-        const std::u32string decoded = text::decode(label);
-        const bool has_lower_case = std::any_of(decoded.begin(), decoded.end(), text::is_lower);
-        return has_lower_case && classify_slide_text("# " + std::string(label)) == SlideType::comment;
-    }
-
-    bool takes_pending_speaker(std::string_view line)
-    {
-        const std::string lower = text::to_lower(line);
-        return std::none_of(kLinesWithoutSpeaker.begin(), kLinesWithoutSpeaker.end(),
-            [&](std::string_view word) { return lower.starts_with(word); });
-    }
-
-    // "Name: text" with a capitalised name, as slides show a speaker's label.
-    bool looks_like_label(std::string_view line)
-    {
-        static const UnicodeRegex label("^\\p{Lu}[\\p{L}' .\\-]{0,40}:\\s+\\S");
-        return label.found_in(line);
-    }
-
     // What the pre-pass learnt about the whole document.
     struct Layout {
         std::set<std::string> heading_names;
@@ -599,7 +394,16 @@ namespace {
             if (m_speaker && takes_pending_speaker(words))
                 speak(words);
             else
-                m_output.emplace_back(words);
+                unlabelled(words);
+        }
+
+        // Words without a speaker. Right under a heading they open a paragraph of their own: the split engine gives
+        // a cue without a body the line that follows it, and the heading would take the words off the screen.
+        void unlabelled(std::string_view words)
+        {
+            if (m_heading_at == m_output.size())
+                m_output.emplace_back();
+            m_output.emplace_back(words);
         }
 
         bool cast_line(const std::string& line, const LineFacts& facts);
@@ -635,6 +439,8 @@ namespace {
         // The line a guessed heading was read from while it is the pending speaker; empty otherwise.
         std::string m_guessed_heading_line;
         std::optional<PendingTag> m_tag;
+        // The size of the output just after a heading was written.
+        std::size_t m_heading_at = std::string::npos;
     };
 
     // A cast list runs from its heading to the first act or scene heading, speech, direction or paragraph break
@@ -670,16 +476,17 @@ namespace {
             m_output.emplace_back();
             return;
         }
-        if (facts.structure_heading || is_cast_heading(line)) {
+        if (facts.structure_heading || facts.section_title || is_cast_heading(line)) {
             drop_speaker();
             clear_tag();
-            m_in_cast = !facts.structure_heading;
+            m_in_cast = !facts.structure_heading && !facts.section_title;
             m_cast_listed = false;
             m_output.push_back("# " + line);
+            m_heading_at = m_output.size();
             return;
         }
         if (auto tag = parse_structured_tag(line)) {
-            const bool black = contains(kBlackTags, text::to_upper(tag->label));
+            const bool black = is_black_tag(tag->label);
             // "[Aside] yet, a barful strife!", "[To PORTIA] I hold the world": an edition's direction, then the
             // words, which stay spoken.
             if (!black && is_direction_before_speech(tag->label)) {
@@ -698,8 +505,14 @@ namespace {
                 m_tag = PendingTag { tag->label, false };
             return;
         }
-        if (const auto words = parenthesised_direction(line)) {
+        if (const auto words = parenthesised_direction(line); words && !facts.spoken_parentheses) {
             direction(*words);
+            return;
+        }
+        // A speech may open with a dash ("HAMLET." / "- Sicher beigepackt. -"): a speech is never empty, so under a
+        // waiting speaker the line is spoken, not an operator's note.
+        if (m_speaker && line.starts_with("- ") && !facts.italic_direction && !facts.plain_direction) {
+            speak(line);
             return;
         }
         if (is_meta_line(line)) {
@@ -757,7 +570,7 @@ namespace {
             m_output.push_back(comment_slide(m_tag->label, line));
             m_tag->produced_cue = true;
         } else {
-            m_output.push_back(line);
+            unlabelled(line);
         }
     }
 
@@ -793,6 +606,24 @@ namespace {
         }
         // Speeches set off by indentation under headings at the margin (plain text as converters write it).
         speeches_indented = indented_lines * 5 > text_lines;
+        // Where such text breaks its speeches into lines, no line of a speech is longer than the longest line of
+        // its paragraphs of several lines; a paragraph of one longer line is a direction the converter wrote on
+        // one line, its italics lost ("A confused noise within: …").
+        std::size_t longest_broken_line = 0;
+        std::size_t broken_lines = 0;
+        for (std::size_t index = 0; speeches_indented && index < lines.size(); ++index) {
+            const bool in_paragraph_of_several = !lines[index].empty()
+                && ((index > 0 && !lines[index - 1].empty())
+                    || (index + 1 < lines.size() && !lines[index + 1].empty()));
+            if (in_paragraph_of_several && facts[index].indented) {
+                longest_broken_line = std::max(longest_broken_line, text::length(lines[index]));
+                ++broken_lines;
+            }
+        }
+        constexpr std::size_t kLinesToKnowTheBreaks = 50;
+        constexpr std::size_t kLongestLineOfBrokenSpeech = 100;
+        const bool speeches_broken
+            = broken_lines >= kLinesToKnowTheBreaks && longest_broken_line <= kLongestLineOfBrokenSpeech;
         for (std::size_t index = 0; index < lines.size(); ++index) {
             LineFacts& fact = facts[index];
             fact.front_matter = first_heading && index < *first_heading;
@@ -800,29 +631,31 @@ namespace {
                 continue;
             const bool alone
                 = (index == 0 || lines[index - 1].empty()) && (index + 1 == lines.size() || lines[index + 1].empty());
-            fact.plain_direction = alone && text::length(lines[index]) <= 80
-                && !ends_with_closing_punctuation(lines[index]) && !looks_like_speaker_cue(lines[index]);
+            const std::size_t length = text::length(lines[index]);
+            fact.plain_direction = alone && !looks_like_speaker_cue(lines[index])
+                && ((length <= 80 && !ends_with_closing_punctuation(lines[index]))
+                    || (speeches_broken && length > longest_broken_line));
+        }
+        for (std::size_t index = 0; index + 1 < lines.size(); ++index) {
+            if (is_section_title(lines[index]) && looks_like_speaker_cue(lines[index + 1])) {
+                facts[index].section_title = true;
+                facts[index + 1].section_title = true;
+            }
+        }
+        // A verse set in parentheses inside a sentence ("Der erste Ausbruch ihres Schreies hätte" / "(Ist ihnen
+        // Sterbliches nicht gänzlich fremd)" / "Des Himmels glüh'nde Augen taun gemacht"): the line before ends
+        // without a mark, the parentheses close without one, and the sentence goes on below. A direction stands
+        // after a sentence or holds one.
+        for (std::size_t index = 1; index + 1 < lines.size(); ++index) {
+            const std::string& line = lines[index];
+            if (lines[index - 1].empty() || lines[index + 1].empty() || !parenthesised_direction(line))
+                continue;
+            const std::string inner = text::trim(std::string_view(line).substr(1, line.size() - 2));
+            facts[index].spoken_parentheses = !ends_with_closing_punctuation(inner)
+                && !ends_with_closing_punctuation(lines[index - 1]) && !is_structure_heading(lines[index - 1])
+                && !looks_like_speaker_cue(lines[index - 1]) && !heading_name_candidate(lines[index - 1]);
         }
         return facts;
-    }
-
-    // A word of two or more capitals ("ARIEL", "DUKE ORSINO"), as English editions print the characters a direction
-    // names, or a first word that opens an entrance or exit.
-    bool names_in_capitals(std::string_view line)
-    {
-        static const UnicodeRegex capitals("(?<!\\w)\\p{Lu}{2,}(?!\\w)");
-        const std::vector<std::string> words = text::split_whitespace(line);
-        if (!words.empty()) {
-            std::string first = text::to_lower(words.front());
-            const std::size_t hyphen = first.find('-');
-            if (hyphen != std::string::npos)
-                first = first.substr(hyphen + 1);
-            while (!first.empty() && std::ispunct(static_cast<unsigned char>(first.back())))
-                first.pop_back();
-            if (contains(kDirectionWords, first))
-                return true;
-        }
-        return capitals.found_in(line);
     }
 
     // Italic lines are directions only outside a speech. A run of italic lines with spoken words right before and
@@ -843,9 +676,30 @@ namespace {
         const auto spoken = [&](std::size_t index) {
             const std::string& line = lines[index];
             return !line.empty() && !facts[index].italic_direction && !facts[index].plain_direction
-                && !facts[index].structure_heading && !line.starts_with("[") && !parenthesised_direction(line)
-                && !is_meta_line(line) && !speaker_heading(index);
+                && !facts[index].structure_heading && !line.starts_with("[")
+                && (facts[index].spoken_parentheses || !parenthesised_direction(line)) && !is_meta_line(line)
+                && !speaker_heading(index);
         };
+        // The neighbours of lines `start` to `end`, over blank lines: the index after the line before, and the
+        // line after (`lines.size()` when there is none).
+        const auto neighbours = [&](std::size_t start, std::size_t end) {
+            std::size_t before = start;
+            while (before > 0 && lines[before - 1].empty())
+                --before;
+            std::size_t after = end + 1;
+            while (after < lines.size() && lines[after].empty())
+                ++after;
+            return std::pair { before, after };
+        };
+        // A plain-text direction alone between two speaker headings is the whole speech ("Clown" / "Well-a-day
+        // that you were, sir" / "MALVOLIO"): a speech is never empty. An entrance or exit stays a direction.
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            if (!facts[index].plain_direction || names_in_capitals(lines[index]))
+                continue;
+            const auto [before, after] = neighbours(index, index);
+            if (before > 0 && after < lines.size() && speaker_heading(before - 1) && speaker_heading(after))
+                facts[index].plain_direction = false;
+        }
         for (std::size_t start = 0; start < lines.size();) {
             if (!facts[start].italic_direction) {
                 ++start;
@@ -859,13 +713,7 @@ namespace {
             bool reads_as_direction = false;
             for (std::size_t index = start; index <= end; ++index)
                 reads_as_direction = reads_as_direction || names_in_capitals(lines[index]);
-            // The neighbours of the run, over blank lines.
-            std::size_t before = start;
-            while (before > 0 && lines[before - 1].empty())
-                --before;
-            std::size_t after = end + 1;
-            while (after < lines.size() && lines[after].empty())
-                ++after;
+            const auto [before, after] = neighbours(start, end);
             if (before > 0 && after < lines.size() && !reads_as_direction) {
                 // The words after the run go on with the same speech: no speaker opens them.
                 const bool inside_words
@@ -904,8 +752,6 @@ namespace {
             result.push_back(std::move(term.text));
         return result;
     }
-
-#undef VORMELLE_UPPER
 
 } // namespace
 
@@ -955,7 +801,8 @@ std::string title_name(std::string_view text)
 PreparedScript prepare_theatre_script_text(std::string_view text, ItalicLines italic_lines)
 {
     const std::string clean = text::sanitize_utf8(text);
-    const std::vector<std::string> raw = with_inline_directions_apart(text::split_lines(clean), italic_lines);
+    const std::vector<std::string> raw
+        = with_inline_directions_apart(with_directions_on_one_line(text::split_lines(clean)), italic_lines);
     std::vector<std::string> lines(raw.size());
     for (std::size_t index = 0; index < raw.size(); ++index)
         lines[index] = strip_rich_markup(raw[index]);

@@ -129,6 +129,33 @@ namespace {
         return length_of(text) <= settings.max_total_chars();
     }
 
+    // A cut inside a line must not leave a piece that opens with what reads as a speaker's label: "Verleumdungen,
+    // Herr: denn …" cut after the comma would show "Herr" as a new speaker. The label-like words go back to the
+    // piece before when they fit there; otherwise the last word of the piece before comes along, so the piece no
+    // longer begins with them.
+    void keep_label_shapes_inside(std::vector<std::string>& parts, const SplitSettings& settings)
+    {
+        for (std::size_t index = 1; index < parts.size(); ++index) {
+            std::string& part = parts[index];
+            if (!is_speaker_prefixed(part))
+                continue;
+            std::string& before = parts[index - 1];
+            const std::size_t colon = part.find(':');
+            std::string joined = join(before, std::string_view(part).substr(0, colon + 1));
+            std::string tail = text::trim(std::string_view(part).substr(colon + 1));
+            if (fits(joined, settings) && !tail.empty()) {
+                before = std::move(joined);
+                part = std::move(tail);
+                continue;
+            }
+            const std::size_t space = before.find_last_of(' ');
+            if (space == std::string::npos)
+                continue;
+            part = join(std::string_view(before).substr(space + 1), part);
+            before = text::trim(std::string_view(before).substr(0, space));
+        }
+    }
+
 } // namespace
 
 std::vector<std::string> normalized_lines(std::string_view piece)
@@ -322,17 +349,23 @@ std::vector<Candidate> line_candidates(std::string_view line, const SplitSetting
         return candidates;
     }
     if (settings.preserve_dialogue_lines && is_dialogue_line(trimmed)) {
-        for (auto& part : split_dialogue_line(trimmed, settings)) {
+        std::vector<std::string> parts = split_dialogue_line(trimmed, settings);
+        keep_label_shapes_inside(parts, settings);
+        for (auto& part : parts) {
             if (!text::is_blank(part))
                 candidates.push_back({ std::move(part), true, source_line });
         }
         return candidates;
     }
+    std::vector<std::string> parts;
     for (const auto& sentence : trimmed_non_empty(sentence_break.split(trimmed))) {
-        for (auto& part : split_long_text(sentence, settings)) {
-            if (!part.empty())
-                candidates.push_back({ std::move(part), false, source_line });
-        }
+        for (auto& part : split_long_text(sentence, settings))
+            parts.push_back(std::move(part));
+    }
+    keep_label_shapes_inside(parts, settings);
+    for (auto& part : parts) {
+        if (!part.empty())
+            candidates.push_back({ std::move(part), false, source_line });
     }
     return candidates;
 }
