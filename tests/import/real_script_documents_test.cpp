@@ -82,6 +82,23 @@ namespace {
                 "Feste: Agreed.", "# DIDASCALIE: Aside", "He is a fool." }));
     }
 
+    // The same play's structure written by pandoc (Word, web page) and LibreOffice (OpenDocument, RTF): the cast
+    // table and the heading are notes, the directions under the heading are cues before the first speaker, the
+    // bold names over quoted blocks label their speeches, the italic song stays in the speech it stands in, and the
+    // reply said twice stays words.
+    TEST(RealScriptDocuments, APlaysStructureIsTheSameInEveryFormat)
+    {
+        const Slides expected { "# Dramatis Personae", "# Role", "# Text", "# FESTE", "# a clown", "# MARIA",
+            "# a gentlewoman", "# Scene One", "# DIDASCALIE: A street.", "# DIDASCALIE: Enter FESTE and MARIA",
+            "Feste: Will you hear a song, lady?", "Maria: No.", "Feste: You shall hear it all the same.",
+            "O mistress mine, where are you roaming?", "O, stay and hear; your true love's coming.",
+            "There, it is sung.", "Maria: No.", "Feste: Then I am gone: a fool's errand.", "# DIDASCALIE: Exit" };
+        for (const char* name :
+            { "play-structure.docx", "play-structure.odt", "play-structure.html", "play-structure.rtf" }) {
+            EXPECT_EQ(imported_slides(real_script(name)), expected) << name;
+        }
+    }
+
     // A member that unpacks past the limit is refused with the operator's message before anything is unpacked.
     TEST(RealScriptDocuments, AHugeMemberIsRefusedWithAMessage)
     {

@@ -33,6 +33,13 @@ namespace {
             { "unmatched closing brace changes nothing", R"({\i a}} b)", "*a* b" },
             { "line breaks of the source are not text", "one\r\ntwo three\nfour\\par five", "onetwo threefour\nfive" },
             { "a wrapped destination is still skipped", "{\n\\fonttbl {\\f0 Arial;}}Hello", "Hello" },
+            // A heading's bold set on the paragraph, outside any group, ends where the next paragraph resets the
+            // character format; an italic run inside stays italic.
+            { "plain resets bold and italic", R"(\b Heading\par\pard\plain Words {\i Ab.})",
+                "**Heading**\nWords *Ab.*" },
+            { "plain inside a group lasts to its end", R"(\b {\plain a}b)", "a**b**" },
+            { "table cells are apart", R"(\trowd\intbl Orsino\cell Duke of Illyria\cell\row)",
+                "Orsino\nDuke of Illyria" },
         };
         for (const RtfCase& test : cases)
             EXPECT_EQ(read_rtf(test.rtf), test.expected) << test.name;

@@ -62,10 +62,12 @@ namespace {
         static const UnicodeRegex bracketed_or_italic(
             "(?<=\\s)(?:\\[[^\\[\\]]*\\p{Ll}[^\\[\\]]*\\]|\\(\\p{Lu}[^()]*\\.\\)"
             "|(?<!\\*)\\*\\p{Lu}[^*]*\\.\\*(?!\\*))(?=\\s|\\z)");
-        // "NAME [crossing to the door]: words", "NAME (aside) words": the speaker's name, the direction, the words.
-        static const UnicodeRegex named_direction("^(\\s*\\**\\p{Lu}[\\p{Lu} .'\\-]*?\\**)\\s*"
+        // "NAME [crossing to the door]: words", "NAME. (aside) words", "NAME (kneeling)" alone: the speaker's name,
+        // the direction, the words. The name's mark or the one after the direction must set the name apart when
+        // words follow, so shouted words before parentheses ("NO (never) I said.") stay words.
+        static const UnicodeRegex named_direction("^(\\s*\\**\\p{Lu}[\\p{Lu} '\\-]*?\\**)(\\.?)\\s*"
                                                   "(\\[[^\\[\\]]*\\p{Ll}[^\\[\\]]*\\]|\\([^()]*\\p{Ll}[^()]*\\))"
-                                                  "\\s*(?:[:.]\\**\\s*)?(.*)\\z");
+                                                  "\\s*([:.]?)\\**\\s*(.*)\\z");
         const UnicodeRegex& pattern = italic_lines == ItalicLines::stage_directions ? bracketed_or_italic : bracketed;
         std::vector<std::string> result;
         result.reserve(raw.size());
@@ -86,18 +88,21 @@ namespace {
             }
         };
         for (const auto& line : raw) {
-            const auto named = named_direction.search(line);
-            if (!named || !looks_like_speaker_cue(strip_rich_markup(named->group(line, 1)))) {
+            const auto named
+                = line.find_first_of("[(") == std::string::npos ? std::nullopt : named_direction.search(line);
+            const bool set_apart = named
+                && (!named->group(line, 2).empty() || !named->group(line, 4).empty() || named->group(line, 5).empty());
+            if (!set_apart || !looks_like_speaker_cue(strip_rich_markup(named->group(line, 1)))) {
                 split_line(line);
                 continue;
             }
             result.push_back(text::trim_right(named->group(line, 1)) + ":");
-            const std::string_view direction = named->group(line, 2);
+            const std::string_view direction = named->group(line, 3);
             // A parenthesised direction goes out in brackets, so the walk takes it whatever mark ends it.
             result.push_back(direction.front() == '('
                     ? "[" + std::string(direction.substr(1, direction.size() - 2)) + "]"
                     : std::string(direction));
-            if (const std::string words = text::trim(named->group(line, 3)); !words.empty())
+            if (const std::string words = text::trim(named->group(line, 5)); !words.empty())
                 split_line(words);
         }
         return result;
@@ -105,7 +110,7 @@ namespace {
 
     // A direction that an edition runs over several lines goes on one line, so it stays one cue and the line ends
     // inside it cut no slide: a speaker's name in capitals with a bracketed or parenthesised direction ("NAME
-    // [crossing to the door," / "slowly] : words"), the words after it on the closing line; or a line that opens
+    // [crossing to the door," / "slowly] : words"), any words after it on the closing line; or a line that opens
     // with a square bracket and a line that closes it at its end ("[He turns to the window," / "and waits]"). At
     // most three lines are joined, never over a blank line. Verse in parentheses over several lines ("(Denn diese
     // Seite der bekannten Welt" / "Hielt ihn dafür) schlug …") is left as it is: it names no speaker, and words
@@ -114,12 +119,16 @@ namespace {
     {
         static const UnicodeRegex named_opening("^\\p{Lu}[\\p{Lu} .'\\-]*?\\s*([\\[(])[^\\[\\]()]*\\z");
         static const UnicodeRegex bracket_opening("^\\[[^\\[\\]()]*\\z");
-        static const UnicodeRegex closing_before_words("^[^\\[\\]()]*[\\])]\\s*(?:[:.]\\s*.*)?\\z");
+        static const UnicodeRegex closing_before_words("^[^\\[\\]()]*[\\])]");
         static const UnicodeRegex closing_at_end("^[^\\[\\]()]*\\][.]?\\z");
         constexpr std::size_t kMostLinesAfter = 3;
         std::vector<std::string> result;
         result.reserve(raw.size());
         for (std::size_t index = 0; index < raw.size(); ++index) {
+            if (raw[index].find_first_of("[(") == std::string::npos) {
+                result.push_back(std::move(raw[index]));
+                continue;
+            }
             const std::string line = strip_rich_markup(raw[index]);
             const auto named = named_opening.search(line);
             const bool named_cue = named
@@ -705,9 +714,14 @@ namespace {
                 ++start;
                 continue;
             }
+            // A run goes on over blank lines: web pages and word processors set each verse of a song apart.
             std::size_t end = start;
-            while (end + 1 < lines.size() && facts[end + 1].italic_direction)
-                ++end;
+            for (std::size_t next = start + 1; next < lines.size(); ++next) {
+                if (facts[next].italic_direction)
+                    end = next;
+                else if (!lines[next].empty())
+                    break;
+            }
             // A run naming a character in capitals or opening with an entrance or exit ("Re-enter ARIEL", "Exit")
             // is a direction wherever it stands.
             bool reads_as_direction = false;

@@ -290,21 +290,28 @@ bool names_in_capitals(std::string_view line)
 {
     static const UnicodeRegex capitals("(?<!\\w)\\p{Lu}{2,}(?!\\w)");
     const std::vector<std::string> words = text::split_whitespace(line);
-    if (!words.empty()) {
-        std::string first = text::to_lower(words.front());
-        const std::size_t hyphen = first.find('-');
+    const auto direction_word = [](std::string word) {
+        word = text::to_lower(word);
+        const std::size_t hyphen = word.find('-');
         if (hyphen != std::string::npos)
-            first = first.substr(hyphen + 1);
-        while (!first.empty() && std::ispunct(static_cast<unsigned char>(first.back())))
-            first.pop_back();
-        if (contains(kDirectionWords, first))
-            return true;
-    }
+            word = word.substr(hyphen + 1);
+        while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())))
+            word.pop_back();
+        return contains(kDirectionWords, word);
+    };
+    // "Exit", "Re-enter ARIEL", and the German exit after the name ("Zweiter Totengräber ab.").
+    if (!words.empty() && (direction_word(words.front()) || (words.size() > 1 && direction_word(words.back()))))
+        return true;
     return capitals.found_in(line);
 }
 
 bool is_section_title(std::string_view line)
 {
+    constexpr std::size_t kLongestTitle = 40;
+    if (line.empty() || line.size() > kLongestTitle || std::any_of(line.begin(), line.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        }))
+        return false;
     static const UnicodeRegex shape("^[" VORMELLE_UPPER " ]+\\.?\\z");
     if (!shape.found_in(line))
         return false;

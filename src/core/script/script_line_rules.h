@@ -94,7 +94,7 @@ bool takes_pending_speaker(std::string_view line);
 bool looks_like_label(std::string_view line);
 
 // A word of two or more capitals ("ARIEL", "DUKE ORSINO"), as English editions print the characters a direction
-// names, or a first word that opens an entrance or exit.
+// names, or a first or last word that marks an entrance or exit ("Exit", "Zweiter Totengräber ab.").
 bool names_in_capitals(std::string_view line);
 
 } // namespace vormelle::script_lines

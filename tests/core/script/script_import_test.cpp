@@ -321,10 +321,18 @@ namespace {
             ImportedLinesCase { "french_act_and_scene", "Acte II, sc\u00e8ne 3", "# Acte II, sc\u00e8ne 3", {} },
             ImportedLinesCase {
                 "scene_with_place", "SCENE II. A room in the castle.", "# SCENE II. A room in the castle.", {} },
+            // Words right under a heading open a paragraph of their own, so the heading cue cannot take them.
             ImportedLinesCase { "heading_is_never_a_speaker", "Erste Szene\nWer da?\nErste Szene\nIch.",
-                "# Erste Szene\nWer da?\n# Erste Szene\nIch.", {} },
+                "# Erste Szene\n\nWer da?\n# Erste Szene\n\nIch.", {} },
             ImportedLinesCase { "heading_ends_a_waiting_speaker", "ACT I\nHAMLET\nACT II\nThe players come.",
-                "# ACT I\n# ACT II\nThe players come.", { "Hamlet" } },
+                "# ACT I\n# ACT II\n\nThe players come.", { "Hamlet" } },
+            // A section's title in capitals takes the line in capitals right under it; a name alone is a speaker.
+            ImportedLinesCase { "section_title_and_its_second_line",
+                "EPILOGUE\nSPOKEN BY PROSPERO\nNow my charms are all o'erthrown,",
+                "# EPILOGUE\n# SPOKEN BY PROSPERO\n\nNow my charms are all o'erthrown,", {} },
+            ImportedLinesCase { "speaker_after_a_blank_under_a_section_word",
+                "EPILOGUE\n\nPROSPERO\nNow my charms are all o'erthrown,",
+                "EPILOGUE\n\nProspero: Now my charms are all o'erthrown,", { "Prospero" } },
             // Prose that begins with the words.
             ImportedLinesCase { "prose_act_one_more", "Act one more time, please.", "Act one more time, please.", {} },
             ImportedLinesCase {
@@ -384,6 +392,89 @@ namespace {
                 { "Orsino" } },
             ImportedLinesCase {
                 "cast_word_in_prose", "Cast your nets.\nThey sank.", "Cast your nets.\nThey sank.", {} }));
+
+    // A speaker's direction over several lines stays one cue and the words after it stay the speaker's; brackets
+    // and parentheses that prose or verse leaves open over a line end are left as they are.
+    INSTANTIATE_TEST_SUITE_P(DirectionsOverSeveralLines, PrepareImportedLines,
+        ::testing::Values(ImportedLinesCase { "speaker_with_a_bracketed_direction_then_a_colon",
+                              "VIOLA [crossing to the door,\nslowly] : I am the man.",
+                              "# DIDASCALIE: crossing to the door, slowly\nViola: I am the man.", { "Viola" } },
+            ImportedLinesCase { "speaker_with_a_parenthesised_direction",
+                "VIOLA (crossing to the door,\nslowly): I am the man.",
+                "# DIDASCALIE: crossing to the door, slowly\nViola: I am the man.", { "Viola" } },
+            ImportedLinesCase { "speaker_with_a_direction_on_one_line", "VIOLA. (aside) I am the man.",
+                "# DIDASCALIE: aside\nViola: I am the man.", { "Viola" } },
+            ImportedLinesCase { "speaker_with_a_direction_alone", "VIOLA [kneeling,\nslowly]\nI am the man.",
+                "# DIDASCALIE: kneeling, slowly\nViola: I am the man.", { "Viola" } },
+            ImportedLinesCase { "bracketed_direction_over_two_lines",
+                "[He crosses to the window,\nand waits]\nSo it ends.",
+                "# DIDASCALIE: He crosses to the window, and waits\nSo it ends.", {} },
+            ImportedLinesCase { "verse_in_parentheses_over_two_lines",
+                "Zum Kampf gefodert; unser tapfrer Hamlet\n(Denn diese Seite der bekannten Welt\nHielt ihn daf\u00fcr) "
+                "schlug diesen Fortinbras,",
+                "Zum Kampf gefodert; unser tapfrer Hamlet\n(Denn diese Seite der bekannten Welt\nHielt ihn daf\u00fcr) "
+                "schlug diesen Fortinbras,",
+                {} },
+            ImportedLinesCase { "bracket_opened_inside_prose", "I said [quietly,\nalmost to myself] no.",
+                "I said [quietly,\nalmost to myself] no.", {} },
+            ImportedLinesCase {
+                "bracket_closed_too_far_below", "[One\ntwo\nthree\nfour\nfive]", "[One\ntwo\nthree\nfour\nfive]", {} },
+            ImportedLinesCase {
+                "bracket_closed_after_a_blank_line", "[He waits,\n\nthen goes]", "[He waits,\n\nthen goes]", {} },
+            ImportedLinesCase { "shouted_words_before_parentheses", "NO (never) I said.", "NO (never) I said.", {} }));
+
+    // Spoken words that look like a direction or a note: a verse in parentheses inside a sentence, a speech that
+    // opens with a dash, a plain-text line that is a whole speech.
+    INSTANTIATE_TEST_SUITE_P(SpokenWordsStaySpoken, PrepareImportedLines,
+        ::testing::Values(
+            ImportedLinesCase { "verse_in_parentheses_inside_a_sentence",
+                "HORATIO\nDer erste Ausbruch ihres Schreies h\u00e4tte\n(Ist ihnen Sterbliches nicht g\u00e4nzlich "
+                "fremd)\nDes Himmels Augen taun gemacht.",
+                "Horatio: Der erste Ausbruch ihres Schreies h\u00e4tte\n(Ist ihnen Sterbliches nicht g\u00e4nzlich "
+                "fremd)\nDes Himmels Augen taun gemacht.",
+                { "Horatio" } },
+            ImportedLinesCase { "parentheses_after_a_sentence_are_a_direction", "HORATIO\nEr geht.\n(Ab)\nNun gut.",
+                "Horatio: Er geht.\n# DIDASCALIE: Ab\nNun gut.", { "Horatio" } },
+            ImportedLinesCase { "parentheses_opening_a_speech_are_a_direction", "HORATIO\n(Ab)\nNun gut.",
+                "# DIDASCALIE: Ab\nHoratio: Nun gut.", { "Horatio" } },
+            ImportedLinesCase { "dash_line_under_a_speaker", "HAMLET\n- Sicher beigepackt. -",
+                "Hamlet: - Sicher beigepackt. -", { "Hamlet" } },
+            ImportedLinesCase {
+                "dash_line_alone_is_a_note", "Er geht.\n- check the props", "Er geht.\n# NOTE: - check the props", {} },
+            ImportedLinesCase { "indented_line_that_is_the_whole_speech",
+                "CLOWN\n\n  Well-a-day that you were, sir\n\nMALVOLIO\n\n  Fool!",
+                "\nClown: Well-a-day that you were, sir\n\n\nMalvolio: Fool!", { "Malvolio", "Clown" } },
+            ImportedLinesCase { "indented_exit_between_headings_stays_a_direction",
+                "CLOWN\n\n  Exit\n\nMALVOLIO\n\n  Fool!", "\n# DIDASCALIE: Exit\n\n\nMalvolio: Fool!",
+                { "Malvolio", "Clown" } }));
+
+    // Plain text that breaks its speeches into short lines: a paragraph of one line longer than all of them is a
+    // direction whose italics the converter lost.
+    TEST(PrepareTheatreScriptLayout, OneLongLineAmongBrokenSpeechesIsADirection)
+    {
+        std::string script;
+        for (int speech = 0; speech < 30; ++speech)
+            script += "GONZALO\n\n  He'll be hang'd yet, though every drop\n  Of water swear against it.\n\n";
+        const std::string direction
+            = "A confused noise within: 'Mercy on us!' 'We split, we split!' 'Farewell, my wife and children!'";
+        script += "  " + direction + "\n\nANTONIO\n\n  Let's all sink with the king.\n";
+        const std::string prepared = prepare_theatre_script_text(script).text;
+        EXPECT_NE(prepared.find("# DIDASCALIE: " + direction + "\n"), std::string::npos) << prepared;
+        EXPECT_NE(prepared.find("Antonio: Let's all sink with the king."), std::string::npos) << prepared;
+    }
+
+    // Where speeches run on long lines, a long line alone is a speech's paragraph, not a direction.
+    TEST(PrepareTheatreScriptLayout, LongLinesAreSpeechWhereSpeechesAreNotBroken)
+    {
+        std::string script;
+        for (int speech = 0; speech < 30; ++speech)
+            script += "GONZALO\n\n  He'll be hang'd yet, though every drop of water swear against it and gape at "
+                      "widest to glut him, I say.\n  So.\n\n";
+        script += "ANTONIO\n\n  Let's all sink with the king; that is the end of it, whatever the boatswain says.\n\n"
+                  "  And one more thing, sir, to all of you here on the deck of this ship, in the storm.\n";
+        const std::string prepared = prepare_theatre_script_text(script).text;
+        EXPECT_EQ(prepared.find("DIDASCALIE"), std::string::npos) << prepared;
+    }
 
     TEST(PrepareTheatreScriptInput, IllFormedUtf8IsReadAsReplacementCharacters)
     {

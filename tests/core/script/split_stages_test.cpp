@@ -1,3 +1,4 @@
+#include "core/script/split_engine.h"
 #include "core/script/split_stages.h"
 #include "core/script/split_text_rules.h"
 #include "core/text/text.h"
@@ -134,6 +135,31 @@ namespace {
         const auto tiny = SplitSettings::for_profile("theatre_dialogue", 3, 1);
         EXPECT_EQ(split_dialogue_line("MARIE: ab cd", tiny), (Slides { "MARIE: ab", "cd" }))
             << "the budget never falls below one";
+    }
+
+    // A cut after a comma must not leave a piece that opens like a speaker's label ("Herr: denn …"): the words
+    // before the colon stay with the piece before, and every word is kept in order.
+    TEST(SplitStageCandidates, NoPieceOpensWithALabelAfterACut)
+    {
+        const std::string line = "Hamlet: Verleumdungen, Herr: denn der satirische Schuft da sagt, da\u00df alte "
+                                 "M\u00e4nner graue B\u00e4rte haben; da\u00df ihre Gesichter runzlicht sind.";
+        const std::string prose = "Verleumdungen, Herr: denn der satirische Schuft da sagt, da\u00df alte "
+                                  "M\u00e4nner graue B\u00e4rte haben; da\u00df ihre Gesichter runzlicht sind.";
+        for (const std::string& text : { line, prose }) {
+            for (const auto& settings : { SplitSettings {}, SplitSettings::for_profile("theatre_dialogue", 20, 2) }) {
+                const auto pieces = line_candidates(text, settings, 1);
+                ASSERT_GT(pieces.size(), 1U) << text;
+                std::vector<std::string> words;
+                for (std::size_t index = 0; index < pieces.size(); ++index) {
+                    if (index > 0) {
+                        EXPECT_FALSE(is_speaker_prefixed(pieces[index].text)) << pieces[index].text;
+                    }
+                    for (auto& word : text::split_whitespace(pieces[index].text))
+                        words.push_back(std::move(word));
+                }
+                EXPECT_EQ(text::join(words, " "), text);
+            }
+        }
     }
 
     std::vector<Candidate> candidates(std::initializer_list<std::tuple<const char*, bool, std::size_t>> entries)
