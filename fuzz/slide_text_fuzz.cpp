@@ -2,7 +2,7 @@
 // checks that normalising is idempotent and never changes the kind.
 
 #include "core/slides/slide_model.h"
-#include "translation/ignorable.h"
+#include "core/text/ignorable.h"
 
 #include <cstdint>
 #include <cstdlib>

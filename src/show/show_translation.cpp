@@ -4,8 +4,8 @@
 
 #include "core/app/log_modules.h"
 #include "core/slides/slide_model.h"
+#include "core/text/ignorable.h"
 #include "core/text/text.h"
-#include "translation/ignorable.h"
 #include "translation/language_registry.h"
 #include "translation/protected_terms.h"
 #include "translation/translation_blocks.h"

@@ -1,9 +1,9 @@
 #include "translation/translation_blocks.h"
 
 #include "core/slides/slide_model.h"
+#include "core/text/ignorable.h"
 #include "core/text/text.h"
 #include "core/text/unicode_regex.h"
-#include "translation/ignorable.h"
 
 namespace vormelle {
 

@@ -1,5 +1,5 @@
 #include "core/app/app_paths.h"
-#include "core/project/atomic_file.h"
+#include "core/app/atomic_file.h"
 #include "core/project/project_io.h"
 #include "show/autosave_recovery.h"
 #include "show_fixture.h"

@@ -1,8 +1,8 @@
 #include "core/app/settings.h"
 
 #include "core/app/app_paths.h"
+#include "core/app/atomic_file.h"
 #include "core/app/log_modules.h"
-#include "core/project/atomic_file.h"
 
 #include <atomic>
 #include <fstream>

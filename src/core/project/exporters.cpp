@@ -1,6 +1,6 @@
 #include "core/project/exporters.h"
 
-#include "core/project/atomic_file.h"
+#include "core/app/atomic_file.h"
 #include "core/project/project_error.h"
 #include "core/text/csv.h"
 #include "core/text/escaping.h"

@@ -1,8 +1,8 @@
 #include "core/project/project_io.h"
 
+#include "core/app/atomic_file.h"
 #include "core/app/log_modules.h"
 #include "core/app/version.h"
-#include "core/project/atomic_file.h"
 #include "core/project/ordered_json_reader.h"
 #include "core/project/project_error.h"
 #include "core/project/project_state.h"

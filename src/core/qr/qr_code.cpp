@@ -1,6 +1,6 @@
 #include "core/qr/qr_code.h"
 
-#include "core/project/atomic_file.h"
+#include "core/app/atomic_file.h"
 #include "core/qr/png_writer.h"
 
 #include <algorithm>

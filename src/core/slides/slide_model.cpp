@@ -1,7 +1,7 @@
 #include "core/slides/slide_model.h"
 
+#include "core/text/ignorable.h"
 #include "core/text/text.h"
-#include "translation/ignorable.h"
 
 #include <openssl/rand.h>
 #include <utf8proc.h>

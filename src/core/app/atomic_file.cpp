@@ -1,4 +1,4 @@
-#include "core/project/atomic_file.h"
+#include "core/app/atomic_file.h"
 
 #include <array>
 #include <cerrno>

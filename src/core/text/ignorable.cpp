@@ -1,4 +1,4 @@
-#include "translation/ignorable.h"
+#include "core/text/ignorable.h"
 
 #include "core/text/text.h"
 

@@ -1,5 +1,5 @@
 // Saving through a symbolic link writes the real file and keeps the link; a replaced file keeps its permissions.
-#include "core/project/atomic_file.h"
+#include "core/app/atomic_file.h"
 
 #include "core/project/project_io.h"
 #include "support/scratch_dir.h"
