@@ -23,8 +23,10 @@ test: deps
 	cmake --build --preset asan
 	scripts/with-display ctest --preset asan
 
-# The core and its tests without Qt and SDL: a GUI header reaching the core fails here.
+# The core and its tests without Qt and SDL: a GUI header reaching the core fails here. An include across the
+# layers (DESIGN.md §1) fails before anything is compiled.
 test-core: deps
+	scripts/check-layers
 	cmake --preset core
 	cmake --build --preset core
 	ctest --preset core

@@ -1,5 +1,6 @@
 #include "translation/translator_cache.h"
 
+#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
 #include <array>
@@ -37,8 +38,11 @@ std::string translation_cache_key(
 
 Translator::Translator(std::string provider)
     : m_provider(std::move(provider))
+    , m_cache(std::make_unique<nlohmann::json>(nlohmann::json::object()))
 {
 }
+
+Translator::~Translator() = default;
 
 void Translator::merge_cache(nlohmann::json other)
 {
@@ -46,7 +50,7 @@ void Translator::merge_cache(nlohmann::json other)
         return;
     const std::scoped_lock lock(m_mutex);
     for (auto& [key, entry] : other.get_ref<nlohmann::json::object_t&>())
-        m_cache[key] = std::move(entry);
+        (*m_cache)[key] = std::move(entry);
 }
 
 void Translator::merge_cache(const nlohmann::ordered_json& other)
@@ -55,19 +59,19 @@ void Translator::merge_cache(const nlohmann::ordered_json& other)
         return;
     const std::scoped_lock lock(m_mutex);
     for (const auto& [key, entry] : other.get_ref<const nlohmann::ordered_json::object_t&>())
-        m_cache[key] = nlohmann::json(entry);
+        (*m_cache)[key] = nlohmann::json(entry);
 }
 
 nlohmann::json Translator::cache() const
 {
     const std::scoped_lock lock(m_mutex);
-    return m_cache;
+    return *m_cache;
 }
 
 std::size_t Translator::cache_size() const
 {
     const std::scoped_lock lock(m_mutex);
-    return m_cache.size();
+    return m_cache->size();
 }
 
 Translator& translator()

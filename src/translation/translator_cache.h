@@ -1,7 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ std::string translation_cache_key(
 class Translator {
 public:
     explicit Translator(std::string provider = "google");
+    ~Translator();
+    Translator(const Translator&) = delete;
+    Translator& operator=(const Translator&) = delete;
 
     const std::string& provider() const { return m_provider; }
 
@@ -34,7 +38,8 @@ public:
 private:
     std::string m_provider;
     mutable std::mutex m_mutex;
-    nlohmann::json m_cache = nlohmann::json::object();
+    // Held apart so this header needs only the JSON library's declarations; never null.
+    std::unique_ptr<nlohmann::json> m_cache;
 };
 
 // The process's translator: its cache accumulates over every project opened in the process.

@@ -1,6 +1,7 @@
 #include "translation/translator_cache.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace vormelle {
 namespace {

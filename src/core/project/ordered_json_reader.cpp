@@ -2,6 +2,8 @@
 
 #include "core/text/escaping.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <deque>

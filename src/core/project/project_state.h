@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/stored_values.h"
 #include "core/slides/history.h"
 #include "core/slides/slide_model.h"
 
@@ -68,40 +69,5 @@ ShowSnapshot project_state_to_snapshot(const ProjectState& state);
 std::vector<Slide> project_state_to_slides(const ProjectState& state);
 ProjectState project_state_from_slides(const std::vector<Slide>& slides, long long index = 0,
     std::string projection_mode = "original", nlohmann::ordered_json metadata = nlohmann::ordered_json::object());
-
-// Conversions of stored values shared by every reader of project data.
-namespace project_values {
-    // Whole numbers as they are, other numbers truncated, integer text ("-4", " 12 ") parsed, booleans 0 or 1;
-    // absent for anything else and for values outside the range of long long.
-    std::optional<long long> to_integer(const nlohmann::json& value);
-    // Numbers and number text; absent for anything else (and for infinities and NaN).
-    std::optional<double> to_number(const nlohmann::json& value);
-    // Text as it is, numbers and booleans written out, null as ""; arrays and maps as their JSON text.
-    std::string to_text(const nlohmann::json& value);
-    // An integer stored as a whole number or as an optional minus sign followed by digits; anything else absent.
-    std::optional<long long> strict_integer(const nlohmann::json& value);
-
-    // The value under `key`, or null when there is none or `object` is not a map.
-    template <typename Json> const Json& member(const Json& object, const char* key)
-    {
-        static const Json null_value;
-        if (!object.is_object())
-            return null_value;
-        const auto found = object.find(key);
-        return found == object.end() ? null_value : *found;
-    }
-
-    // A list as it stands, its elements as text; anything but an array is an empty list.
-    template <typename Json> std::vector<std::string> text_list(const Json& value)
-    {
-        std::vector<std::string> result;
-        if (!value.is_array())
-            return result;
-        result.reserve(value.size());
-        for (const auto& element : value)
-            result.push_back(to_text(element));
-        return result;
-    }
-} // namespace project_values
 
 } // namespace vormelle

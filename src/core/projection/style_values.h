@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/records/field_table.h"
+
 #include <array>
+#include <optional>
+
+#include <nlohmann/json_fwd.hpp>
 
 // The values a projection style is made of, and the ranges the controller keeps them in. The projection process
 // clamps what it receives to the same ranges, so a value the console cannot set is never drawn.
@@ -16,12 +21,6 @@ struct FrameRect {
     int width = 0;
     int height = 0;
     friend bool operator==(const FrameRect&, const FrameRect&) = default;
-};
-
-// Inclusive bounds of a numeric setting.
-template <typename T> struct SettingRange {
-    T minimum;
-    T maximum;
 };
 
 namespace style_ranges {
@@ -40,3 +39,22 @@ namespace style_ranges {
 } // namespace style_ranges
 
 } // namespace vormelle
+
+// How the records that hold these values keep them in range, store them and read them back (field_table.h).
+namespace vormelle::records {
+
+// Three integers, each kept to 0-255; a stored list of anything else keeps the current colour.
+template <> struct ValueRules<RgbColor> {
+    static void bound(RgbColor& colour);
+    static nlohmann::ordered_json write(const RgbColor& colour, ColourForm form);
+    static void read(const nlohmann::json& value, RgbColor& target);
+};
+
+// Four finite numbers cut toward zero, at least the minimum size; null when there is no frame.
+template <> struct ValueRules<std::optional<FrameRect>> {
+    static void bound(std::optional<FrameRect>& frame);
+    static nlohmann::ordered_json write(const std::optional<FrameRect>& frame, ColourForm form);
+    static void read(const nlohmann::json& value, std::optional<FrameRect>& target);
+};
+
+} // namespace vormelle::records

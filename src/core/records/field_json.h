@@ -3,25 +3,15 @@
 // The stored form of a record described by a field table (field_table.h): one loop writes it, one reads it back by
 // the rules a project file is read with. Included by the one *_json.cpp file of each record.
 
-#include "core/project/project_state.h"
 #include "core/records/field_table.h"
-#include "core/script/split_settings.h"
+#include "core/records/stored_values.h"
 #include "core/text/colors.h"
 
 #include <nlohmann/json.hpp>
 
 namespace vormelle::records {
 
-// How a colour is written: a list of three integers (files and style messages), or "#rrggbb" (where a browser
-// reads it, as in the packet's text style).
-enum class ColourForm { list, hex };
-
 namespace detail {
-
-    inline nlohmann::ordered_json stored_value(const RgbColor& colour, ColourForm)
-    {
-        return nlohmann::ordered_json::array({ colour[0], colour[1], colour[2] });
-    }
 
     inline nlohmann::ordered_json stored_value(const Rgb& colour, ColourForm form)
     {
@@ -30,44 +20,12 @@ namespace detail {
         return nlohmann::ordered_json::array({ colour.r, colour.g, colour.b });
     }
 
-    inline nlohmann::ordered_json stored_value(const std::optional<FrameRect>& frame, ColourForm)
+    template <typename Value> nlohmann::ordered_json stored_value(const Value& value, ColourForm form)
     {
-        if (!frame)
-            return nullptr;
-        return nlohmann::ordered_json::array({ frame->x, frame->y, frame->width, frame->height });
-    }
-
-    template <typename Value> nlohmann::ordered_json stored_value(const Value& value, ColourForm) { return value; }
-
-    // A colour is three numbers, each clamped to 0-255; anything else is unreadable.
-    inline std::optional<RgbColor> read_colour(const nlohmann::json& value)
-    {
-        if (!value.is_array() || value.size() != 3)
-            return std::nullopt;
-        RgbColor colour {};
-        for (std::size_t index = 0; index < 3; ++index) {
-            const auto component = project_values::to_integer(value[index]);
-            if (!component)
-                return std::nullopt;
-            colour[index] = static_cast<int>(std::clamp<long long>(
-                *component, style_ranges::colour_component.minimum, style_ranges::colour_component.maximum));
-        }
-        return colour;
-    }
-
-    // A frame is four finite numbers, cut toward zero; its minimum size is the normaliser's.
-    inline std::optional<FrameRect> read_frame(const nlohmann::json& value)
-    {
-        if (!value.is_array() || value.size() != 4)
-            return std::nullopt;
-        std::array<int, 4> numbers {};
-        for (std::size_t index = 0; index < 4; ++index) {
-            const auto& element = value[index];
-            if (!element.is_number() || !std::isfinite(element.get<double>()))
-                return std::nullopt;
-            numbers[index] = static_cast<int>(std::clamp(std::trunc(element.get<double>()), -1e9, 1e9));
-        }
-        return FrameRect { numbers[0], numbers[1], numbers[2], numbers[3] };
+        if constexpr (has_value_rules<Value>)
+            return ValueRules<Value>::write(value, form);
+        else
+            return value;
     }
 
     // Reads one stored value over `target` by `reading`. Ranges are not applied here: the record is normalised once
@@ -99,12 +57,8 @@ namespace detail {
             target = *number;
         } else if constexpr (std::is_same_v<Value, Rgb>) {
             target = rgb(value, target);
-        } else if constexpr (std::is_same_v<Value, RgbColor>) {
-            if (const auto colour = read_colour(value))
-                target = *colour;
-        } else if constexpr (std::is_same_v<Value, std::optional<FrameRect>>) {
-            if (const auto frame = read_frame(value))
-                target = *frame;
+        } else if constexpr (has_value_rules<Value>) {
+            ValueRules<Value>::read(value, target);
         } else {
             // Lists and nested records through their own JSON conversions; a value they cannot read keeps the
             // current one.

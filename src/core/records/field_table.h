@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/projection/style_values.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,7 +16,36 @@
 // A record described once: a table of its fields (stored key, member, range, how a stored value is read back) from
 // which one generic loop normalises it, one writes it and one reads it (field_json.h). The defaults are the record's
 // member initialisers, so a default is never written twice. The table's order is the stored order.
+//
+// The loops know numbers, flags, texts and colours (core/text); any other value type a record holds says how it is
+// kept in range, stored and read back through its ValueRules, specialised beside the type in the type's own
+// layer, so this code includes no record's domain.
+namespace vormelle {
+
+// Inclusive bounds of a numeric setting.
+template <typename T> struct SettingRange {
+    T minimum;
+    T maximum;
+};
+
+} // namespace vormelle
+
 namespace vormelle::records {
+
+// How a colour is written: a list of three integers (files and style messages), or "#rrggbb" (where a browser
+// reads it, as in the packet's text style).
+enum class ColourForm { list, hex };
+
+// The customisation point of a value type: a specialisation has
+//   static void bound(Value&);                                        // kept in its range whatever the field
+//   static nlohmann::ordered_json write(const Value&, ColourForm);    // its stored form
+//   static void read(const nlohmann::json&, Value& target);           // an unreadable value keeps `target`
+// and is declared beside the type, so every file that can name the type sees it.
+template <typename Value> struct ValueRules;
+
+template <typename Value, typename = void> inline constexpr bool has_value_rules = false;
+template <typename Value>
+inline constexpr bool has_value_rules<Value, std::void_t<decltype(sizeof(ValueRules<Value>))>> = true;
 
 // How a stored value is taken back over the current one. Whatever the rule, a missing key keeps the current value.
 enum class Reading {
@@ -96,8 +123,8 @@ template <typename Table, typename Visit> constexpr void for_each_field(const Ta
 }
 
 // Brings one value into its field's range. A number that is not finite takes the record's default (it can only
-// come from arithmetic gone wrong, and the default is the one value known to draw); colour components are kept to
-// 0-255 and a frame to its minimum size whatever the field.
+// come from arithmetic gone wrong, and the default is the one value known to draw); a value type with rules of its
+// own (colours kept to 0-255, a frame to its minimum size) is kept by them whatever the field.
 template <typename Value, typename Range>
 void bound_value(Value& value, const std::optional<Range>& range, const Value& fallback)
 {
@@ -108,15 +135,8 @@ void bound_value(Value& value, const std::optional<Range>& range, const Value& f
     if constexpr (std::is_arithmetic_v<Value> && !std::is_same_v<Value, bool>) {
         if (range)
             value = std::clamp(value, range->minimum, range->maximum);
-    } else if constexpr (std::is_same_v<Value, RgbColor>) {
-        for (int& component : value)
-            component
-                = std::clamp(component, style_ranges::colour_component.minimum, style_ranges::colour_component.maximum);
-    } else if constexpr (std::is_same_v<Value, std::optional<FrameRect>>) {
-        if (value) {
-            value->width = std::max(value->width, style_ranges::frame_min_width);
-            value->height = std::max(value->height, style_ranges::frame_min_height);
-        }
+    } else if constexpr (has_value_rules<Value>) {
+        ValueRules<Value>::bound(value);
     }
 }
 

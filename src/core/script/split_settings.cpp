@@ -193,29 +193,6 @@ SplitSettings SplitSettings::from_dict(const nlohmann::json& data, int fallback_
     return settings;
 }
 
-bool as_bool(const nlohmann::json& value, bool fallback)
-{
-    if (value.is_null() || value.is_discarded())
-        return fallback;
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_string()) {
-        const std::string word = text::to_lower(text::trim(value.get<std::string>()));
-        if (word == "1" || word == "on" || word == "yes" || word == "true")
-            return true;
-        if (word == "0" || word == "no" || word == "off" || word == "false")
-            return false;
-        return !word.empty();
-    }
-    if (value.is_number_float())
-        return value.get<double>() != 0.0;
-    if (value.is_number_unsigned())
-        return value.get<unsigned long long>() != 0;
-    if (value.is_number_integer())
-        return value.get<long long>() != 0;
-    return !value.empty();
-}
-
 SplitSettings bounded_split_settings(const SplitSettings& settings)
 {
     SplitSettings bounded = settings;

@@ -1,5 +1,8 @@
 #pragma once
 
+// as_bool, the flag rule of stored settings, is one of the rules of stored values.
+#include "core/records/stored_values.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
@@ -84,11 +87,6 @@ struct SplitSettings {
 
     bool operator==(const SplitSettings&) const = default;
 };
-
-// The flag rule of stored settings: a boolean as it is; null (absent) gives `fallback`; a string, trimmed and
-// lower-cased, is false for "0", "no", "off", "false" and "", true otherwise; a number is true unless zero; a
-// list or map is true unless empty.
-bool as_bool(const nlohmann::json& value, bool fallback);
 
 // The bounds the show keeps its split settings within: 5–240 characters per line, 1–12 lines, a target of
 // 1 … characters × lines and a soft minimum of 0 … characters × lines.

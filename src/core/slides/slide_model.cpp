@@ -3,6 +3,7 @@
 #include "core/text/ignorable.h"
 #include "core/text/text.h"
 
+#include <nlohmann/json.hpp>
 #include <openssl/rand.h>
 #include <utf8proc.h>
 
@@ -420,7 +421,7 @@ Slide slide_from_legacy(std::size_t index, const LegacySlideLists& lists)
     slide.status_translation_1 = status_from_stored(lists.status_1, index, slide.translation_1);
     slide.status_translation_2 = status_from_stored(lists.status_2, index, slide.translation_2);
     slide.slide_font_size_offset = element_or<int>(lists.font_offsets, index, 0);
-    slide.metadata = nlohmann::json { { "legacy_index", index } };
+    slide.metadata.legacy_index = index;
     return slide;
 }
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // Slides, their kinds and the text conventions that mark black slides, operator notes, stage directions and sound
 // cues. A slide's kind is never stored: it is derived from the original text each time, so these functions sit on
@@ -43,6 +43,15 @@ std::string new_slide_id();
 // Seconds since the Unix epoch, with sub-second precision.
 double seconds_since_epoch();
 
+// What the program knows of a slide besides its texts and marks. Never stored: a project file holds the slide's
+// lists, and this is rebuilt when they are read.
+struct SlideMetadata {
+    // The slide's position in the parallel lists it was made from (slide_from_legacy).
+    std::optional<std::size_t> legacy_index;
+
+    bool operator==(const SlideMetadata&) const = default;
+};
+
 struct Slide {
     std::string id = new_slide_id();
     std::string original;
@@ -55,7 +64,7 @@ struct Slide {
     TranslationStatus status_translation_1 = TranslationStatus::empty;
     TranslationStatus status_translation_2 = TranslationStatus::empty;
     int slide_font_size_offset = 0;
-    nlohmann::json metadata = nlohmann::json::object();
+    SlideMetadata metadata;
     double created_at = seconds_since_epoch();
     double updated_at = created_at;
 

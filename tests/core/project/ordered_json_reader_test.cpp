@@ -1,6 +1,7 @@
 #include "core/project/ordered_json_reader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "core/slides/slide_model.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <regex>
 #include <set>
@@ -235,7 +236,8 @@ namespace {
         EXPECT_EQ(slides[2].slide_font_size_offset, 0);
         EXPECT_EQ(slides[1].slide_font_size_offset, -3);
         EXPECT_EQ(slides[2].translation_2, "");
-        EXPECT_EQ(slides[2].metadata, nlohmann::json({ { "legacy_index", 2 } }));
+        EXPECT_EQ(slides[2].metadata.legacy_index, std::optional<std::size_t>(2));
+        EXPECT_EQ(slides[0].metadata.legacy_index, std::optional<std::size_t>(0));
 
         const LegacySlideLists only_originals { &originals };
         const Slide lone = slide_from_legacy(0, only_originals);
