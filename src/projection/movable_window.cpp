@@ -2,7 +2,7 @@
 
 #include "core/app/app_paths.h"
 #include "core/app/log_modules.h"
-#include "core/project/atomic_file.h"
+#include "core/app/atomic_file.h"
 
 #include <exception>
 #include <fstream>
