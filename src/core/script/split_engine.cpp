@@ -26,11 +26,15 @@ namespace {
         static const UnicodeRegex paragraph_break("\\n\\s*\\n");
         const bool pairs = settings.max_lines >= 2;
         std::vector<std::string> slides;
-        std::optional<std::string> waiting;
+        // The line waiting for a partner; a plain string and a flag rather than an optional, which GCC's
+        // optimiser reads as possibly uninitialised once this is inlined.
+        std::string waiting;
+        bool is_waiting = false;
         const auto flush = [&] {
-            if (waiting)
-                slides.push_back(std::move(*waiting));
-            waiting.reset();
+            if (is_waiting)
+                slides.push_back(std::move(waiting));
+            waiting.clear();
+            is_waiting = false;
         };
         std::size_t source_line = 0;
         for (const auto& paragraph : paragraph_break.split(text::trim(clean))) {
@@ -47,13 +51,15 @@ namespace {
                         slides.push_back(std::move(candidate.text));
                     continue;
                 }
-                if (waiting && pairs && !is_dialogue_line(line)) {
-                    slides.push_back(*waiting + "\n" + line);
-                    waiting.reset();
+                if (is_waiting && pairs && !is_dialogue_line(line)) {
+                    slides.push_back(waiting + "\n" + line);
+                    waiting.clear();
+                    is_waiting = false;
                     continue;
                 }
                 flush();
                 waiting = line;
+                is_waiting = true;
             }
             flush();
         }
