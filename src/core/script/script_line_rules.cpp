@@ -1,5 +1,6 @@
 #include "core/script/script_line_rules.h"
 
+#include "core/script/script_import.h"
 #include "core/slides/slide_model.h"
 #include "core/text/text.h"
 #include "core/text/unicode_regex.h"
