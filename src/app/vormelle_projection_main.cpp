@@ -1,5 +1,6 @@
 #include "core/app/command_line.h"
 #include "core/app/logging.h"
+#include "core/projection/projection_look.h"
 #include "ipc/message_pipe.h"
 #include "projection/projection_process.h"
 
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
     int status = 0;
     {
         ipc::MessagePipe pipe(fd);
-        status = projection::start_projection_process(
-            pipe, parsed.options.screen, parsed.options.font, parsed.options.font_size, parsed.options.window);
+        status = projection::start_projection_process(pipe, parsed.options.screen, parsed.options.font,
+            parsed.options.font_size.value_or(kDefaultFontSize), parsed.options.window);
     }
     return status;
 }

@@ -97,8 +97,9 @@ ProjectionPacket build_projection_packet(const ProjectionPacketArguments& argume
     packet.composed_text
         = (packet.blackout || packet.panic_black) ? "" : text::normalize_newlines(arguments.composed_text);
 
-    packet.font.family = arguments.font_family.empty() ? "Arial" : arguments.font_family;
-    packet.font.effective_size = arguments.effective_font_size == 0 ? 40 : std::max(1, arguments.effective_font_size);
+    packet.font.family = arguments.font_family.empty() ? std::string(kDefaultFontFamily) : arguments.font_family;
+    packet.font.effective_size
+        = arguments.effective_font_size == 0 ? kDefaultFontSize : std::max(1, arguments.effective_font_size);
     packet.font.scale_x = arguments.scale_x == 0.0 ? 1.0 : arguments.scale_x;
     packet.font.scale_y = arguments.scale_y == 0.0 ? 1.0 : arguments.scale_y;
 

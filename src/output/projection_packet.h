@@ -121,8 +121,8 @@ struct ProjectionPacketArguments {
     bool is_comment_slide = false;
     std::string composed_text {};
     std::vector<std::string> flags {};
-    std::string font_family = "Arial";
-    int effective_font_size = 40; // 0 means the default 40
+    std::string font_family = std::string(kDefaultFontFamily); // empty means the default
+    int effective_font_size = kDefaultFontSize; // 0 means the default
     double scale_x = 1.0; // 0 means 1.0; not clamped here, every receiver clamps
     double scale_y = 1.0;
     int max_lines = 4; // 0 means the default 4

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/projection_window.h"
+#include "core/projection/projection_look.h"
 #include "ipc/message_pipe.h"
 
 #include <string>
@@ -14,7 +15,8 @@ namespace vormelle::projection {
 // sends back navigation keys, frame edits and fit warnings. Returns the process exit status: 0 after quit, window
 // close or a closed pipe; 1 after an unexpected error, which is printed as "Projection error: ...", logged as
 // "Projection crashed" and followed by a 5 s pause so the message can be read.
-int start_projection_process(ipc::MessagePipe& pipe, int screen_index = 0, const std::string& font_name = "Arial",
-    int initial_font_size = 40, ProjectionWindow window = ProjectionWindow::full_screen);
+int start_projection_process(ipc::MessagePipe& pipe, int screen_index = 0,
+    const std::string& font_name = std::string(kDefaultFontFamily), int initial_font_size = kDefaultFontSize,
+    ProjectionWindow window = ProjectionWindow::full_screen);
 
 } // namespace vormelle::projection

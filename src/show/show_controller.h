@@ -442,8 +442,8 @@ public:
     // Projection style. Each setter is refused by Live Lock (projection settings), clamps, sends what changed,
     // resends the slide where that matters and marks the show unsaved. Colours are "#rrggbb" or "rrggbb"; any
     // other text keeps the current colour.
-    void set_prompter_style(std::string_view font_name = "Arial", int font_size = 40, std::string_view fg = "#FFFFFF",
-        std::string_view bg = "#000000");
+    void set_prompter_style(std::string_view font_name = kDefaultFontFamily, int font_size = kDefaultFontSize,
+        std::string_view fg = "#FFFFFF", std::string_view bg = "#000000");
     void set_text_fx(int outline = 3, int shadow = 3, std::optional<int> margin = std::nullopt);
     void set_stage_projection_options(bool show_stage, bool show_sound);
     void set_stage_text_style(

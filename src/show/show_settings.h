@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/projection/style_values.h"
+#include "core/projection/projection_look.h"
+#include "core/script/split_settings.h"
 #include "output/projection_modes.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ namespace vormelle {
 // show_settings_fields.h.
 struct ShowSettings {
     // Projection text.
-    std::string prompter_font_name = "Arial";
-    int font_size = 40; // its twin prompter_font_size is the same value
+    std::string prompter_font_name = std::string(kDefaultFontFamily);
+    int font_size = kDefaultFontSize; // its twin prompter_font_size is the same value
     double font_scale_x = 1.0;
     double font_scale_y = 1.0;
     int max_lines = 4;
@@ -107,21 +108,11 @@ namespace show_ranges {
     inline constexpr SettingRange<int> upcoming_font_size { 8, 28 };
     inline constexpr SettingRange<int> upcoming_line_spacing_px { 0, 40 };
     inline constexpr SettingRange<int> web_projection_port { 1, 65535 };
-    inline constexpr SettingRange<int> max_length { 5, 240 };
-    inline constexpr SettingRange<int> split_max_lines { 1, 12 };
-    inline constexpr SettingRange<int> slide_font_size_offset { -120, 120 };
+    inline constexpr SettingRange<int> max_length = split_ranges::max_chars_per_line;
+    inline constexpr SettingRange<int> split_max_lines = split_ranges::max_lines;
     inline constexpr SettingRange<long long> translation_chars_sent_monthly { 0,
         std::numeric_limits<long long>::max() };
 } // namespace show_ranges
-
-// The size a slide is drawn at: the global size plus the slide's offset, bounded to the drawable sizes. The stored
-// offset itself is never cut, so the sum is taken wide.
-inline int effective_font_size(int font_size, int offset)
-{
-    return static_cast<int>(
-        std::clamp(static_cast<long long>(font_size) + offset, static_cast<long long>(show_ranges::font_size.minimum),
-            static_cast<long long>(show_ranges::font_size.maximum)));
-}
 
 // The seven projection modes, in their fixed order.
 const std::vector<std::string>& projection_mode_names();

@@ -79,7 +79,7 @@ void ShowController::set_prompter_style(
         return;
     change_style([&](ShowSettings& s) {
         const std::string name = text::trim(font_name);
-        s.prompter_font_name = name.empty() ? "Arial" : name;
+        s.prompter_font_name = name.empty() ? std::string(kDefaultFontFamily) : name;
         s.font_size = clamp_to(font_size, show_ranges::font_size);
         s.text_fg = colour_or(fg, s.text_fg);
         s.text_bg = colour_or(bg, s.text_bg);

@@ -118,7 +118,7 @@ namespace {
     {
         QStringList families = QFontDatabase::families();
         if (families.isEmpty())
-            families = { "Arial", "DejaVu Sans", "Helvetica", "Times New Roman" };
+            families = { qt(kDefaultFontFamily), "DejaVu Sans", "Helvetica", "Times New Roman" };
         if (!current.isEmpty())
             families << current;
         families.sort();
@@ -262,7 +262,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         namespace range = show_ranges;
         PageGroup text(page, "Projection text");
         text.row("Font", choice_box(font_families(qt(s.prompter_font_name)), qt(s.prompter_font_name)), "font_family");
-        text.row("Font size", number_field(14, 180, s.font_size), "font_size");
+        text.row("Font size", ranged_field(range::font_size, s.font_size), "font_size");
         text.row("Projection max lines", ranged_field(range::max_lines, s.max_lines), "max_lines");
         text.row("Text color", colour_field(s.text_fg), "text_fg");
         text.row("Background color", colour_field(s.text_bg), "text_bg");
@@ -332,10 +332,12 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
                 current = qt(std::string(profile.label));
         }
         auto* profile = split.row("Split profile", choice_box(labels, current), "split_profile");
-        split.row("Max chars per line", number_field(15, 240, s.max_length), "max_length");
+        split.row("Max chars per line", ranged_field(show_ranges::max_length, s.max_length), "max_length");
         split.row("Split max lines", ranged_field(show_ranges::split_max_lines, s.split_max_lines), "split_max_lines");
-        split.row("Target chars", number_field(1, 2400, s.split_target_chars), "split_target");
-        split.row("Soft minimum", number_field(0, 2400, s.split_soft_min_chars), "split_soft_min");
+        // Bounded by the form's characters × lines when applied; the fields offer every length that can be.
+        split.row("Target chars", number_field(1, split_ranges::max_slide_chars, s.split_target_chars), "split_target");
+        split.row(
+            "Soft minimum", number_field(0, split_ranges::max_slide_chars, s.split_soft_min_chars), "split_soft_min");
         split.wide(check_box("Avoid weak tiny fragments", s.split_merge_orphans, "split_merge_orphans"));
         split.wide(check_box("Preserve dialogue lines", s.split_preserve_dialogue, "split_preserve_dialogue"));
         split.wide(

@@ -4,7 +4,7 @@
 #include "control/osc_in.h"
 #include "core/app/monitor_list.h"
 #include "core/app/settings.h"
-#include "core/projection/style_values.h"
+#include "core/projection/projection_look.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
 #include "ui/osc_input_settings.h"
@@ -447,7 +447,9 @@ private:
     SettingsMap m_settings;
     Theme m_theme = DEFAULT_THEME;
     UiMetrics m_metrics = UI_METRICS;
-    QString m_ui_font_family = "Arial";
+    // The console's text starts in the family the projection starts in.
+    QString m_ui_font_family
+        = QString::fromUtf8(kDefaultFontFamily.data(), static_cast<qsizetype>(kDefaultFontFamily.size()));
     int m_ui_font_size = 12;
 
     std::optional<TickSnapshot> m_snapshot;

@@ -70,7 +70,8 @@ ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::
         ->required();
     parser.add_option("--screen", result.options.screen, "Index of the projection display");
     parser.add_option("--font", result.options.font, "Font family");
-    parser.add_option("--font-size", result.options.font_size, "Font size in pixels");
+    int font_size = 0;
+    auto* size_option = parser.add_option("--font-size", font_size, "Font size in pixels");
     bool windowed = false;
     parser.add_flag("--windowed", windowed, "A movable window smaller than the display instead of full screen");
 
@@ -85,6 +86,8 @@ ProjectionCommandLineParse parse_projection_command_line(const std::vector<std::
     }
     if (windowed)
         result.options.window = ProjectionWindow::windowed;
+    if (size_option->count() != 0)
+        result.options.font_size = font_size;
     return result;
 }
 

@@ -30,8 +30,9 @@ CommandLineParse parse_command_line(const std::vector<std::string>& arguments);
 struct ProjectionCommandLineOptions {
     int pipe_fd = -1;
     int screen = 0;
-    std::string font = "Arial";
-    int font_size = 40;
+    // Empty, or no size, when not given: the window then starts with the projection look's defaults.
+    std::string font;
+    std::optional<int> font_size;
     // "--windowed" asks for a movable window; the projection program never runs without a window.
     ProjectionWindow window = ProjectionWindow::full_screen;
 };

@@ -74,7 +74,7 @@ namespace {
 DisplayState initial_display_state(DisplaySize display, const std::string& font_name, int font_size)
 {
     DisplayState state;
-    state.font.family = font_name.empty() ? "Arial" : font_name;
+    state.font.family = font_name.empty() ? std::string(kDefaultFontFamily) : font_name;
     state.font.effective_size = std::clamp(font_size, style_ranges::font_size.minimum, style_ranges::font_size.maximum);
     state.frame = layout::default_projection_frame(display.width, display.height);
     return state;

@@ -4,8 +4,10 @@
 #include "core/records/field_table.h"
 #include "core/text/colors.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 // How projected text looks, as the controller sends it and the projection window holds it: the same records in the
@@ -13,9 +15,22 @@
 // under (in the order it is sent) and the ranges both ends keep it in. Defaults are those of a fresh window.
 namespace vormelle {
 
+// The font a fresh show and a fresh projection window draw with, and the size a slide without offset is drawn at.
+inline constexpr std::string_view kDefaultFontFamily = "Arial";
+inline constexpr int kDefaultFontSize = 40;
+
+// The size a slide is drawn at: the global size plus the slide's offset, bounded to the drawable sizes. The stored
+// offset itself is never cut, so the sum is taken wide.
+inline int effective_font_size(int font_size, int offset)
+{
+    return static_cast<int>(
+        std::clamp(static_cast<long long>(font_size) + offset, static_cast<long long>(style_ranges::font_size.minimum),
+            static_cast<long long>(style_ranges::font_size.maximum)));
+}
+
 struct ProjectionFont {
-    std::string family = "Arial";
-    int effective_size = 40; // the global size plus the slide's offset, in pixels
+    std::string family = std::string(kDefaultFontFamily);
+    int effective_size = kDefaultFontSize; // the global size plus the slide's offset, in pixels
     double scale_x = 1.0;
     double scale_y = 1.0;
     bool operator==(const ProjectionFont&) const = default;

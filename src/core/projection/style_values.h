@@ -25,6 +25,8 @@ struct FrameRect {
 
 namespace style_ranges {
     inline constexpr SettingRange<int> font_size { 8, 300 };
+    // A slide's own step from the global size, in pixels.
+    inline constexpr SettingRange<int> slide_font_size_offset { -120, 120 };
     inline constexpr SettingRange<double> font_scale { 0.2, 5.0 };
     inline constexpr SettingRange<int> max_lines { 1, 12 };
     inline constexpr SettingRange<int> language_gap_px { 0, 240 };

@@ -196,8 +196,10 @@ SplitSettings SplitSettings::from_dict(const nlohmann::json& data, int fallback_
 SplitSettings bounded_split_settings(const SplitSettings& settings)
 {
     SplitSettings bounded = settings;
-    bounded.max_chars_per_line = std::clamp(settings.max_chars_per_line, 5, 240);
-    bounded.max_lines = std::clamp(settings.max_lines, 1, 12);
+    bounded.max_chars_per_line = std::clamp(settings.max_chars_per_line, split_ranges::max_chars_per_line.minimum,
+        split_ranges::max_chars_per_line.maximum);
+    bounded.max_lines
+        = std::clamp(settings.max_lines, split_ranges::max_lines.minimum, split_ranges::max_lines.maximum);
     if (bounded.profile.empty())
         bounded.profile = std::string(kDefaultSplitProfile);
     const int total = bounded.max_chars_per_line * bounded.max_lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 // as_bool, the flag rule of stored settings, is one of the rules of stored values.
+#include "core/records/field_table.h"
 #include "core/records/stored_values.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,6 +17,15 @@ inline constexpr std::string_view kDefaultSplitProfile = "theatre_dialogue";
 // Keeps verse lines whole and puts two consecutive lines of one speech on a slide when both fit one projected
 // line each.
 inline constexpr std::string_view kVerseProfile = "verse_two_lines";
+
+// The bounds the show keeps its split settings within (bounded_split_settings).
+namespace split_ranges {
+    inline constexpr SettingRange<int> max_chars_per_line { 5, 240 };
+    inline constexpr SettingRange<int> max_lines { 1, 12 };
+    // A slide's target length lies within 1 … characters × lines, its soft minimum within 0 … the same; this is the
+    // largest that product can be.
+    inline constexpr int max_slide_chars = max_chars_per_line.maximum * max_lines.maximum;
+} // namespace split_ranges
 
 // A named set of split defaults the operator picks from.
 struct SplitProfile {
@@ -88,7 +98,7 @@ struct SplitSettings {
     bool operator==(const SplitSettings&) const = default;
 };
 
-// The bounds the show keeps its split settings within: 5–240 characters per line, 1–12 lines, a target of
+// The settings within split_ranges: characters per line and lines each within their range, a target of
 // 1 … characters × lines and a soft minimum of 0 … characters × lines.
 SplitSettings bounded_split_settings(const SplitSettings& settings);
 
