@@ -11,6 +11,8 @@ namespace vormelle {
 
 // The split settings the show's flat split fields describe.
 SplitSettings current_split_settings(const ShowSettings& settings);
+// Keeps `split`, bounded as the show bounds it, in the flat split fields; current_split_settings gives it back.
+void store_split_settings(ShowSettings& settings, const SplitSettings& split);
 
 nlohmann::ordered_json show_settings_group(const ShowSettings& settings);
 

@@ -7,6 +7,7 @@
 #include "core/text/text.h"
 #include "import/document_import.h"
 #include "import/extract_subtitles.h"
+#include "show/project_settings.h"
 #include "translation/language_registry.h"
 
 #include <algorithm>
@@ -25,17 +26,7 @@ namespace {
 
 // ----- Split settings -----------------------------------------------------------------------------------------
 
-SplitSettings ShowController::get_split_settings() const
-{
-    return SplitSettings::for_profile(m_settings.split_profile, m_settings.max_length, m_settings.split_max_lines)
-        .with_overrides({
-            .target_chars_per_slide = m_settings.split_target_chars,
-            .soft_min_chars_per_slide = m_settings.split_soft_min_chars,
-            .preserve_dialogue_lines = m_settings.split_preserve_dialogue,
-            .merge_orphans = m_settings.split_merge_orphans,
-            .italic_lines_are_stage_directions = m_settings.split_italic_directions,
-        });
-}
+SplitSettings ShowController::get_split_settings() const { return current_split_settings(m_settings); }
 
 nlohmann::ordered_json ShowController::get_split_settings_dict() const { return get_split_settings().to_dict(); }
 
@@ -51,15 +42,7 @@ SplitSettings ShowController::split_settings_from(const nlohmann::json& settings
 
 SplitSettings ShowController::apply_split_settings(const std::optional<SplitSettings>& settings, SettingsChange kind)
 {
-    const SplitSettings bounded = bounded_split_settings(split_settings_from(settings));
-    m_settings.max_length = bounded.max_chars_per_line;
-    m_settings.split_profile = bounded.profile;
-    m_settings.split_max_lines = bounded.max_lines;
-    m_settings.split_target_chars = bounded.target_chars();
-    m_settings.split_soft_min_chars = bounded.soft_min_chars_per_slide;
-    m_settings.split_merge_orphans = bounded.merge_orphans;
-    m_settings.split_preserve_dialogue = bounded.preserve_dialogue_lines;
-    m_settings.split_italic_directions = bounded.italic_lines_are_stage_directions;
+    store_split_settings(m_settings, split_settings_from(settings));
     if (kind == SettingsChange::project)
         mark_unsaved();
     else

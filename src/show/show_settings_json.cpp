@@ -26,15 +26,7 @@ namespace {
             split = SplitSettings::for_profile(settings.split_profile, settings.max_length, settings.split_max_lines)
                         .with_overrides(overrides);
         }
-        const SplitSettings bounded = bounded_split_settings(split);
-        settings.max_length = bounded.max_chars_per_line;
-        settings.split_max_lines = bounded.max_lines;
-        settings.split_target_chars = bounded.target_chars();
-        settings.split_soft_min_chars = bounded.soft_min_chars_per_slide;
-        settings.split_profile = bounded.profile;
-        settings.split_merge_orphans = bounded.merge_orphans;
-        settings.split_preserve_dialogue = bounded.preserve_dialogue_lines;
-        settings.split_italic_directions = bounded.italic_lines_are_stage_directions;
+        store_split_settings(settings, split);
     }
 
     // A known mode is taken; an unknown one (or show_translation alone, as older files store it) becomes
