@@ -24,7 +24,7 @@ void run_job(benchmark::State& state, vormelle::TranslationJobKind kind)
     for (auto _ : state) {
         state.PauseTiming();
         vormelle::ShowController show;
-        show.set_translation_client_factory([&server](const std::string& source, const std::string& target) {
+        show.translation_jobs().set_client_factory([&server](const std::string& source, const std::string& target) {
             vormelle::TranslationServiceConfig config;
             config.base_url = server.url();
             config.api_key = "bench";
@@ -35,15 +35,15 @@ void run_job(benchmark::State& state, vormelle::TranslationJobKind kind)
             texts.push_back("Réplique numéro " + std::to_string(slide) + ", dite lentement.");
         show.restore_state(vormelle::snapshot_of_texts(texts, 0));
         std::size_t written = 0;
-        show.set_translation_progress_hook([&written](const vormelle::TranslationProgress&) { ++written; });
+        show.translation_jobs().set_progress_hook([&written](const vormelle::TranslationProgress&) { ++written; });
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
         if (kind == vormelle::TranslationJobKind::automatic)
-            show.auto_translate_and_refresh();
+            show.start_translation_job(TranslationJobKind::automatic);
         else
-            show.refresh_missing_translations();
-        show.wait_for_translation();
+            show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         seconds_total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         written_total += static_cast<double>(written);
     }

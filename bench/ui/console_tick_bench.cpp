@@ -59,7 +59,7 @@ void BM_TickWhileATranslationJobWrites(benchmark::State& state)
     QObject task_context;
     bench::offscreen_application();
     const std::shared_ptr<ShowController> controller = make_console_controller(&task_context);
-    controller->set_translation_client_factory([&server](const std::string& source, const std::string& target) {
+    controller->translation_jobs().set_client_factory([&server](const std::string& source, const std::string& target) {
         TranslationServiceConfig config;
         config.base_url = server.url();
         config.api_key = "bench";
@@ -71,7 +71,7 @@ void BM_TickWhileATranslationJobWrites(benchmark::State& state)
         texts.push_back("Line " + std::to_string(i) + ": what light through yonder window breaks?");
     controller->restore_state(snapshot_of_texts(texts, 0));
     window.show();
-    controller->refresh_missing_translations();
+    controller->start_translation_job(TranslationJobKind::missing_primary);
     double longest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -87,8 +87,8 @@ void BM_TickWhileATranslationJobWrites(benchmark::State& state)
     std::size_t written = 0;
     controller->show().records().for_each(
         [&written](std::size_t, const SlideRecord& slide) { written += slide.translation_1.empty() ? 0 : 1; });
-    controller->cancel_translation();
-    controller->wait_for_translation();
+    controller->translation_jobs().cancel();
+    controller->translation_jobs().wait();
     if (written == 0)
         state.SkipWithError("the job wrote nothing while the console ticked");
     state.counters["max_tick_ms"] = longest;

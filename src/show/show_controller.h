@@ -17,6 +17,7 @@
 #include "show/project_store.h"
 #include "show/show_output.h"
 #include "show/show_settings.h"
+#include "show/translation_jobs.h"
 #include "translation/translation_client.h"
 
 #include <nlohmann/json.hpp>
@@ -63,19 +64,6 @@ struct SlideProjection {
     bool is_black = false;
     bool is_comment = false;
 };
-
-// The three machine-translation jobs: translation 1 of every slide by blocks, or the missing translation 1 or 2
-// slide by slide.
-enum class TranslationJobKind { automatic, missing_primary, missing_secondary };
-
-// One slide a translation job has just written, as its progress hook is told of it.
-struct TranslationProgress {
-    TranslationJobKind job = TranslationJobKind::automatic;
-    std::size_t index = 0;
-    TranslationSlot slot = TranslationSlot::primary;
-    std::string text;
-};
-using TranslationProgressHook = std::function<void(const TranslationProgress&)>;
 
 // Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
 enum class SettingsChange { project, display_only };
@@ -325,48 +313,13 @@ public:
     // cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
-    // ===== Machine translation jobs (show_translation.cpp) =====================================================
-    // A job fills translation 1 or 2 on a worker thread of its own while the operator goes on working; one job at
-    // a time. It writes slide by slide under show().lock(), each write only when the write rule still allows it
-    // (not cancelled, the slide still holds the very text the job read, its status neither "locked" nor
-    // "validated"), bumps the version and pauses 30 ms so the console follows. At its end it hands the counter and
-    // the re-send of the current slide to the console thread through dispatcher().
-
-    // The jobs; each asks Live Lock (kind translation) first, and logs its "skipped" line and does nothing when a
-    // job runs or the show is empty. They return at once. Console thread.
-    void auto_translate_and_refresh();
-    void refresh_missing_translations();
-    void refresh_missing_secondary_translations();
-    // Asks the running job to stop at its next check and bumps; a request in flight is abandoned within about a
-    // second. Also the stop flag that an import or a new project raises. The flag stays set until the next job
-    // starts. Any thread.
-    void cancel_translation();
-    // The running job's progress: slides looked at so far of the slides it goes through (both 0 when none ran).
-    struct TranslationProgress {
-        std::size_t done = 0;
-        std::size_t total = 0;
-    };
-    TranslationProgress translation_progress() const
-    {
-        return { m_translation_done.load(), m_translation_total.load() };
-    }
-    bool is_translation_cancelled() const { return m_translation_cancelled; }
-    bool is_translating_active() const { return m_translating; }
-    // Blocks until the job's worker has ended (at once when none runs). Not from the worker itself.
-    void wait_for_translation();
-    // How jobs make their client; without one every job ends at once, logged. Set before the first job.
-    void set_translation_client_factory(TranslationClientFactory factory);
-    bool has_translation_client_factory() const { return static_cast<bool>(m_translation_client_factory); }
-    // Told on the worker's thread of every slide a job writes. Set before the first job.
-    void set_translation_progress_hook(TranslationProgressHook hook);
-
-    // The characters a job would send: the lengths of the slide texts (untrimmed) at `indexes` (every slide when
-    // absent) that need translation; indexes outside the show are ignored.
-    long long estimate_translation_characters(
-        const std::optional<std::vector<std::size_t>>& indexes = std::nullopt) const;
-    // The estimate of the job of `kind`: every slide for the automatic job; for a missing-translation job the
-    // slides whose translation is blank and whose status is neither "locked" nor "validated".
-    long long estimate_translation_job(TranslationJobKind kind) const;
+    // ===== Machine translation jobs (translation_jobs.h) ========================================================
+    // The jobs themselves: progress, cancel, wait, the client factory, the progress hook, the estimates.
+    TranslationJobs& translation_jobs() { return m_translation; }
+    const TranslationJobs& translation_jobs() const { return m_translation; }
+    // Starts a job with the show's languages and protected names: asks Live Lock (kind translation) first; at its
+    // end the console thread counts its characters and re-sends the slide when the translation is on screen.
+    void start_translation_job(TranslationJobKind kind);
     // "Change automatic translation setting" (translation): stores the switch, marks the show unsaved.
     void set_auto_translate_enabled(bool enabled);
     // "Change translation 1 language" / "Change translation 2 language" (projection settings): a "Name - code"
@@ -668,34 +621,12 @@ private:
     // A new identity for a show that replaces the old one; session results that describe the old show go too.
     void reset_show_identity();
     void start_auto_translation_job();
+    // After a job: counts its characters and re-sends a slide whose shown translation it filled. Console thread.
+    void finish_translation_job(const TranslationJobEnd& end);
 
     AutoTranslationStarter m_auto_translation_starter;
-
-    // ----- Machine translation jobs (show_translation.cpp) ------------------------------------------------------
-    struct TranslationJob;
-    void start_translation_job(TranslationJobKind kind);
-    void run_translation_job(const TranslationJob& job);
-    void run_automatic_translation(const TranslationJob& job, TranslationClient& client);
-    void run_missing_translation(const TranslationJob& job, TranslationClient& client);
-    // Translates one text with the job's protected names; throws TranslationError.
-    std::string translate_preserving_terms(const TranslationJob& job, TranslationClient& client, std::string_view text);
-    // The write rule, checked and acted on under the slide lock; true when written.
-    bool can_write_machine_translation(std::size_t index, std::string_view snapshot, TranslationSlot slot) const;
-    bool write_machine_translation(
-        const TranslationJob& job, std::size_t index, std::string_view snapshot, const std::string& text);
-    // The 30 ms after each written slide; a cancel ends it early.
-    void pause_after_write();
-
-    TranslationClientFactory m_translation_client_factory;
-    TranslationProgressHook m_translation_progress_hook;
-    std::atomic<bool> m_translating = false;
-    std::atomic<bool> m_translation_cancelled = false;
-    std::atomic<std::size_t> m_translation_done = 0;
-    std::atomic<std::size_t> m_translation_total = 0;
-    std::mutex m_translation_thread_lock;
-    std::thread m_translate_thread; // under m_translation_thread_lock
-    std::mutex m_translation_pause_lock;
-    std::condition_variable m_translation_pause;
+    // Writes into m_show from its worker: declared after it, and stopped first by the destructor.
+    TranslationJobs m_translation { m_show, *m_dispatcher };
 
     // ===== Live output state ====================================================================================
     // The Live Lock gate of the style setters.

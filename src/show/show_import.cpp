@@ -116,8 +116,8 @@ void ShowController::start_auto_translation_job()
         m_auto_translation_starter(*this);
         return;
     }
-    if (has_translation_client_factory()) {
-        auto_translate_and_refresh();
+    if (m_translation.has_client_factory()) {
+        start_translation_job(TranslationJobKind::automatic);
         return;
     }
     show_log()->warn("Automatic translation is not available: the imported show stays untranslated");
@@ -207,7 +207,7 @@ void ShowController::new_project()
     if (!require("New project", LiveAction::edit_project))
         return;
     save_state();
-    cancel_translation();
+    m_translation.cancel();
 
     project_identity().original_text.clear();
     m_protected_terms.clear();

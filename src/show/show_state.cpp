@@ -22,8 +22,8 @@ ShowController::ShowController(std::shared_ptr<Dispatcher> dispatcher)
 ShowController::~ShowController()
 {
     // The worker writes into this controller: it ends before anything here goes.
-    cancel_translation();
-    wait_for_translation();
+    m_translation.cancel();
+    m_translation.wait();
     stop_listener();
 }
 

@@ -76,7 +76,7 @@ namespace {
         // The job logs why its client could not be made; the tool also ends with that reason and saves nothing.
         auto client_failure = std::make_shared<std::string>();
         const TranslationClientFactory configured = configured_translation_client_factory();
-        show.set_translation_client_factory(
+        show.translation_jobs().set_client_factory(
             [configured, client_failure](const std::string& source, const std::string& target) {
                 try {
                     return configured(source, target);
@@ -88,7 +88,7 @@ namespace {
         std::size_t written = 0;
         std::size_t errors = 0;
         const std::size_t total = show.slide_count();
-        show.set_translation_progress_hook([&](const TranslationProgress& progress) {
+        show.translation_jobs().set_progress_hook([&](const TranslationProgress& progress) {
             ++written;
             if (progress.text == "(erreur)")
                 ++errors;
@@ -100,20 +100,20 @@ namespace {
             std::cout << "Slide " << progress.index + 1 << "/" << total << ": " << line << std::endl;
         });
 
-        const long long estimate = show.estimate_translation_job(kind);
+        const long long estimate = show.translation_jobs().estimate(kind);
         std::cout << "Estimate: " << estimate << " characters" << std::endl;
         switch (kind) {
         case TranslationJobKind::automatic:
-            show.auto_translate_and_refresh();
+            show.start_translation_job(TranslationJobKind::automatic);
             break;
         case TranslationJobKind::missing_primary:
-            show.refresh_missing_translations();
+            show.start_translation_job(TranslationJobKind::missing_primary);
             break;
         case TranslationJobKind::missing_secondary:
-            show.refresh_missing_secondary_translations();
+            show.start_translation_job(TranslationJobKind::missing_secondary);
             break;
         }
-        show.wait_for_translation();
+        show.translation_jobs().wait();
         if (!client_failure->empty())
             throw ToolError("Translation could not start: " + *client_failure);
 

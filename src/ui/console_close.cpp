@@ -118,10 +118,10 @@ void VormelleUI::finish_close()
     // A translation job is stopped first: its request in flight ends within about a second, and its thread is gone
     // before the projection stops and the window (which its last task would reach) goes.
     try {
-        if (m_controller->is_translating_active())
+        if (m_controller->translation_jobs().active())
             console_log()->info("Cancelling the running translation before closing");
-        m_controller->cancel_translation();
-        m_controller->wait_for_translation();
+        m_controller->translation_jobs().cancel();
+        m_controller->translation_jobs().wait();
     } catch (const std::exception& error) {
         console_log()->error("Could not stop the translation job: {}", error.what());
     }

@@ -18,7 +18,7 @@ std::shared_ptr<ShowController> make_console_controller(QObject* task_context)
 {
     auto controller = std::make_shared<ShowController>(std::make_shared<ui::QtDispatcher>(task_context));
     attach_split_engine(*controller);
-    controller->set_translation_client_factory(configured_translation_client_factory());
+    controller->translation_jobs().set_client_factory(configured_translation_client_factory());
     return controller;
 }
 
@@ -73,8 +73,8 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
     }
     controller->stop_listener();
     // No worker may post to the context once it is gone.
-    controller->cancel_translation();
-    controller->wait_for_translation();
+    controller->translation_jobs().cancel();
+    controller->translation_jobs().wait();
     task_context.reset();
     return status;
 }

@@ -588,7 +588,7 @@ namespace {
         EXPECT_EQ(show.current_index(), 0U);
         EXPECT_TRUE(show.get_pins().empty());
         EXPECT_FALSE(show.get_projection_warning().has_value());
-        EXPECT_TRUE(show.is_translation_cancelled()) << "a running translation job is asked to stop";
+        EXPECT_TRUE(show.translation_jobs().cancelled()) << "a running translation job is asked to stop";
 
         const ProjectIdentity& project = show.project_identity();
         EXPECT_EQ(project.original_text, "");

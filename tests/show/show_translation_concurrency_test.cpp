@@ -12,7 +12,7 @@ namespace {
         FakeTranslationServer server;
         auto dispatcher = std::make_shared<ManualDispatcher>();
         ShowController show(dispatcher);
-        show.set_translation_client_factory([&server](const std::string& source, const std::string& target) {
+        show.translation_jobs().set_client_factory([&server](const std::string& source, const std::string& target) {
             TranslationServiceConfig config;
             config.base_url = server.url();
             config.api_key = "k";
@@ -24,9 +24,9 @@ namespace {
         show.restore_state(snapshot_of_texts(texts, 0));
         show.set_projection_mode("original_translation");
 
-        show.refresh_missing_translations();
+        show.start_translation_job(TranslationJobKind::missing_primary);
         std::size_t edits = 0;
-        while (show.is_translating_active()) {
+        while (show.translation_jobs().active()) {
             // The operator's thread: packets of every slide, navigation, and edits of slides ahead of the job.
             for (long long index = 0; index < 40; index += 7) {
                 const ProjectionPacket packet = show.projection_packet(index);
@@ -48,7 +48,7 @@ namespace {
             }
             dispatcher->drain();
         }
-        show.wait_for_translation();
+        show.translation_jobs().wait();
         dispatcher->drain();
         EXPECT_EQ(edits, 5U);
         for (long long index = 0; index < 40; ++index) {

@@ -17,7 +17,7 @@ namespace {
     protected:
         ShowTranslation()
         {
-            show.set_translation_client_factory([this](const std::string& source, const std::string& target) {
+            show.translation_jobs().set_client_factory([this](const std::string& source, const std::string& target) {
                 TranslationServiceConfig config;
                 config.service = TranslationService::libretranslate;
                 config.base_url = server.url();
@@ -56,15 +56,15 @@ namespace {
     {
         load({ "Un", "Deux\nlignes", "# SON: orage", "Trois" });
         LogCapture logs;
-        show.auto_translate_and_refresh();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.translation_jobs().wait();
         EXPECT_EQ(queries(), (std::vector<std::string> { "Un ###__SPLIT__### Deux lignes", "Trois" }));
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", "[fr] Deux lignes", "", "[fr] Trois" }));
         EXPECT_EQ(show.show().status(1), TranslationStatus::machine);
         EXPECT_EQ(show.show().status(2), TranslationStatus::empty);
         EXPECT_TRUE(logs.contains("INFO show_control: Auto-translation started: 4 slides, target=fr"));
         EXPECT_TRUE(logs.contains("INFO show_control: Auto-translation finished"));
-        EXPECT_FALSE(show.is_translating_active());
+        EXPECT_FALSE(show.translation_jobs().active());
         EXPECT_TRUE(show.is_unsaved());
     }
 
@@ -72,8 +72,8 @@ namespace {
     {
         load({ "MARIE regarde Marie.", "Jean-Pierre et Jean" });
         show.protected_terms() = { "Marie", "Jean", "Jean-Pierre" };
-        show.refresh_missing_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         // Numbered longest first over the whole set: Jean-Pierre 0, Marie 1, Jean 2.
         EXPECT_EQ(
             queries(), (std::vector<std::string> { "STTERM001X regarde STTERM001X.", "STTERM000X et STTERM002X" }));
@@ -92,8 +92,8 @@ namespace {
             return answer;
         });
         LogCapture logs;
-        show.auto_translate_and_refresh();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.translation_jobs().wait();
         EXPECT_EQ(queries(),
             (std::vector<std::string> { "Un ###__SPLIT__### Deux ###__SPLIT__### Trois", "Un", "Deux", "Trois" }));
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", "[fr] Deux", "[fr] Trois" }));
@@ -113,8 +113,8 @@ namespace {
             return service_answer(request);
         });
         LogCapture logs;
-        show.auto_translate_and_refresh();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.translation_jobs().wait();
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", "(erreur)" }));
         EXPECT_EQ(show.show().status(1), TranslationStatus::machine);
         EXPECT_TRUE(logs.contains("Block translation failed for slides [0, 1]"));
@@ -140,8 +140,8 @@ namespace {
     {
         load({ "Un", "Deux", "Trois" });
         set_translation(1, "Mine", GetParam().middle_status);
-        show.auto_translate_and_refresh();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.translation_jobs().wait();
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", GetParam().middle_after, "[fr] Trois" }));
         EXPECT_EQ(show.show().status(1), GetParam().status_after);
     }
@@ -154,8 +154,8 @@ namespace {
         load({ "Un", "Deux" });
         set_translation(0, "One", TranslationStatus::edited);
         set_translation(1, "Two", TranslationStatus::machine);
-        show.auto_translate_and_refresh();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.translation_jobs().wait();
         EXPECT_EQ(server.request_count(), 0U);
         EXPECT_EQ(translations(), (std::vector<std::string> { "One", "Two" }));
     }
@@ -165,11 +165,11 @@ namespace {
         load({ "Un", "Deux", "Trois", "#BLACK", "..." });
         set_translation(0, "One", TranslationStatus::machine);
         set_translation(2, "Drei", TranslationStatus::edited, TranslationSlot::secondary);
-        show.refresh_missing_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         EXPECT_EQ(translations(), (std::vector<std::string> { "One", "[fr] Deux", "[fr] Trois", "", "" }));
-        show.refresh_missing_secondary_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_secondary);
+        show.translation_jobs().wait();
         EXPECT_EQ(translations(TranslationSlot::secondary),
             (std::vector<std::string> { "[en] Un", "[en] Deux", "Drei", "", "" }));
         EXPECT_EQ(queries(), (std::vector<std::string> { "Deux", "Trois", "Un", "Deux" }));
@@ -184,8 +184,8 @@ namespace {
                 show.show().set_text(1, "Deux, corrigé");
             return service_answer(request);
         });
-        show.refresh_missing_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", "" }));
         EXPECT_EQ(show.show().status(1), TranslationStatus::empty);
     }
@@ -202,10 +202,10 @@ namespace {
             return service_answer(request);
         });
         LogCapture logs;
-        show.refresh_missing_translations();
-        EXPECT_TRUE(show.is_translating_active());
-        show.refresh_missing_secondary_translations();
-        show.auto_translate_and_refresh();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        EXPECT_TRUE(show.translation_jobs().active());
+        show.start_translation_job(TranslationJobKind::missing_secondary);
+        show.start_translation_job(TranslationJobKind::automatic);
         EXPECT_TRUE(logs.contains("INFO show_control: Translate-missing-secondary skipped: active=True slides=2"));
         EXPECT_TRUE(logs.contains("INFO show_control: Auto-translation skipped: active=True slides=2"));
         {
@@ -213,7 +213,7 @@ namespace {
             go = true;
         }
         released.notify_all();
-        show.wait_for_translation();
+        show.translation_jobs().wait();
         EXPECT_EQ(translations(TranslationSlot::secondary), (std::vector<std::string> { "", "" }));
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", "[fr] Deux" }));
     }
@@ -221,25 +221,25 @@ namespace {
     TEST_F(ShowTranslation, AnEmptyShowRefusesEveryJob)
     {
         LogCapture logs;
-        show.auto_translate_and_refresh();
-        show.refresh_missing_translations();
-        show.refresh_missing_secondary_translations();
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.start_translation_job(TranslationJobKind::missing_secondary);
         EXPECT_TRUE(logs.contains("Auto-translation skipped: active=False slides=0"));
         EXPECT_TRUE(logs.contains("Translate-missing skipped: active=False slides=0"));
         EXPECT_TRUE(logs.contains("Translate-missing-secondary skipped: active=False slides=0"));
-        EXPECT_FALSE(show.is_translating_active());
+        EXPECT_FALSE(show.translation_jobs().active());
     }
 
     TEST_F(ShowTranslation, ACompletedJobAddsItsEstimateToTheCounter)
     {
         load({ "Bonjour", "# note", "Salut !" });
-        EXPECT_EQ(show.estimate_translation_job(TranslationJobKind::automatic), 14);
-        show.auto_translate_and_refresh();
-        show.wait_for_translation();
+        EXPECT_EQ(show.translation_jobs().estimate(TranslationJobKind::automatic), 14);
+        show.start_translation_job(TranslationJobKind::automatic);
+        show.translation_jobs().wait();
         EXPECT_EQ(show.settings().translation_chars_sent_monthly, 14);
         // Nothing is missing any more: the second job sends nothing and counts nothing.
-        show.refresh_missing_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         EXPECT_EQ(show.settings().translation_chars_sent_monthly, 14);
         EXPECT_EQ(show.get_translation_language_diagnostic()["chars_sent_this_month"], 14);
     }
@@ -249,33 +249,33 @@ namespace {
         load({ "Un", "Deux", "Trois" });
         server.set_responder([this](const ReceivedRequest& request) {
             // The operator cancels while the first slide's request is in flight.
-            show.cancel_translation();
+            show.translation_jobs().cancel();
             return service_answer(request);
         });
-        show.refresh_missing_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         EXPECT_EQ(server.request_count(), 1U);
         EXPECT_EQ(translations(), (std::vector<std::string> { "", "", "" }));
-        EXPECT_TRUE(show.is_translation_cancelled());
+        EXPECT_TRUE(show.translation_jobs().cancelled());
         EXPECT_EQ(show.settings().translation_chars_sent_monthly, 0);
         // The next job clears the cancel.
         server.set_responder(service_answer);
-        show.refresh_missing_translations();
-        show.wait_for_translation();
-        EXPECT_FALSE(show.is_translation_cancelled());
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
+        EXPECT_FALSE(show.translation_jobs().cancelled());
         EXPECT_EQ(translations(), (std::vector<std::string> { "[fr] Un", "[fr] Deux", "[fr] Trois" }));
     }
 
     TEST_F(ShowTranslation, WithoutAClientTheJobEndsAtOnceAndSaysWhatToConfigure)
     {
         load({ "Un" });
-        show.set_translation_client_factory([](const std::string& source, const std::string& target) {
+        show.translation_jobs().set_client_factory([](const std::string& source, const std::string& target) {
             return make_translation_client(TranslationServiceConfig {}, source, target);
         });
         LogCapture logs;
-        show.refresh_missing_translations();
-        show.wait_for_translation();
-        EXPECT_FALSE(show.is_translating_active());
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
+        EXPECT_FALSE(show.translation_jobs().active());
         EXPECT_EQ(translations(), std::vector<std::string> { "" });
         EXPECT_TRUE(logs.contains("VORMELLE_TRANSLATE_KEY"));
         EXPECT_EQ(show.settings().translation_chars_sent_monthly, 0);
@@ -287,11 +287,11 @@ namespace {
         load({ "Un" });
         show.set_projection_mode("original_translation");
         output->sends = 0;
-        show.refresh_missing_secondary_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_secondary);
+        show.translation_jobs().wait();
         EXPECT_EQ(output->sends, 0);
-        show.refresh_missing_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_primary);
+        show.translation_jobs().wait();
         EXPECT_EQ(output->sends, 1);
     }
 
@@ -299,12 +299,12 @@ namespace {
     {
         load({ "Un", "...", "Deux" });
         std::vector<std::size_t> written;
-        show.set_translation_progress_hook([&](const TranslationProgress& progress) {
+        show.translation_jobs().set_progress_hook([&](const TranslationProgress& progress) {
             written.push_back(progress.index);
             EXPECT_EQ(progress.slot, TranslationSlot::secondary);
         });
-        show.refresh_missing_secondary_translations();
-        show.wait_for_translation();
+        show.start_translation_job(TranslationJobKind::missing_secondary);
+        show.translation_jobs().wait();
         EXPECT_EQ(written, (std::vector<std::size_t> { 0, 2 }));
     }
 
@@ -313,9 +313,9 @@ namespace {
         load({ "Un" });
         show.set_live_lock(true);
         LogCapture logs;
-        show.auto_translate_and_refresh();
+        show.start_translation_job(TranslationJobKind::automatic);
         show.set_auto_translate_enabled(true);
-        EXPECT_FALSE(show.is_translating_active());
+        EXPECT_FALSE(show.translation_jobs().active());
         EXPECT_FALSE(show.settings().auto_translate_enabled);
         EXPECT_TRUE(logs.contains("Automatic translation blocked"));
     }
@@ -323,7 +323,7 @@ namespace {
     TEST_F(ShowTranslation, ImportWithTheSwitchOnStartsTheAutomaticJob)
     {
         show.import_and_extract(import_fixture("play.txt"), 40, true, "German - de");
-        show.wait_for_translation();
+        show.translation_jobs().wait();
         ASSERT_GT(show.slide_count(), 0U);
         EXPECT_EQ(show.settings().selected_language, "de");
         EXPECT_EQ(show.show().status(0), TranslationStatus::machine);
@@ -345,10 +345,10 @@ namespace {
     TEST_F(ShowTranslation, EstimateCountsCharactersOfSlidesThatNeedTranslation)
     {
         load({ "Éé", "#BLACK", "abc", "# SON: x" });
-        EXPECT_EQ(show.estimate_translation_characters(), 5);
-        EXPECT_EQ(show.estimate_translation_characters(std::vector<std::size_t> { 2, 9 }), 3);
+        EXPECT_EQ(show.translation_jobs().estimate_characters(), 5);
+        EXPECT_EQ(show.translation_jobs().estimate_characters(std::vector<std::size_t> { 2, 9 }), 3);
         set_translation(0, "", TranslationStatus::locked);
-        EXPECT_EQ(show.estimate_translation_job(TranslationJobKind::missing_primary), 3);
+        EXPECT_EQ(show.translation_jobs().estimate(TranslationJobKind::missing_primary), 3);
     }
 
 } // namespace

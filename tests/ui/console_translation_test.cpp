@@ -20,12 +20,13 @@ namespace {
         void SetUp() override
         {
             ConsoleFixture::SetUp();
-            controller->set_translation_client_factory([this](const std::string& source, const std::string& target) {
-                TranslationServiceConfig config;
-                config.base_url = server.url();
-                config.api_key = "console-test-key";
-                return make_translation_client(config, source, target);
-            });
+            controller->translation_jobs().set_client_factory(
+                [this](const std::string& source, const std::string& target) {
+                    TranslationServiceConfig config;
+                    config.base_url = server.url();
+                    config.api_key = "console-test-key";
+                    return make_translation_client(config, source, target);
+                });
         }
 
         // Slides whose estimate is `characters` in all.
@@ -44,7 +45,7 @@ namespace {
         open_console();
         load_characters(19999);
         console->translate_missing();
-        controller->wait_for_translation();
+        controller->translation_jobs().wait();
         EXPECT_TRUE(dialogs->shown.empty());
         EXPECT_EQ(server.request_count(), 2U);
     }
@@ -55,13 +56,13 @@ namespace {
         load_characters(20000);
         dialogs->yes_no = { false };
         console->translate_missing_secondary();
-        controller->wait_for_translation();
+        controller->translation_jobs().wait();
         ASSERT_EQ(dialogs->titles(), std::vector<std::string> { "Translation volume" });
         EXPECT_EQ(dialogs->shown[0].text,
             "This translation 2 refresh may send about 20,000 characters to the active translation provider.\n\n"
             "Depending on the provider, this can have a cost. Continue?");
         EXPECT_EQ(server.request_count(), 0U);
-        EXPECT_FALSE(controller->is_translating_active());
+        EXPECT_FALSE(controller->translation_jobs().active());
     }
 
     TEST_F(ConsoleTranslationTest, TheTranslatedSlideAppearsThroughTheTickWhileTheConsoleRuns)
@@ -73,7 +74,7 @@ namespace {
             console->tick();
             return console->translation_box()->toPlainText() == "[fr] Bonsoir";
         }));
-        controller->wait_for_translation();
+        controller->translation_jobs().wait();
     }
 
     TEST_F(ConsoleTranslationTest, TheEditorButtonsAndTheSlidesMenuStartTheJobs)
@@ -84,7 +85,7 @@ namespace {
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(editor->button("Translate missing 1")->isEnabled());
         editor->button("Translate missing 1")->click();
-        controller->wait_for_translation();
+        controller->translation_jobs().wait();
         EXPECT_EQ(controller->show().record(0)->translation_1, "[fr] Bonsoir");
         EXPECT_EQ(controller->show().record(1)->translation_1, "[fr] Merci");
 
@@ -97,7 +98,7 @@ namespace {
         ASSERT_NE(second, nullptr);
         const std::size_t before = server.request_count();
         second->trigger();
-        controller->wait_for_translation();
+        controller->translation_jobs().wait();
         EXPECT_GT(server.request_count(), before) << "translation 2 was asked for";
         EXPECT_FALSE(controller->show().record(0)->translation_2.empty());
     }
@@ -134,12 +135,13 @@ namespace {
             // keeps it busy.
             FakeTranslationServer slow;
             slow.set_responder(slow_answer);
-            controller->set_translation_client_factory([&slow](const std::string& source, const std::string& target) {
-                TranslationServiceConfig config;
-                config.base_url = slow.url();
-                config.api_key = "console-test-key";
-                return make_translation_client(config, source, target);
-            });
+            controller->translation_jobs().set_client_factory(
+                [&slow](const std::string& source, const std::string& target) {
+                    TranslationServiceConfig config;
+                    config.base_url = slow.url();
+                    config.api_key = "console-test-key";
+                    return make_translation_client(config, source, target);
+                });
             auto& server = slow;
             load({ "Bonsoir", "Merci", "Adieu" });
             const std::size_t before = server.request_count();
@@ -150,10 +152,10 @@ namespace {
             const auto started = std::chrono::steady_clock::now();
             c.cancel(*console);
             EXPECT_EQ(console->status_label()->text(), "Translation cancelled") << c.name;
-            controller->wait_for_translation();
+            controller->translation_jobs().wait();
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
                 << c.name << ": the request in flight was abandoned";
-            EXPECT_FALSE(controller->is_translating_active()) << c.name;
+            EXPECT_FALSE(controller->translation_jobs().active()) << c.name;
             EXPECT_EQ(controller->show().record(0)->translation_1, "") << c.name << ": nothing written";
             EXPECT_EQ(server.request_count(), before + 1) << c.name << ": no request after the cancel";
             EXPECT_EQ(console->translation_job_line(), "") << c.name;
@@ -167,11 +169,11 @@ namespace {
         load({ "Bonsoir", "Merci" });
         console->translate_missing();
         ASSERT_TRUE(wait_for([&] { return server.request_count() > 0; }));
-        ASSERT_TRUE(controller->is_translating_active());
+        ASSERT_TRUE(controller->translation_jobs().active());
         const auto started = std::chrono::steady_clock::now();
         EXPECT_TRUE(console->close());
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-        EXPECT_FALSE(controller->is_translating_active()) << "the worker is gone before the console";
+        EXPECT_FALSE(controller->translation_jobs().active()) << "the worker is gone before the console";
         EXPECT_EQ(close_actions, 1);
         // The window goes with its dispatcher's context; nothing posted later may reach it.
         console.reset();
