@@ -13,6 +13,7 @@
 #include "output/projection_modes.h"
 #include "output/projection_packet.h"
 #include "output/url_scope.h"
+#include "show/preflight_runner.h"
 #include "show/project_cache_inputs.h"
 #include "show/project_store.h"
 #include "show/show_output.h"
@@ -496,7 +497,6 @@ public:
     // default frame of a 1920 x 1080 screen, and the style's layout numbers); keeps the report as the last one and
     // logs the outcome. Nothing is sent.
     preflight::PreflightReport run_preflight_check();
-    std::optional<preflight::PreflightReport> get_last_preflight_report() const;
     // Lowers the font offset of each target slide (the given issues' slides, else those of the last report or of a
     // new check) one point at a time until it fits, reaches `min_effective_size` or took `max_steps_per_slide`
     // steps; one undo step; checks the show again and re-sends. Refused by Live Lock ("Auto-fit overflowing
@@ -504,7 +504,8 @@ public:
     std::vector<preflight::AutoFitChange> auto_fit_preflight_issues(
         const std::vector<preflight::PreflightIssue>& issues = {}, int min_effective_size = 14,
         int max_steps_per_slide = 80);
-    std::vector<preflight::AutoFitChange> get_last_autofit_changes() const;
+    // The last report and auto-fit changes (any thread).
+    const PreflightRunner& preflight() const { return m_preflight; }
 
     // ===== Search and replace (show_search.cpp) ===============================================================
     // Each works on the original or, `in_translation`, translation 1 of a slide (the index bounded to the show),
@@ -578,12 +579,9 @@ private:
     bool found_field_unchanged(const search::Occurrence& found) const;
 
     preflight::FitLayout preflight_layout() const;
-    std::optional<preflight::PreflightIssue> check_slide_fit(std::size_t index, const preflight::FitLayout& fit) const;
-    // An import or a new project describes another show: its results go.
-    void clear_preflight_results();
-    mutable std::mutex m_preflight_lock;
-    std::optional<preflight::PreflightReport> m_last_preflight_report; // under m_preflight_lock
-    std::vector<preflight::AutoFitChange> m_last_autofit_changes; // under m_preflight_lock
+    // The show as the text-fit check reads it; auto-fit lowers offsets straight in the show.
+    FitSlides fit_slides();
+    PreflightRunner m_preflight;
     Guard lock_slides() const { return Guard(m_show.lock()); }
 
     void set_current_translation_status(TranslationSlot slot, TranslationStatus non_blank_status);

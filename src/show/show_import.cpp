@@ -65,7 +65,7 @@ void ShowController::set_auto_translation_starter(AutoTranslationStarter starter
 void ShowController::reset_show_identity()
 {
     m_store.reset_identity();
-    clear_preflight_results();
+    m_preflight.clear();
 }
 
 void ShowController::import_and_extract(

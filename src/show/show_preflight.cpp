@@ -1,5 +1,5 @@
-// Text-fit preflight and auto-fit on the controller: the show checked as it would be projected, and the failing
-// slides' font offsets lowered until they fit.
+// Text-fit preflight and auto-fit on the controller: the layout the show is projected with, the slides as the check
+// reads them, and Live Lock, undo and the re-send around an auto-fit (the check and the fit are PreflightRunner's).
 #include "show/show_controller.h"
 
 #include "core/app/log_modules.h"
@@ -28,50 +28,23 @@ preflight::FitLayout ShowController::preflight_layout() const
     return fit;
 }
 
-std::optional<preflight::PreflightIssue> ShowController::check_slide_fit(
-    std::size_t index, const preflight::FitLayout& fit) const
+FitSlides ShowController::fit_slides()
 {
-    const auto at = static_cast<long long>(index);
-    return preflight::check_text_fit(
-        projection_text_for_index(at), get_slide_id(at), static_cast<int>(index), get_effective_font_size(at), fit);
+    FitSlides slides;
+    slides.count = static_cast<int>(slide_count());
+    slides.projected_text = [this](int index) { return projection_text_for_index(index); };
+    slides.stable_id = [this](int index) { return get_slide_id(index); };
+    slides.effective_size = [this](int index) { return get_effective_font_size(index); };
+    slides.font_offset = [this](int index) { return get_slide_font_size_offset(index); };
+    slides.set_font_offset = [this](int index, int offset) { m_show.set_font_offset(index, offset); };
+    return slides;
 }
 
 preflight::PreflightReport ShowController::run_preflight_check()
 {
-    const preflight::PreflightReport report = preflight::check_project_fit(
-        static_cast<int>(slide_count()), [this](int index) { return projection_text_for_index(index); },
-        [this](int index) { return get_slide_id(index); }, [this](int index) { return get_effective_font_size(index); },
-        preflight_layout());
-    if (report.ok())
-        preflight_log()->info("Preflight check OK: {} slides checked", report.checked_slides);
-    else
-        preflight_log()->warn(
-            "Preflight check found {} issue(s) over {} slides", report.issue_count(), report.checked_slides);
-    {
-        const std::scoped_lock lock(m_preflight_lock);
-        m_last_preflight_report = report;
-    }
+    const preflight::PreflightReport report = m_preflight.check(fit_slides(), preflight_layout());
     bump_state();
     return report;
-}
-
-std::optional<preflight::PreflightReport> ShowController::get_last_preflight_report() const
-{
-    const std::scoped_lock lock(m_preflight_lock);
-    return m_last_preflight_report;
-}
-
-std::vector<preflight::AutoFitChange> ShowController::get_last_autofit_changes() const
-{
-    const std::scoped_lock lock(m_preflight_lock);
-    return m_last_autofit_changes;
-}
-
-void ShowController::clear_preflight_results()
-{
-    const std::scoped_lock lock(m_preflight_lock);
-    m_last_preflight_report.reset();
-    m_last_autofit_changes.clear();
 }
 
 std::vector<preflight::AutoFitChange> ShowController::auto_fit_preflight_issues(
@@ -81,48 +54,17 @@ std::vector<preflight::AutoFitChange> ShowController::auto_fit_preflight_issues(
         return {};
     std::vector<int> targets = preflight::issue_indexes(issues);
     if (targets.empty()) {
-        const auto base = get_last_preflight_report();
+        const auto base = m_preflight.last_report();
         targets = preflight::issue_indexes(base ? base->issues : run_preflight_check().issues);
     }
     if (targets.empty()) {
-        const std::scoped_lock lock(m_preflight_lock);
-        m_last_autofit_changes.clear();
+        m_preflight.clear_autofit_changes();
         return {};
     }
 
     save_state();
-    const preflight::FitLayout fit = preflight_layout();
-    std::vector<preflight::AutoFitChange> changes;
-    for (const int target : targets) {
-        if (target < 0 || static_cast<std::size_t>(target) >= slide_count())
-            continue;
-        const auto index = static_cast<std::size_t>(target);
-        const auto at = static_cast<long long>(index);
-        preflight::AutoFitChange change;
-        change.slide_index = target;
-        change.stable_id = get_slide_id(at);
-        change.old_offset = get_slide_font_size_offset(at);
-        change.old_effective_size = get_effective_font_size(at);
-        std::string remembered;
-        for (int step = 0; get_effective_font_size(at) > min_effective_size && step < max_steps_per_slide; ++step) {
-            const auto issue = check_slide_fit(index, fit);
-            if (!issue)
-                break;
-            remembered = issue->message;
-            m_show.set_font_offset(at, get_slide_font_size_offset(at) - 1);
-        }
-        const auto remaining = check_slide_fit(index, fit);
-        change.new_offset = get_slide_font_size_offset(at);
-        change.new_effective_size = get_effective_font_size(at);
-        change.solved = !remaining;
-        if (remaining)
-            change.message = remaining->message.empty() ? remembered : remaining->message;
-        changes.push_back(std::move(change));
-    }
-    {
-        const std::scoped_lock lock(m_preflight_lock);
-        m_last_autofit_changes = changes;
-    }
+    const std::vector<preflight::AutoFitChange> changes
+        = m_preflight.auto_fit(targets, fit_slides(), preflight_layout(), min_effective_size, max_steps_per_slide);
     run_preflight_check();
     safe_send_current();
     mark_unsaved();

@@ -87,7 +87,7 @@ namespace {
             show.save_project(target, project_format::is_json_path(target) || !target.has_extension());
         }
         // Auto-fit ends with a check of the fitted show; without it, the check runs now.
-        const auto fitted = options.autofit ? show.get_last_preflight_report() : std::nullopt;
+        const auto fitted = options.autofit ? show.preflight().last_report() : std::nullopt;
         const preflight::PreflightReport report = fitted ? *fitted : show.run_preflight_check();
         if (options.json) {
             nlohmann::ordered_json result = nlohmann::ordered_json::object();

@@ -101,7 +101,7 @@ std::string VormelleUI::diagnostic_report_text()
     facts.global_font_size = settings.font_size;
     facts.current_effective_font_size = c.get_effective_font_size();
     facts.slides_with_size_offset = slide_census(c.show().records()).with_font_offset;
-    if (const auto report = c.get_last_preflight_report())
+    if (const auto report = c.preflight().last_report())
         facts.last_preflight_issues = report->issue_count();
     const auto receiver = osc_receiver_status();
     facts.osc_active = receiver && receiver->running;

@@ -84,7 +84,7 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
                     "then lock again.");
                 return;
             }
-            after_fit = m_controller->get_last_preflight_report().value_or(shown);
+            after_fit = m_controller->preflight().last_report().value_or(shown);
             m_dialogs->information(window, "Auto-fit", qt(autofit_summary_text(changes)));
             window->accept();
         };

@@ -15,7 +15,7 @@ namespace {
         const preflight::PreflightReport report = show.run_preflight_check();
         EXPECT_TRUE(report.ok());
         EXPECT_EQ(report.checked_slides, 0);
-        ASSERT_TRUE(show.get_last_preflight_report());
+        ASSERT_TRUE(show.preflight().last_report());
     }
 
     TEST_F(ShowPreflight, ChecksWhatIsProjectedSoBlackAndHiddenCueSlidesAlwaysFit)
@@ -62,7 +62,7 @@ namespace {
         EXPECT_EQ(show.settings().font_size, GetParam().global_size);
         EXPECT_EQ(show.history().undo_count(), undo_before + 1);
         EXPECT_TRUE(show.is_unsaved());
-        EXPECT_EQ(show.get_last_autofit_changes().size(), 1U);
+        EXPECT_EQ(show.preflight().last_autofit_changes().size(), 1U);
         show.undo();
         EXPECT_EQ(show.get_slide_font_size_offset(1), 0);
     }
@@ -84,8 +84,8 @@ namespace {
         EXPECT_TRUE(
             preflight::check_text_fit(std::string(90, 'y'), "", 0, changes[0].new_effective_size + 1, default_layout))
             << "it stopped at the first size that fits";
-        ASSERT_TRUE(show.get_last_preflight_report());
-        EXPECT_TRUE(show.get_last_preflight_report()->ok()) << "the show is checked again after fitting";
+        ASSERT_TRUE(show.preflight().last_report());
+        EXPECT_TRUE(show.preflight().last_report()->ok()) << "the show is checked again after fitting";
         EXPECT_GE(output->sends, 1) << "the current slide is sent again";
     }
 
@@ -95,7 +95,7 @@ namespace {
         EXPECT_TRUE(show.auto_fit_preflight_issues().empty());
         EXPECT_EQ(show.history().undo_count(), 0U);
         EXPECT_FALSE(show.is_unsaved());
-        EXPECT_TRUE(show.get_last_autofit_changes().empty());
+        EXPECT_TRUE(show.preflight().last_autofit_changes().empty());
     }
 
     TEST_F(ShowPreflight, AutoFitIsRefusedUnderLiveLockAndResultsGoWithANewShow)
@@ -107,7 +107,7 @@ namespace {
         EXPECT_EQ(show.get_slide_font_size_offset(0), 0);
         show.set_live_lock(false);
         show.new_project();
-        EXPECT_FALSE(show.get_last_preflight_report().has_value());
+        EXPECT_FALSE(show.preflight().last_report().has_value());
     }
 
 } // namespace

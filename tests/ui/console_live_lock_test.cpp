@@ -65,12 +65,12 @@ namespace {
         EXPECT_EQ(dialogs->shown[0].kind, "yes_no_cancel");
         EXPECT_EQ(dialogs->shown[0].title, "Preflight before Live Lock");
         EXPECT_EQ(dialogs->shown[0].text, lock_question);
-        EXPECT_FALSE(controller->get_last_preflight_report()) << "cancel checks nothing";
+        EXPECT_FALSE(controller->preflight().last_report()) << "cancel checks nothing";
 
         dialogs->yes_no_cancel = { ui::Answer::no };
         console->toggle_live_lock();
         EXPECT_TRUE(controller->is_live_locked());
-        EXPECT_FALSE(controller->get_last_preflight_report()) << "no check although a slide overflows";
+        EXPECT_FALSE(controller->preflight().last_report()) << "no check although a slide overflows";
         EXPECT_EQ(dialogs->titles(),
             (std::vector<std::string> { "Preflight before Live Lock", "Preflight before Live Lock" }));
         EXPECT_EQ(console->live_lock_label()->text(), "LIVE LOCKED") << "the console repainted";
@@ -141,7 +141,7 @@ namespace {
             EXPECT_EQ(table->columnWidth(0), 70);
             EXPECT_EQ(table->columnWidth(2), 160);
             EXPECT_EQ(table->selectionMode(), QAbstractItemView::SingleSelection);
-            const auto report = controller->get_last_preflight_report();
+            const auto report = controller->preflight().last_report();
             ASSERT_TRUE(report);
             EXPECT_EQ(table_rows(table),
                 (std::vector<std::vector<std::string>> { { "2", "40", controller->get_slide_id(1).substr(0, 12),
@@ -240,7 +240,7 @@ namespace {
         EXPECT_EQ(dialogs->titles(), (std::vector<std::string> { "Preflight report", "Auto-fit" }))
             << "no Live Lock question";
         EXPECT_GT(console->refresh_count(), refreshes);
-        EXPECT_TRUE(controller->get_last_preflight_report()->ok());
+        EXPECT_TRUE(controller->preflight().last_report()->ok());
     }
 
     // Under Live Lock the controller refuses auto-fit: the console says so and keeps the report open, instead of
