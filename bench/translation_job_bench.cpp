@@ -39,10 +39,7 @@ void run_job(benchmark::State& state, vormelle::TranslationJobKind kind)
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        if (kind == vormelle::TranslationJobKind::automatic)
-            show.start_translation_job(TranslationJobKind::automatic);
-        else
-            show.start_translation_job(TranslationJobKind::missing_primary);
+        show.start_translation_job(kind);
         show.translation_jobs().wait();
         seconds_total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         written_total += static_cast<double>(written);
