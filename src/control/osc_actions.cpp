@@ -2,7 +2,7 @@
 
 #include "core/app/log_modules.h"
 #include "core/text/text.h"
-#include "show/show_controller.h"
+#include "show/live_control.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,7 +35,7 @@ namespace {
     }
 
     // "goto": slide numbers count from 1; no argument means the first slide.
-    OscActionResult go_to(ShowController& show, const OscArguments& arguments)
+    OscActionResult go_to(LiveControl& show, const OscArguments& arguments)
     {
         long long target = 0;
         if (!arguments.empty()) {
@@ -51,7 +51,7 @@ namespace {
         return {};
     }
 
-    OscActionResult live_lock(ShowController& show, const OscArguments& arguments)
+    OscActionResult live_lock(LiveControl& show, const OscArguments& arguments)
     {
         bool requested = false;
         if (!arguments.empty()) {
@@ -94,7 +94,7 @@ std::optional<long long> osc_integer(const OscArgument& argument)
 }
 
 OscActionResult apply_osc_action(
-    ShowController& show, std::string_view action, std::string_view address, const OscArguments& arguments)
+    LiveControl& show, std::string_view action, std::string_view address, const OscArguments& arguments)
 {
     osc_log()->info("OSC action {} from {} args={}", action, address, describe_arguments(arguments));
     if (action == "next") {
@@ -125,7 +125,7 @@ OscActionResult apply_osc_action(
     }
     if (action == "current") {
         // Lifts a pause or blackout and sends the current slide again.
-        show.send_current_now();
+        show.resume_output();
         return {};
     }
     if (action == "live_lock")

@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace vormelle {
-class ShowController;
+class LiveControl;
 }
 
 // What each OSC action does to the show, shared by the console and `vormelle-tool run`. Every action is a
@@ -40,6 +40,6 @@ std::optional<long long> osc_integer(const OscArgument& argument);
 // logs a warning and changes nothing; "live_lock" may lock but never unlock a locked show. An action outside
 // OSC_ACTIONS is logged and ignored. Throws OscArgumentError for a live_lock argument that is not a number.
 OscActionResult apply_osc_action(
-    ShowController& show, std::string_view action, std::string_view address, const OscArguments& arguments);
+    LiveControl& show, std::string_view action, std::string_view address, const OscArguments& arguments);
 
 } // namespace vormelle::control

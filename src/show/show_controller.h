@@ -3,29 +3,27 @@
 #include "core/app/dispatcher.h"
 #include "core/preflight/preflight.h"
 #include "core/project/exporters.h"
-#include "core/script/split_settings.h"
-#include "core/search/occurrences.h"
 #include "core/slides/live_mode.h"
 #include "core/slides/show.h"
 #include "core/slides/slide_model.h"
 #include "output/live_output.h"
-#include "output/output_state.h"
-#include "output/projection_modes.h"
 #include "output/projection_packet.h"
-#include "output/url_scope.h"
-#include "show/preflight_runner.h"
+#include "show/live_control.h"
+#include "show/preflight_control.h"
 #include "show/project_cache_inputs.h"
+#include "show/project_files.h"
 #include "show/project_store.h"
+#include "show/projection_style.h"
 #include "show/show_output.h"
+#include "show/show_preparation.h"
 #include "show/show_settings.h"
-#include "show/translation_jobs.h"
-#include "translation/translation_client.h"
+#include "show/slide_editing.h"
+#include "show/slide_search.h"
+#include "show/translation_control.h"
+#include "show/web_audience.h"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,7 +34,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,28 +63,6 @@ struct SlideProjection {
     bool is_comment = false;
 };
 
-// Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
-enum class SettingsChange { project, display_only };
-
-// Web server address settings to change; an absent field keeps the stored value.
-struct WebServerChange {
-    std::optional<std::string> host = std::nullopt;
-    std::optional<int> port = std::nullopt;
-    std::optional<bool> lan = std::nullopt;
-    std::optional<std::string> public_base_url = std::nullopt;
-};
-
-// Whether a started web backend becomes the selected output or runs beside the projection window.
-enum class WebBackendPlacement { selected, beside_window };
-
-// Audience Mode switches to change; an absent field keeps the stored value.
-struct AudienceModeChange {
-    std::optional<bool> enabled = std::nullopt;
-    std::optional<bool> original = std::nullopt;
-    std::optional<bool> translation_1 = std::nullopt;
-    std::optional<bool> translation_2 = std::nullopt;
-};
-
 // Cuts a text into slide texts with the show's split settings. Until the split engine is attached the whole text
 // stays one slide.
 using SlideSplitter = std::function<std::vector<std::string>(const std::string& text, const ShowSettings& settings)>;
@@ -108,7 +83,15 @@ using SlideSplitter = std::function<std::vector<std::string>(const std::string& 
 // Live Lock do nothing when it refuses (see require()).
 //
 // Names follow the show's vocabulary.
-class ShowController {
+class ShowController final : public LiveControl,
+                             public WebAudience,
+                             public TranslationControl,
+                             public PreflightControl,
+                             public ProjectFiles,
+                             public ShowPreparation,
+                             public ProjectionStyle,
+                             public SlideEditing,
+                             public SlideSearch {
 public:
     static constexpr std::size_t history_limit = Show::history_limit;
 
@@ -133,10 +116,10 @@ public:
     // and tests do, under its lock).
     Show& show() { return m_show; }
     const Show& show() const { return m_show; }
-    std::size_t slide_count() const { return m_show.size(); }
+    std::size_t slide_count() const override { return m_show.size(); }
     bool empty() const { return m_show.empty(); }
     // 0 for an empty show, else within the show.
-    std::size_t current_index() const { return m_show.current_index(); }
+    std::size_t current_index() const override { return m_show.current_index(); }
     // The slide's original text; "" outside the show.
     std::string subtitle(long long idx) const { return m_show.text(idx); }
     std::string get_translation(long long idx) const { return m_show.translation(idx, TranslationSlot::primary); }
@@ -154,8 +137,6 @@ public:
     const ProjectIdentity& project_identity() const { return m_store.identity(); }
     std::set<std::string>& protected_terms() { return m_protected_terms; }
     const std::set<std::string>& protected_terms() const { return m_protected_terms; }
-    // Serialises every message sent on the projection pipe.
-    std::recursive_mutex& pipe_lock() { return m_live.pipe_lock(); }
 
     // ----- Change tracking --------------------------------------------------------------------------------------
     void bump_state() { m_show.bump(); }
@@ -187,20 +168,17 @@ public:
         long long idx, std::string_view status, TranslationSlot slot = TranslationSlot::primary);
     void set_translation_status(
         long long idx, TranslationStatus status, TranslationSlot slot = TranslationSlot::primary);
-    // "validated" ("locked") for a non-blank translation of the current slide, else "empty". Not part of undo.
-    void validate_current_translation(TranslationSlot slot = TranslationSlot::primary);
-    void lock_current_translation(TranslationSlot slot = TranslationSlot::primary);
-    // "edited" for a non-blank translation, else "empty".
-    void unlock_current_translation(TranslationSlot slot = TranslationSlot::primary);
+    void validate_current_translation(TranslationSlot slot = TranslationSlot::primary) override;
+    void lock_current_translation(TranslationSlot slot = TranslationSlot::primary) override;
+    void unlock_current_translation(TranslationSlot slot = TranslationSlot::primary) override;
 
     // ----- Per-slide font size ----------------------------------------------------------------------------------
     int get_slide_font_size_offset(std::optional<long long> idx = std::nullopt) const;
     // The global font size plus the slide's offset, within 8 to 300.
     int get_effective_font_size(std::optional<long long> idx = std::nullopt) const;
-    // Offsets stay within -120 to 120; each change is one undo step.
-    void adjust_current_slide_font_offset(long long delta);
-    void reset_current_slide_font_offset();
-    void reset_all_slide_font_offsets();
+    void adjust_current_slide_font_offset(long long delta) override;
+    void reset_current_slide_font_offset() override;
+    void reset_all_slide_font_offsets() override;
 
     // ----- Projection warning -----------------------------------------------------------------------------------
     // Keeps a copy of a map whose "visible" entry is true; anything else clears it. Bumps only on a change.
@@ -222,19 +200,12 @@ public:
     std::string slide_preview(long long idx, PreviewText text = PreviewText::original, std::size_t limit = 90) const;
 
     // ----- Live Lock ----------------------------------------------------------------------------------------------
-    bool is_live_locked() const { return m_live_mode.locked; }
-    // Switches the lock; nothing when it already has that value. Never refused.
-    void set_live_lock(bool enabled);
+    bool is_live_locked() const override { return m_live_mode.locked; }
+    void set_live_lock(bool enabled) override;
     // The message of the last refusal; empty before the first.
     std::string get_live_lock_message() const { return m_live_mode.last_message; }
     const LiveModeState& live_mode() const { return m_live_mode; }
-    // Every refusal so far, counted, with the last one as the log wrote it ("<action name> blocked: <message>"), so
-    // the console can show each refusal once in its status line. Any thread.
-    struct Refusal {
-        std::uint64_t count = 0;
-        std::string text;
-    };
-    Refusal last_refusal() const;
+    Refusal last_refusal() const override;
     // The gate of every guarded operation: false when Live Lock refuses, after logging
     // "<action name> blocked: <message>" as a warning and bumping the version.
     bool require(std::string_view action_name, LiveAction action);
@@ -245,33 +216,30 @@ public:
     bool can_change_output_settings() const { return m_live_mode.can(LiveAction::output_settings).allowed; }
     bool can_run_destructive_action() const { return m_live_mode.can(LiveAction::destructive).allowed; }
 
-    // ----- Editing (each one undo step, each gated) -------------------------------------------------------------
-    void undo();
-    void redo();
-    // Stores the trimmed text; a change beyond case and surrounding blanks clears both translations.
-    void update_slide(std::string_view new_text);
-    void update_translation_entry(std::string_view new_text);
-    void update_secondary_translation_entry(std::string_view new_text);
-    // Commits the three text boxes of the current slide; one undo step only when something differs.
-    void update_current_texts(
-        std::string_view new_text, std::string_view new_translation_1 = {}, std::string_view new_translation_2 = {});
-    void clear_all_translations();
-    void clear_secondary_translations();
-    // Splits at a character offset: a number (fraction dropped) or number text; anything else splits in the middle.
-    void split_current_slide(const nlohmann::json& cursor_position);
-    void merge_with_next();
-    void delete_current_slide();
-    void insert_slide_after(std::string_view text = {});
-    void add_empty_slide();
-    void insert_black_slide_after();
-    void make_current_black();
+    // ----- Editing (SlideEditing; each one undo step, each gated) ----------------------------------------------
+    void undo() override;
+    void redo() override;
+    void update_slide(std::string_view new_text) override;
+    void update_translation_entry(std::string_view new_text) override;
+    void update_secondary_translation_entry(std::string_view new_text) override;
+    void update_current_texts(std::string_view new_text, std::string_view new_translation_1 = {},
+        std::string_view new_translation_2 = {}) override;
+    void clear_all_translations() override;
+    void clear_secondary_translations() override;
+    void split_current_slide(const nlohmann::json& cursor_position) override;
+    void merge_with_next() override;
+    void delete_current_slide() override;
+    void insert_slide_after(std::string_view text = {}) override;
+    void add_empty_slide() override;
+    void insert_black_slide_after() override;
+    void make_current_black() override;
 
     // ----- Undo history -----------------------------------------------------------------------------------------
     // Pushes a snapshot of the show as it stands and marks it unsaved: the first step of every edit.
     void save_state();
     void clear_history();
-    bool can_undo() const { return m_show.history().can_undo(); }
-    bool can_redo() const { return m_show.history().can_redo(); }
+    bool can_undo() const override { return m_show.history().can_undo(); }
+    bool can_redo() const override { return m_show.history().can_redo(); }
     const HistoryStack& history() const { return m_show.history(); }
     ShowSnapshot make_history_snapshot() const { return m_show.snapshot(m_settings.projection_mode); }
     // Replaces the show's slides, index and (when known) projection mode by the snapshot's; sends, marks unsaved.
@@ -280,47 +248,32 @@ public:
     // The character offset of a cursor position in `text`, within 0 and the text's length.
     static std::size_t entry_index_to_char_pos(const nlohmann::json& position, std::string_view text);
 
-    // ----- Import, re-split and new project (show_import.cpp) ---------------------------------------------------
-    // The split settings the show holds, as the record the split engine takes.
-    SplitSettings get_split_settings() const;
-    nlohmann::ordered_json get_split_settings_dict() const;
-    // Stores the settings within the show's bounds (5-240 characters per line, 1-12 lines, target and soft
-    // minimum within characters x lines); absent settings store the current ones, a map is read with the current
-    // characters per line as fallback. A project change marks the show unsaved, else only bumps. Not gated.
+    // ----- Import, re-split and new project (ShowPreparation, show_import.cpp) ---------------------------------
+    SplitSettings get_split_settings() const override;
+    nlohmann::ordered_json get_split_settings_dict() const override;
+    SplitSettings apply_split_settings(const std::optional<SplitSettings>& settings = std::nullopt,
+        SettingsChange kind = SettingsChange::project) override;
     SplitSettings apply_split_settings(
-        const std::optional<SplitSettings>& settings = std::nullopt, SettingsChange kind = SettingsChange::project);
-    SplitSettings apply_split_settings(const nlohmann::json& settings, SettingsChange kind = SettingsChange::project);
-
-    // Replaces the whole show by the slides of the document at `path` ("Import document"). Reader failures
-    // (ProjectError) reach the caller before anything changes. With `auto_translate`, `language` (a code or a
-    // "Name - code" choice) becomes the target of translation 1 and the automatic translation job is started.
+        const nlohmann::json& settings, SettingsChange kind = SettingsChange::project) override;
     void import_and_extract(const std::filesystem::path& path, int max_length = 40, bool auto_translate = false,
-        std::string_view language = "fr");
-    // The slides a re-split of the source text would give with these settings (absent: the current ones; a map is
-    // read with the current characters per line as fallback). Changes nothing; no source text gives no slides.
-    std::vector<std::string> preview_resplit(const std::optional<SplitSettings>& settings = std::nullopt) const;
-    std::vector<std::string> preview_resplit(const nlohmann::json& settings) const;
-    // Cuts the source text again ("Re-split project"); a new slide whose trimmed text equals an old slide's takes
-    // over its id, translations, statuses, comment, font offset and pin, equal texts pairing in order.
-    // `new_max_length` replaces the settings' characters per line, bounded to 5-240.
+        std::string_view language = "fr") override;
+    std::vector<std::string> preview_resplit(
+        const std::optional<SplitSettings>& settings = std::nullopt) const override;
+    std::vector<std::string> preview_resplit(const nlohmann::json& settings) const override;
     void apply_settings(std::optional<long long> new_max_length = std::nullopt,
-        const std::optional<SplitSettings>& settings = std::nullopt);
-    void apply_settings(std::optional<long long> new_max_length, const nlohmann::json& settings);
-    // Replaces the show by an empty, saved one with a new identity and no history ("New project").
-    void new_project();
+        const std::optional<SplitSettings>& settings = std::nullopt) override;
+    void apply_settings(std::optional<long long> new_max_length, const nlohmann::json& settings) override;
+    void new_project() override;
 
     // Replaces what an import asked to translate starts (tests record with it). Without one, the import starts
     // the automatic translation job when a translation client factory is attached, and otherwise logs that it
     // cannot and keeps the imported show.
     using AutoTranslationStarter = std::function<void(ShowController&)>;
     void set_auto_translation_starter(AutoTranslationStarter starter);
-    // ===== Machine translation jobs (translation_jobs.h) ========================================================
-    // The jobs themselves: progress, cancel, wait, the client factory, the progress hook, the estimates.
-    TranslationJobs& translation_jobs() { return m_translation; }
-    const TranslationJobs& translation_jobs() const { return m_translation; }
-    // Starts a job with the show's languages and protected names: asks Live Lock (kind translation) first; at its
-    // end the console thread counts its characters and re-sends the slide when the translation is on screen.
-    void start_translation_job(TranslationJobKind kind);
+    // ===== Machine translation (TranslationControl; the jobs are TranslationJobs') ===========================
+    TranslationJobs& translation_jobs() override { return m_translation; }
+    const TranslationJobs& translation_jobs() const override { return m_translation; }
+    void start_translation_job(TranslationJobKind kind) override;
     // "Change automatic translation setting" (translation): stores the switch, marks the show unsaved.
     void set_auto_translate_enabled(bool enabled);
     // "Change translation 1 language" / "Change translation 2 language" (projection settings): a "Name - code"
@@ -340,7 +293,7 @@ public:
 
     // ===== Live output ===================================================================================
     // Projection packet, the projection pipe, output state, projection style, frame, backends, live navigation and
-    // the pipe listener. Every message the controller sends on the pipe holds pipe_lock(); a slide's burst (packet,
+    // the pipe listener. Every message the controller sends on the pipe holds the pipe lock; a slide's burst (packet,
     // font size, role, text) holds it as a whole so bursts from different threads never interleave.
 
     // Start: attaches the live output to the pipe (may be null: no projection window), so that every later change
@@ -353,10 +306,13 @@ public:
     void reattach_projection(std::shared_ptr<ipc::MessagePipe> pipe);
     // The projection window will not come back (its restarts stopped): the window backend says why.
     void projection_unavailable(const std::string& reason);
-    LiveOutput& live_output() { return m_live; }
     OutputManager& output_manager() { return m_live.manager(); }
     const OutputManager& output_manager() const { return m_live.manager(); }
-    bool has_pipe() const { return m_live.has_pipe(); }
+    // Asks the projection process to quit (the console closing); nothing without one.
+    void quit_projection_window();
+    // Whether a projection process that ended should be started again: not once "Stop output backend" ended the
+    // window on purpose.
+    bool projection_window_wanted() const;
 
     // The projection font (family, effective size of the current slide, scales) to the window.
     void send_projection_font();
@@ -380,47 +336,40 @@ public:
         std::string_view original, std::string_view translated = {}, std::string_view secondary = {}) const;
     nlohmann::ordered_json get_audience_available_languages() const;
 
-    // Output state; none of these is refused by Live Lock.
-    void pause_output();
-    void resume_output();
-    void blackout_output();
-    void panic_black();
-    void normal_output() { resume_output(); }
-    void send_current_now() { resume_output(); }
-    void blackout_projection() { panic_black(); }
-    OutputState output_state() const { return m_live.state(); }
+    // Output state (LiveControl).
+    void pause_output() override;
+    void resume_output() override;
+    void blackout_output() override;
+    void panic_black() override;
+    OutputState output_state() const override { return m_live.state(); }
     std::string get_output_state() const { return std::string(to_string(output_state())); }
-    bool is_output_paused() const { return output_state() == OutputState::paused; }
     bool is_blackout_active() const;
 
-    // Projection style. Each setter is refused by Live Lock (projection settings), clamps, sends what changed,
-    // resends the slide where that matters and marks the show unsaved. Colours are "#rrggbb" or "rrggbb"; any
-    // other text keeps the current colour.
-    void set_prompter_style(std::string_view font_name = kDefaultFontFamily, int font_size = kDefaultFontSize,
-        std::string_view fg = "#FFFFFF", std::string_view bg = "#000000");
-    void set_text_fx(int outline = 3, int shadow = 3, std::optional<int> margin = std::nullopt);
-    void set_stage_projection_options(bool show_stage, bool show_sound);
-    void set_stage_text_style(
-        std::string_view fg = "#BED2DC", std::string_view bg = "#000000", double font_scale = 0.72, bool italic = true);
-    void set_line_spacing(int value);
-    void set_font_scale(double scale_x, double scale_y);
-    void set_max_lines(int value);
-    void set_language_gap(int value);
-    void adjust_language_gap(int delta);
-    void adjust_font(int delta);
-    void toggle_projection_frame(bool show);
-    void set_projection_mode(std::string_view mode);
-    ProjectionComponents get_projection_components() const;
-    void set_projection_components(bool original, bool primary, bool secondary);
+    // Projection style (ProjectionStyle, show_style.cpp).
+    void set_prompter_style(std::string_view font_name = "Arial", int font_size = 40, std::string_view fg = "#FFFFFF",
+        std::string_view bg = "#000000") override;
+    void set_text_fx(int outline = 3, int shadow = 3, std::optional<int> margin = std::nullopt) override;
+    void set_stage_projection_options(bool show_stage, bool show_sound) override;
+    void set_stage_text_style(std::string_view fg = "#BED2DC", std::string_view bg = "#000000",
+        double font_scale = 0.72, bool italic = true) override;
+    void set_line_spacing(int value) override;
+    void set_font_scale(double scale_x, double scale_y) override;
+    void set_max_lines(int value) override;
+    void set_language_gap(int value) override;
+    void adjust_language_gap(int delta) override;
+    void adjust_font(int delta) override;
+    void toggle_projection_frame(bool show) override;
+    void set_projection_mode(std::string_view mode) override;
+    ProjectionComponents get_projection_components() const override;
+    void set_projection_components(bool original, bool primary, bool secondary) override;
     void set_upcoming_options(int count = 18, bool show_stage = true, bool show_sound = true, bool show_comments = true,
-        bool show_black = true, bool skip_hidden_comments = true);
+        bool show_black = true, bool skip_hidden_comments = true) override;
     void set_upcoming_style(int font_size = 11, int stage_font_size = 10, int line_spacing = 3,
         std::string_view text_fg = "#E2EAF0", std::string_view bg = "#0F1418", std::string_view stage_fg = "#96BED7",
         std::string_view sound_fg = "#DCBA60", std::string_view black_fg = "#FF7878",
-        std::string_view index_fg = "#919EA8");
-    // Not gated: console colours only.
+        std::string_view index_fg = "#919EA8") override;
     void set_ui_text_colors(std::string_view fg = "#E9EEF2", std::string_view original_bg = "#0F1418",
-        std::string_view translation_bg = "#0E181C", std::string_view secondary_bg = "#12121F");
+        std::string_view translation_bg = "#0E181C", std::string_view secondary_bg = "#12121F") override;
 
     // The frame rectangle: four numbers (numeric text accepted, fractions cut), width at least 100 and height at
     // least 50; anything else is dropped. Keeping it in the settings or the project is refused by Live Lock.
@@ -435,13 +384,12 @@ public:
     nlohmann::ordered_json get_output_backend_status() const;
     std::string get_projection_url() const;
 
-    // Live navigation: next and previous step over the cue slides hidden from the upcoming list; first, last and
-    // goto never skip. Each makes the slide current, sends it and bumps; nothing on an empty show.
-    void next_subtitle();
-    void previous_subtitle();
-    void goto_first();
-    void goto_last();
-    void goto_index(long long idx);
+    // Live navigation (LiveControl, show_navigation.cpp).
+    void next_subtitle() override;
+    void previous_subtitle() override;
+    void goto_first() override;
+    void goto_last() override;
+    void goto_index(long long idx) override;
     bool is_skipped_in_live_navigation(std::string_view text) const;
     std::optional<std::size_t> find_live_navigation_index(std::size_t start, int step) const;
 
@@ -463,109 +411,61 @@ public:
     // Installs a cache over the show (its slide texts and translation 1 stay): identity, languages, protected
     // terms, per-slide lists, settings, translation 2; then aligns and sends the projection style.
     void apply_cache(const nlohmann::ordered_json& cache);
-    // Opens a project file ("Open project", edit project). Refused or an empty path: an empty map and no change.
-    // A file that cannot be read throws ProjectError before anything has changed.
-    nlohmann::ordered_json load_project(const std::filesystem::path& path);
-    // Opens the autosave file as an unsaved show, attached to its original project file when that still exists.
-    nlohmann::ordered_json load_autosave_recovery(const std::filesystem::path& path);
-    // Saves to `path` or the current project path (ProjectError "No project path selected" without either), with
-    // a backup of the previous file and the translator export; never refused by Live Lock.
+    // Opening, saving, autosave, exports (ProjectFiles).
+    nlohmann::ordered_json load_project(const std::filesystem::path& path) override;
+    nlohmann::ordered_json load_autosave_recovery(const std::filesystem::path& path) override;
     std::filesystem::path save_project(
-        const std::optional<std::filesystem::path>& path = std::nullopt, bool force_json = true);
-    // Writes the unsaved, non-empty show as JSON to `path` or the autosave file; absent when nothing needed it.
-    // Leaves the unsaved flag, the project path and the last save time alone.
+        const std::optional<std::filesystem::path>& path = std::nullopt, bool force_json = true) override;
     std::optional<std::filesystem::path> autosave_project(
-        const std::optional<std::filesystem::path>& path = std::nullopt);
-    std::optional<std::filesystem::path> backup_existing_file(const std::filesystem::path& path);
-    // The console tick's autosave: at most one check every 2 s, an autosave when none happened yet in this run or
-    // the last is one interval old ("autosave_interval_sec", at least 15 s). `now` is seconds since the epoch;
-    // `settings` is the settings file's map. A failure is logged and retried at the next due check.
-    // The file is built and written on a background thread from a copy of the show taken here; the path it
-    // will be written to is returned at once.
-    std::optional<std::filesystem::path> run_autosave_cadence(const nlohmann::ordered_json& settings, double now);
-    // Waits until a background autosave has landed.
-    void wait_for_autosave() { m_store.wait_for_autosave(); }
-    std::vector<ExportRow> project_export_rows();
-    std::filesystem::path export_project_csv(const std::filesystem::path& path);
-    std::filesystem::path export_project_emergency_txt(const std::filesystem::path& path);
-    std::filesystem::path export_project_html(const std::filesystem::path& path);
-    // Applies a corrected CSV sheet ("Import correction CSV", modify slide); the number of rows applied.
-    std::size_t import_corrections_csv(const std::filesystem::path& path);
+        const std::optional<std::filesystem::path>& path = std::nullopt) override;
+    std::optional<std::filesystem::path> run_autosave_cadence(
+        const nlohmann::ordered_json& settings, double now) override;
+    void wait_for_autosave() override { m_store.wait_for_autosave(); }
+    std::filesystem::path export_project_csv(const std::filesystem::path& path) override;
+    std::filesystem::path export_project_emergency_txt(const std::filesystem::path& path) override;
+    std::filesystem::path export_project_html(const std::filesystem::path& path) override;
+    std::size_t import_corrections_csv(const std::filesystem::path& path) override;
 
-    // ===== Text-fit preflight and auto-fit (show_preflight.cpp) ==============================================
-    // Checks every slide as it would be projected (its projected text, effective size, the projection frame or the
-    // default frame of a 1920 x 1080 screen, and the style's layout numbers); keeps the report as the last one and
-    // logs the outcome. Nothing is sent.
-    preflight::PreflightReport run_preflight_check();
-    // Lowers the font offset of each target slide (the given issues' slides, else those of the last report or of a
-    // new check) one point at a time until it fits, reaches `min_effective_size` or took `max_steps_per_slide`
-    // steps; one undo step; checks the show again and re-sends. Refused by Live Lock ("Auto-fit overflowing
-    // slides", projection settings): an empty list. Nothing to fit: an empty list, no undo step.
+    // ===== Text-fit preflight and auto-fit (PreflightControl, show_preflight.cpp) =============================
+    preflight::PreflightReport run_preflight_check() override;
     std::vector<preflight::AutoFitChange> auto_fit_preflight_issues(
         const std::vector<preflight::PreflightIssue>& issues = {}, int min_effective_size = 14,
-        int max_steps_per_slide = 80);
-    // The last report and auto-fit changes (any thread).
-    const PreflightRunner& preflight() const { return m_preflight; }
+        int max_steps_per_slide = 80) override;
+    const PreflightRunner& preflight() const override { return m_preflight; }
 
-    // ===== Search and replace (show_search.cpp) ===============================================================
-    // Each works on the original or, `in_translation`, translation 1 of a slide (the index bounded to the show),
-    // does nothing on an empty show or when Live Lock refuses it, takes one undo step, re-sends and bumps. A new
-    // original that differs beyond surrounding blanks empties both translations and their statuses; a new
-    // translation 1 gets "edited" ("empty" when blank).
-    void set_slide_text(long long slide_idx, std::string_view new_text, bool in_translation = false);
+    // ===== Search and replace (SlideSearch, show_search.cpp) ===================================================
+    void set_slide_text(long long slide_idx, std::string_view new_text, bool in_translation = false) override;
     void replace_span(long long slide_idx, long long start, long long end, std::string_view replacement,
-        bool in_translation = false, bool clean_spaces = true);
-    // A pattern error (invalid expression, unknown group, too complex) changes nothing, not even the history.
+        bool in_translation = false, bool clean_spaces = true) override;
     void replace_all_in_slide(long long slide_idx, std::string_view token, std::string_view replacement,
-        bool in_translation = false, const search::SearchOptions& options = {}, bool clean_spaces = true);
-    // Every match of each distinct (slide, field, token), in that order, replaced as one undo step (Live Lock asked
-    // once, as a destructive action). A slide field whose text is no longer the one its occurrences were found in
-    // is left alone and counted as stale.
+        bool in_translation = false, const search::SearchOptions& options = {}, bool clean_spaces = true) override;
     search::BatchReplaceSummary replace_occurrences_batch(const std::vector<search::Occurrence>& occurrences,
-        std::string_view replacement, const search::SearchOptions& options = {}, bool clean_spaces = true);
-    // The search window's edits at a place it found: each first checks, under the slide lock, that the slide of
-    // `found` still holds the text it was found in (`slide_text`, in its field), and otherwise changes nothing and
-    // says so. Never bounds a stale index to another slide.
+        std::string_view replacement, const search::SearchOptions& options = {}, bool clean_spaces = true) override;
     search::FoundEdit replace_found_span(
-        const search::Occurrence& found, std::string_view replacement, bool clean_spaces = true);
+        const search::Occurrence& found, std::string_view replacement, bool clean_spaces = true) override;
     search::FoundEdit replace_all_in_found_slide(const search::Occurrence& found, std::string_view replacement,
-        const search::SearchOptions& options = {}, bool clean_spaces = true);
-    search::FoundEdit set_found_slide_text(const search::Occurrence& found, std::string_view new_text);
+        const search::SearchOptions& options = {}, bool clean_spaces = true) override;
+    search::FoundEdit set_found_slide_text(const search::Occurrence& found, std::string_view new_text) override;
 
-    // ===== Web server and Audience Mode (show_web.cpp) =====================================================
-    // The web backend serves the browser projection page and the audience phones. Its address settings and the
-    // Audience Mode switches belong to the project; the access token of a LAN server never leaves the backend
-    // except inside the links below.
-
-    // Stores the address (host trimmed, empty → "127.0.0.1"; port 0 or absent → 8080, else within 1-65535; public
-    // address trimmed); "Change web server settings", refused by Live Lock. A running server keeps its address
-    // until start_web_backend().
+    // ===== Web server and Audience Mode (WebAudience, show_web.cpp) ===========================================
     void set_web_server_settings(std::string_view host = "127.0.0.1", std::optional<int> port = 8080, bool lan = false,
-        std::string_view public_base_url = {});
-    // {"host", "port", "lan", "public_base_url"}.
-    nlohmann::ordered_json get_web_server_settings() const;
-    // "Start web backend": stores the changed address, makes (or reuses) the web backend for it with the Audience
-    // Mode switches, starts it selected or beside the window, and sends it the current slide. Returns whether the
-    // web backend is ready; false when refused or when the address cannot be bound (the status keeps the error).
+        std::string_view public_base_url = {}) override;
+    nlohmann::ordered_json get_web_server_settings() const override;
     bool start_web_backend(
-        const WebServerChange& change = {}, WebBackendPlacement placement = WebBackendPlacement::selected);
-    // "Start Audience Mode web server": switches Audience Mode on, then starts the web backend beside the window.
-    bool start_audience_web_server();
-    // "Change Audience Mode settings": stores the given switches and hands them to the registered web backend.
-    void set_audience_mode_settings(const AudienceModeChange& change);
-    // {"enabled", "channels"}; channels is get_audience_channels().
-    nlohmann::ordered_json get_audience_mode_settings() const;
-    // {"original", "translation_1", "translation_2"} to booleans.
-    nlohmann::ordered_json get_audience_channels() const;
-    // {"enabled", "running", "ready", "clients", "url", "warning", "languages"} from the web backend's status
-    // (a stopped one when none is registered); languages fall back to the show's own list.
-    nlohmann::ordered_json get_audience_status() const;
-    // The web backend's audience links and URLs; an empty map or text without a web backend.
-    nlohmann::ordered_json get_web_audience_links(UrlScope scope = UrlScope::external) const;
-    std::string get_web_audience_url(std::string_view channel = {}, UrlScope scope = UrlScope::external) const;
-    // Writes the QR code of the channel's public audience URL as a PNG file and returns its path. Throws
-    // ProjectError when no web backend gives a URL, QrCodeError when the URL is too long for a symbol.
-    std::filesystem::path write_web_audience_qr(const std::filesystem::path& path, std::string_view channel = {});
+        const WebServerChange& change = {}, WebBackendPlacement placement = WebBackendPlacement::selected) override;
+    bool start_audience_web_server() override;
+    void stop_web_server() override;
+    std::string web_server_error() const override;
+    void set_audience_mode_settings(const AudienceModeChange& change) override;
+    nlohmann::ordered_json get_audience_mode_settings() const override;
+    nlohmann::ordered_json get_audience_channels() const override;
+    nlohmann::ordered_json get_audience_status() const override;
+    long long audience_client_count() const override;
+    nlohmann::ordered_json get_web_audience_links(UrlScope scope = UrlScope::external) const override;
+    std::string get_web_audience_url(std::string_view channel = {}, UrlScope scope = UrlScope::external) const override;
+    std::string web_projection_url(UrlScope scope) const override;
+    std::filesystem::path write_web_audience_qr(
+        const std::filesystem::path& path, std::string_view channel = {}) override;
 
 private:
     using Guard = Show::Guard;
@@ -606,6 +506,7 @@ private:
     Refusal m_last_refusal; // under m_refusal_mutex
 
     // ----- Projects (private) -----------------------------------------------------------------------------------
+    std::vector<ExportRow> project_export_rows();
     // The one place an opened or re-applied project sends its projection style to the outputs.
     void send_opened_project_style();
     nlohmann::ordered_json project_cache_for(const std::string& source_project_path);

@@ -242,6 +242,14 @@ void ShowController::project_current()
 
 // ----- Output state --------------------------------------------------------------------------------------------
 
+void ShowController::quit_projection_window() { m_live.send_to_window({ ipc::Quit {} }); }
+
+bool ShowController::projection_window_wanted() const
+{
+    const auto window = m_live.manager().window_backend();
+    return !window || window->is_running();
+}
+
 bool ShowController::is_blackout_active() const
 {
     const OutputState state = output_state();

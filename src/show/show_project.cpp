@@ -166,9 +166,4 @@ fs::path ShowController::save_project(const std::optional<fs::path>& path, bool 
     return written;
 }
 
-std::optional<fs::path> ShowController::backup_existing_file(const fs::path& path)
-{
-    return ::vormelle::backup_existing_file(path);
-}
-
 } // namespace vormelle

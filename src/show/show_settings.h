@@ -122,4 +122,7 @@ const std::vector<std::string>& projection_mode_names();
 // "theatre_dialogue", and the split target and soft minimum stay within max_length x split_max_lines.
 void normalize_show_settings(ShowSettings& settings);
 
+// Whether a settings change is a change of the project (marks it unsaved) or only of what the console shows.
+enum class SettingsChange { project, display_only };
+
 } // namespace vormelle

@@ -150,6 +150,31 @@ std::string ShowController::get_web_audience_url(std::string_view channel, UrlSc
     return web ? web->audience_url(channel, scope) : std::string();
 }
 
+void ShowController::stop_web_server()
+{
+    if (const auto web = m_live.manager().web_backend())
+        web->stop();
+}
+
+std::string ShowController::web_server_error() const
+{
+    const auto web = m_live.manager().web_backend();
+    return web ? web->get_status().last_error : std::string();
+}
+
+long long ShowController::audience_client_count() const
+{
+    // Asked at every tick: the server's own count, not the whole audience status (which lists the languages).
+    const auto web = m_live.manager().web_backend();
+    return web ? web->audience_client_count() : 0;
+}
+
+std::string ShowController::web_projection_url(UrlScope scope) const
+{
+    const auto web = m_live.manager().web_backend();
+    return web ? web->projection_url(scope) : std::string();
+}
+
 std::filesystem::path ShowController::write_web_audience_qr(const std::filesystem::path& path, std::string_view channel)
 {
     const std::string url = get_web_audience_url(channel, UrlScope::external);

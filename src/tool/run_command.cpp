@@ -173,8 +173,7 @@ namespace {
         show.set_web_server_settings(host, port, lan, public_url);
         if (show.start_audience_web_server())
             return std::nullopt;
-        const auto web = show.output_manager().web_backend();
-        const std::string error = web ? web->get_status().last_error : std::string();
+        const std::string error = show.web_server_error();
         return error.empty() ? std::string("the web backend is not ready") : error;
     }
 
@@ -182,9 +181,8 @@ namespace {
     // (public when a public address is set). They carry the access token of a LAN server.
     nlohmann::ordered_json web_links_line(const ShowController& show)
     {
-        const auto web = show.output_manager().web_backend();
         return {
-            { "projection_url", web ? web->projection_url(UrlScope::local) : std::string() },
+            { "projection_url", show.web_projection_url(UrlScope::local) },
             { "audience_url", show.get_web_audience_url({}, UrlScope::external) },
         };
     }
@@ -284,8 +282,7 @@ namespace {
             } catch (const std::exception& error) {
                 stop_projection();
                 show->stop_listener();
-                if (const auto web = show->output_manager().web_backend())
-                    web->stop();
+                show->stop_web_server();
                 remove_log_sink(log_sink);
                 throw ToolError(std::string("Could not start OSC input: ") + error.what());
             }
@@ -314,8 +311,7 @@ namespace {
             osc_input->stop();
         stop_projection();
         show->stop_listener();
-        if (const auto web = show->output_manager().web_backend())
-            web->stop();
+        show->stop_web_server();
         dispatcher->drain();
         remove_log_sink(log_sink);
     }

@@ -67,7 +67,7 @@ nlohmann::ordered_json run_show_command(ShowController& show, const std::string&
         { "panic", [](ShowController& s) { s.panic_black(); } },
         { "pause", [](ShowController& s) { s.pause_output(); } },
         { "resume", [](ShowController& s) { s.resume_output(); } },
-        { "send", [](ShowController& s) { s.send_current_now(); } },
+        { "send", [](ShowController& s) { s.resume_output(); } },
         { "lock", [](ShowController& s) { s.set_live_lock(true); } },
         { "unlock", [](ShowController& s) { s.set_live_lock(false); } },
         { "quit", [](ShowController&) {} },

@@ -143,7 +143,7 @@ void VormelleUI::finish_close()
     stop_osc_server();
 
     try {
-        m_controller->live_output().send_to_window({ ipc::Quit {} });
+        m_controller->quit_projection_window();
     } catch (const std::exception& error) {
         console_log()->error("Could not send shutdown command from UI: {}", error.what());
     }
@@ -157,8 +157,7 @@ void VormelleUI::finish_close()
     }
 
     try {
-        if (const auto web = m_controller->output_manager().web_backend())
-            web->stop();
+        m_controller->stop_web_server();
     } catch (const std::exception& error) {
         console_log()->error("Could not stop the web server: {}", error.what());
     }

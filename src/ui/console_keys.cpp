@@ -1,7 +1,8 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
-#include "show/show_controller.h"
+#include "show/show_settings.h"
+#include "show/slide_editing.h"
 #include "ui/slide_editor_window.h"
 
 #include <QAbstractSpinBox>
@@ -169,14 +170,14 @@ bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
             if (shift)
                 break;
             return always([this] {
-                m_controller->undo();
+                slide_editing().undo();
                 refresh_all();
             });
         case Qt::Key_Y:
             if (shift)
                 break;
             return always([this] {
-                m_controller->redo();
+                slide_editing().redo();
                 refresh_all();
             });
         default:
@@ -277,14 +278,14 @@ void VormelleUI::build_menubar()
     item(
         slides, "Undo",
         [this] {
-            m_controller->undo();
+            slide_editing().undo();
             refresh_all();
         },
         "Ctrl+Z");
     item(
         slides, "Redo",
         [this] {
-            m_controller->redo();
+            slide_editing().redo();
             refresh_all();
         },
         "Ctrl+Y");
@@ -325,7 +326,7 @@ void VormelleUI::build_menubar()
     QAction* audience = output->addAction("Audience Mode");
     audience->setCheckable(true);
     connect(output, &QMenu::aboutToShow, audience,
-        [this, audience] { audience->setChecked(m_controller->settings().audience_mode_enabled); });
+        [this, audience] { audience->setChecked(show_settings().audience_mode_enabled); });
     connect(audience, &QAction::triggered, this, [this](bool on) {
         run_command("Menu command failed", "Audience Mode", [this, on] { set_audience_mode(on); });
     });

@@ -1,7 +1,8 @@
 #include "ui/console_style.h"
 #include "ui/vormelle_ui.h"
 
-#include "show/show_controller.h"
+#include "show/show_settings.h"
+#include "show/slide_editing.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -202,7 +203,7 @@ QScrollArea* VormelleUI::build_sidebar()
     quick->addLayout(quick_grid);
     m_show_frame = new QCheckBox("Show frame");
     set_named_style(m_show_frame, "Panel.TCheckbutton");
-    m_show_frame->setChecked(m_controller->settings().show_frame);
+    m_show_frame->setChecked(show_settings().show_frame);
     connect(
         m_show_frame, &QCheckBox::clicked, this, callback("quick.show_frame", [this] { apply_projection_flags(); }));
     quick->addWidget(m_show_frame);
@@ -222,25 +223,25 @@ QScrollArea* VormelleUI::build_sidebar()
     action_grid->addWidget(make_button("Split", "TButton", "slide.split", [this] { split_at_cursor(); }), 0, 0);
     action_grid->addWidget(make_button("Merge next", "TButton", "slide.merge_next",
                                [this] {
-                                   m_controller->merge_with_next();
+                                   slide_editing().merge_with_next();
                                    refresh_all();
                                }),
         0, 1);
     action_grid->addWidget(make_button("Add slide", "TButton", "slide.add",
                                [this] {
-                                   m_controller->add_empty_slide();
+                                   slide_editing().add_empty_slide();
                                    refresh_all();
                                }),
         1, 0);
     action_grid->addWidget(make_button("Undo", "TButton", "slide.undo",
                                [this] {
-                                   m_controller->undo();
+                                   slide_editing().undo();
                                    refresh_all();
                                }),
         1, 1);
     action_grid->addWidget(make_button("Redo", "TButton", "slide.redo",
                                [this] {
-                                   m_controller->redo();
+                                   slide_editing().redo();
                                    refresh_all();
                                }),
         2, 0);

@@ -37,7 +37,7 @@ void VormelleUI::resume_output()
 
 void VormelleUI::send_current_safe()
 {
-    m_controller->send_current_now();
+    m_controller->resume_output();
     refresh_all();
 }
 

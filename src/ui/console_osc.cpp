@@ -4,8 +4,9 @@
 #include "ui/vormelle_ui.h"
 
 #include "control/osc_actions.h"
+#include "core/app/dispatcher.h"
 #include "core/app/log_modules.h"
-#include "show/show_controller.h"
+#include "show/live_control.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -69,7 +70,7 @@ void VormelleUI::queue_osc_action(std::string action, std::string address, contr
     // The receiver stops before the console goes, but the task may still wait in the event queue by then: it finds
     // the pointer cleared and does nothing.
     QPointer<VormelleUI> self(this);
-    m_controller->dispatcher().post([self] {
+    show_dispatcher().post([self] {
         if (self)
             self->drain_osc_queue();
     });
@@ -104,7 +105,7 @@ void VormelleUI::drain_osc_queue()
             break;
     }
     QPointer<VormelleUI> self(this);
-    m_controller->dispatcher().post([self] {
+    show_dispatcher().post([self] {
         if (self)
             self->drain_osc_queue();
     });
@@ -137,7 +138,7 @@ void VormelleUI::post_osc_repaint(const control::OscActionResult& result)
     constexpr auto frame = std::chrono::milliseconds(16);
     const auto since = std::chrono::steady_clock::now() - m_last_osc_repaint;
     if (since >= frame) {
-        m_controller->dispatcher().post(repaint);
+        show_dispatcher().post(repaint);
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame - since);
@@ -159,7 +160,7 @@ std::optional<control::OscActionResult> VormelleUI::carry_out_osc_action(
         return std::nullopt;
     }
     try {
-        return control::apply_osc_action(*m_controller, action, address, arguments);
+        return control::apply_osc_action(live_control(), action, address, arguments);
     } catch (const std::exception& error) {
         console_log()->error("OSC action {} failed: {}", action, error.what());
     }
@@ -175,7 +176,7 @@ void VormelleUI::show_osc_result(const control::OscActionResult& result)
         // The screen shows this very state: the next tick has nothing to repaint, so the message stays until the
         // show changes again.
         if (result.refresh)
-            m_snapshot = take_tick_snapshot(*m_controller);
+            m_snapshot = take_tick_snapshot(controller());
     }
 }
 

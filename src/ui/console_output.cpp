@@ -125,8 +125,7 @@ void VormelleUI::show_web_start(bool ready)
     refresh_all();
     // A Live Lock refusal is already in the status line; an older start error must not replace it.
     if (!ready && m_controller->can_change_output_settings()) {
-        const auto web = m_controller->output_manager().web_backend();
-        const std::string error = web ? web->get_status().last_error : std::string();
+        const std::string error = m_controller->web_server_error();
         if (!error.empty())
             set_live_message(qt("Web server could not start: " + error), MessageTone::danger);
     }

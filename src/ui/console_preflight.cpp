@@ -4,7 +4,8 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
-#include "show/show_controller.h"
+#include "show/live_control.h"
+#include "show/preflight_control.h"
 #include "ui/preflight_report_window.h"
 #include "ui/preflight_text.h"
 
@@ -13,9 +14,9 @@ namespace vormelle::ui {
 void VormelleUI::toggle_live_lock()
 {
     // Unlocking happens only here, after the operator confirms it; remote control cannot unlock.
-    if (m_controller->is_live_locked()) {
+    if (live_control().is_live_locked()) {
         if (m_dialogs->ask_yes_no(this, "Exit Live Lock", "Leave Live Lock and return to edit mode?")) {
-            m_controller->set_live_lock(false);
+            live_control().set_live_lock(false);
             refresh_all();
         }
         return;
@@ -27,14 +28,14 @@ void VormelleUI::toggle_live_lock()
     if (answer == Answer::cancel)
         return;
     if (answer == Answer::no) {
-        m_controller->set_live_lock(true);
+        live_control().set_live_lock(true);
         refresh_all();
         return;
     }
-    const preflight::PreflightReport report = m_controller->run_preflight_check();
+    const preflight::PreflightReport report = preflight_control().run_preflight_check();
     if (report.ok()) {
         m_dialogs->information(this, "Preflight", qt(preflight_ok_text(report)));
-        m_controller->set_live_lock(true);
+        live_control().set_live_lock(true);
         refresh_all();
         return;
     }
@@ -43,7 +44,7 @@ void VormelleUI::toggle_live_lock()
 
 void VormelleUI::run_preflight_now()
 {
-    const preflight::PreflightReport report = m_controller->run_preflight_check();
+    const preflight::PreflightReport report = preflight_control().run_preflight_check();
     if (report.ok()) {
         m_dialogs->information(this, "Preflight", qt(preflight_ok_text(report)));
         refresh_all();
@@ -66,17 +67,17 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
         PreflightReportWindow::Actions actions;
         actions.go_to = [this](int slide_index) {
             try {
-                m_controller->goto_index(slide_index);
+                live_control().goto_index(slide_index);
             } catch (const std::exception& error) {
                 console_log()->error("Could not go to preflight issue slide: {}", error.what());
             }
             refresh_all();
         };
-        actions.double_click_only_selects = [this] { return m_controller->is_live_locked(); };
+        actions.double_click_only_selects = [this] { return live_control().is_live_locked(); };
         actions.auto_fit = [this, &shown, &after_fit, &window] {
-            const auto refusals_before = m_controller->last_refusal().count;
-            const auto changes = m_controller->auto_fit_preflight_issues(shown.issues);
-            if (m_controller->last_refusal().count != refusals_before) {
+            const auto refusals_before = live_control().last_refusal().count;
+            const auto changes = preflight_control().auto_fit_preflight_issues(shown.issues);
+            if (live_control().last_refusal().count != refusals_before) {
                 // Refused, not "nothing needed changes": the report stays open with its issues, and the operator
                 // is told why nothing was fitted.
                 m_dialogs->warning(window, "Auto-fit",
@@ -84,7 +85,7 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
                     "then lock again.");
                 return;
             }
-            after_fit = m_controller->preflight().last_report().value_or(shown);
+            after_fit = preflight_control().preflight().last_report().value_or(shown);
             m_dialogs->information(window, "Auto-fit", qt(autofit_summary_text(changes)));
             window->accept();
         };
@@ -92,7 +93,7 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
             if (!m_dialogs->ask_yes_no(
                     window, "Lock anyway", "Some slides may clip or hide text. Enable Live Lock anyway?"))
                 return;
-            m_controller->set_live_lock(true);
+            live_control().set_live_lock(true);
             window->accept();
             refresh_all();
         };
@@ -105,7 +106,7 @@ void VormelleUI::show_preflight_report(const preflight::PreflightReport& report,
         if (after_fit->ok()) {
             if (offer == LockOffer::offered
                 && m_dialogs->ask_yes_no(this, "Live Lock", "Auto-fit solved all warnings. Enable Live Lock now?"))
-                m_controller->set_live_lock(true);
+                live_control().set_live_lock(true);
         } else {
             next = std::move(after_fit);
         }

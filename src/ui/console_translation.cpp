@@ -4,7 +4,7 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
-#include "show/show_controller.h"
+#include "show/translation_control.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
 #include "ui/qt_text.h"
@@ -20,40 +20,40 @@ bool VormelleUI::confirm_translation_volume(std::string_view label, long long ch
 
 void VormelleUI::translate_missing()
 {
-    if (!confirm_translation_volume(
-            "translation 1 refresh", m_controller->translation_jobs().estimate(TranslationJobKind::missing_primary)))
+    if (!confirm_translation_volume("translation 1 refresh",
+            translation_control().translation_jobs().estimate(TranslationJobKind::missing_primary)))
         return;
-    m_controller->start_translation_job(TranslationJobKind::missing_primary);
+    translation_control().start_translation_job(TranslationJobKind::missing_primary);
     refresh_all();
 }
 
 void VormelleUI::translate_missing_secondary()
 {
-    if (!confirm_translation_volume(
-            "translation 2 refresh", m_controller->translation_jobs().estimate(TranslationJobKind::missing_secondary)))
+    if (!confirm_translation_volume("translation 2 refresh",
+            translation_control().translation_jobs().estimate(TranslationJobKind::missing_secondary)))
         return;
-    m_controller->start_translation_job(TranslationJobKind::missing_secondary);
+    translation_control().start_translation_job(TranslationJobKind::missing_secondary);
     refresh_all();
 }
 
 void VormelleUI::cancel_translation_job()
 {
-    if (!m_controller->translation_jobs().active()) {
+    if (!translation_control().translation_jobs().active()) {
         set_live_message("No translation is running", MessageTone::muted);
         return;
     }
     console_log()->info("UI callback fired: {}", "translation.cancel");
-    m_controller->translation_jobs().cancel();
+    translation_control().translation_jobs().cancel();
     refresh_all();
     set_live_message("Translation cancelled", MessageTone::muted);
 }
 
 std::string VormelleUI::translation_job_line() const
 {
-    if (!m_controller->translation_jobs().active())
+    if (!translation_control().translation_jobs().active())
         return {};
-    const auto progress = m_controller->translation_jobs().progress();
-    return translation_job_text(progress.done, progress.total, m_controller->translation_jobs().cancelled());
+    const auto progress = translation_control().translation_jobs().progress();
+    return translation_job_text(progress.done, progress.total, translation_control().translation_jobs().cancelled());
 }
 
 } // namespace vormelle::ui

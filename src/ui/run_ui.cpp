@@ -58,11 +58,7 @@ int run_ui(std::shared_ptr<ipc::MessagePipe> pipe, std::function<void()> close_a
                 = [&controller](std::shared_ptr<ipc::MessagePipe> pipe) { controller->reattach_projection(pipe); },
                 .gave_up = [&controller](const std::string& reason) { controller->projection_unavailable(reason); },
                 // "Stop output backend" ends the window on purpose; "Start window backend" wants it back.
-                .wanted =
-                    [&controller] {
-                        const auto window = controller->output_manager().window_backend();
-                        return !window || window->is_running();
-                    },
+                .wanted = [&controller] { return controller->projection_window_wanted(); },
             };
             QObject::connect(
                 &projection_check, &QTimer::timeout, &console, [projection, hooks] { projection->check(hooks); });

@@ -69,11 +69,6 @@ TickSnapshot take_tick_snapshot(const ShowController& controller)
     return snapshot;
 }
 
-long long audience_client_count(const ShowController& controller)
-{
-    // Asked at every tick: the server's own count, not the whole audience status (which lists the languages).
-    const auto web = controller.output_manager().web_backend();
-    return web ? web->audience_client_count() : 0;
-}
+long long audience_client_count(const ShowController& controller) { return controller.audience_client_count(); }
 
 } // namespace vormelle::ui

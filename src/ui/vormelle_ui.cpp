@@ -19,6 +19,14 @@
 
 namespace vormelle::ui {
 
+LiveControl& VormelleUI::live_control() const { return *m_controller; }
+PreflightControl& VormelleUI::preflight_control() const { return *m_controller; }
+TranslationControl& VormelleUI::translation_control() const { return *m_controller; }
+WebAudience& VormelleUI::web_audience() const { return *m_controller; }
+SlideEditing& VormelleUI::slide_editing() const { return *m_controller; }
+const ShowSettings& VormelleUI::show_settings() const { return m_controller->settings(); }
+Dispatcher& VormelleUI::show_dispatcher() const { return m_controller->dispatcher(); }
+
 namespace {
 
     constexpr int tick_interval_ms = 250;

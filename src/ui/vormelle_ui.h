@@ -46,6 +46,13 @@ class QGridLayout;
 
 namespace vormelle {
 class ShowController;
+class LiveControl;
+class PreflightControl;
+class TranslationControl;
+class SlideEditing;
+struct ShowSettings;
+class WebAudience;
+class Dispatcher;
 namespace ipc {
     class MessagePipe;
 }
@@ -95,6 +102,15 @@ public:
     ~VormelleUI() override;
 
     ShowController& controller() { return *m_controller; }
+    // The show's narrow faces (show/live_control.h and its neighbours): the console's files that need no more of
+    // the show include only these.
+    LiveControl& live_control() const;
+    PreflightControl& preflight_control() const;
+    TranslationControl& translation_control() const;
+    WebAudience& web_audience() const;
+    SlideEditing& slide_editing() const;
+    const ShowSettings& show_settings() const;
+    Dispatcher& show_dispatcher() const;
     void set_hooks(ConsoleWindowHooks hooks) { m_hooks = std::move(hooks); }
     const SettingsMap& app_settings() const { return m_settings; }
 

@@ -123,7 +123,7 @@ namespace {
         show.resume_output();
         show.blackout_output();
         show.panic_black();
-        show.send_current_now();
+        show.resume_output();
         show.goto_last();
         show.previous_subtitle();
         show.toggle_pin();
