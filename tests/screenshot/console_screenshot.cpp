@@ -1,9 +1,12 @@
 // Writes a picture of the operator console with a play loaded, for the README: the real window, painted by Qt's
 // off-screen platform, so the picture follows the console's code.
 //
-// console_screenshot PLAY OUTPUT.png
+// console_screenshot PLAY OUTPUT.png [CATEGORY SETUP.png]...
+//
+// Each CATEGORY SETUP.png pair also paints the setup center opened at that category.
 
 #include "show/show_controller.h"
+#include "ui/setup_center_window.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>
@@ -16,8 +19,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: console_screenshot PLAY OUTPUT.png\n";
+    if (argc < 3 || argc % 2 == 0) {
+        std::cerr << "usage: console_screenshot PLAY OUTPUT.png [CATEGORY SETUP.png]...\n";
         return 2;
     }
     // Settings and autosave of a throw-away application folder, never the operator's.
@@ -35,13 +38,25 @@ int main(int argc, char** argv)
         console.resize(1500, 900);
         console.show();
         console.refresh_all();
-        for (int round = 0; round < 20; ++round) {
-            QApplication::processEvents();
-            QThread::msleep(20);
-        }
-        if (!console.grab().save(QString::fromStdString(argv[2]), "PNG")) {
-            std::cerr << "could not write " << argv[2] << "\n";
-            status = 1;
+        const auto settle = [] {
+            for (int round = 0; round < 20; ++round) {
+                QApplication::processEvents();
+                QThread::msleep(20);
+            }
+        };
+        const auto save = [&status](QWidget& window, const char* path) {
+            if (!window.grab().save(QString::fromStdString(path), "PNG")) {
+                std::cerr << "could not write " << path << "\n";
+                status = 1;
+            }
+        };
+        settle();
+        save(console, argv[2]);
+        for (int at = 3; at + 1 < argc; at += 2) {
+            vormelle::ui::SetupCenterWindow* setup = console.open_setup_center(argv[at]);
+            setup->resize(1100, 800);
+            settle();
+            save(*setup, argv[at + 1]);
         }
     }
     controller->stop_listener();
