@@ -4,6 +4,7 @@
 #include "ipc/window_messages.h"
 #include "output/web_backend.h"
 #include "show/show_controller.h"
+#include "ui/osc_bridge.h"
 
 #include <QSplitter>
 #include <QTimer>
@@ -114,7 +115,7 @@ void VormelleUI::close_on_signal(const char* signal_name)
 
 void VormelleUI::finish_close()
 {
-    m_closing = true;
+    m_osc->begin_close();
     // A translation job is stopped first: its request in flight ends within about a second, and its thread is gone
     // before the projection stops and the window (which its last task would reach) goes.
     try {
@@ -140,7 +141,7 @@ void VormelleUI::finish_close()
         console_log()->error("Could not save app settings: {}", error.what());
     }
 
-    stop_osc_server();
+    m_osc->stop();
 
     try {
         m_controller->quit_projection_window();

@@ -12,6 +12,7 @@
 #include "ui/diagnostic_report.h"
 #include "ui/import_documentation.h"
 #include "ui/log_tail.h"
+#include "ui/osc_bridge.h"
 #include "ui/project_diagnostics.h"
 #include "ui/scrolling_dialog.h"
 
@@ -103,11 +104,12 @@ std::string VormelleUI::diagnostic_report_text()
     facts.slides_with_size_offset = slide_census(c.show().records()).with_font_offset;
     if (const auto report = c.preflight().last_report())
         facts.last_preflight_issues = report->issue_count();
-    const auto receiver = osc_receiver_status();
+    const auto receiver = m_osc->receiver_status();
     facts.osc_active = receiver && receiver->running;
-    facts.osc_status = m_osc_status_text;
-    facts.osc_last_error = receiver && !receiver->last_error.empty() ? receiver->last_error : m_osc_error;
-    facts.osc_port = m_osc_fields.port.is_string() ? m_osc_fields.port.get<std::string>() : m_osc_fields.port.dump();
+    facts.osc_status = m_osc->status_text();
+    facts.osc_last_error = receiver && !receiver->last_error.empty() ? receiver->last_error : m_osc->last_error();
+    const nlohmann::json& osc_port = m_osc->fields().port;
+    facts.osc_port = osc_port.is_string() ? osc_port.get<std::string>() : osc_port.dump();
     facts.language = language_diagnostic(settings);
     facts.settings_path = path_text([] { return active_app_paths().settings_path; });
     facts.autosave_path = path_text([] { return autosave_path(); });

@@ -8,6 +8,7 @@
 #include "core/app/version.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
+#include "ui/osc_bridge.h"
 #include "ui/setup_center_window.h"
 
 #include <QLabel>
@@ -224,7 +225,7 @@ std::string VormelleUI::setup_status_summary(const std::string& category_id)
         return std::string("Live Lock: ") + (c.is_live_locked() ? "locked" : "off")
             + " | output: " + c.get_output_state();
     if (category_id == "osc_remote")
-        return m_osc_status_text;
+        return m_osc->status_text();
     return "Slides: " + std::to_string(c.slide_count());
 }
 

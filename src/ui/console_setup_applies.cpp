@@ -10,6 +10,7 @@
 #include "show/show_controller.h"
 #include "translation/translation_client.h"
 #include "ui/console_style.h"
+#include "ui/osc_bridge.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
 
@@ -322,10 +323,11 @@ bool VormelleUI::apply_osc_settings()
         render_setup_center();
         return false;
     }
-    m_osc_fields.enabled = field_checked(page, "osc_enabled");
-    m_osc_fields.host = *host.value;
-    m_osc_fields.port = *port.value;
-    const SettingsMap changed { { "osc_in_enabled", m_osc_fields.enabled }, { "osc_in_host", *host.value },
+    OscInputFields& fields = m_osc->fields();
+    fields.enabled = field_checked(page, "osc_enabled");
+    fields.host = *host.value;
+    fields.port = *port.value;
+    const SettingsMap changed { { "osc_in_enabled", fields.enabled }, { "osc_in_host", *host.value },
         { "osc_in_port", *port.value } };
     try {
         update_settings(changed);
@@ -334,7 +336,7 @@ bool VormelleUI::apply_osc_settings()
     } catch (const std::exception& error) {
         console_log()->error("Could not store the OSC settings: {}", error.what());
     }
-    configure_osc_from_settings(OscConfigure::applied);
+    m_osc->configure(OscConfigure::applied);
     refresh_all();
     render_setup_center();
     return true;

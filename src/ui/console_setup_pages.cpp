@@ -9,6 +9,7 @@
 #include "show/show_controller.h"
 #include "translation/translation_client.h"
 #include "ui/console_style.h"
+#include "ui/osc_bridge.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
 
@@ -577,12 +578,12 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
 
     if (category_id == "osc_remote") {
         PageGroup osc(page, "OSC input");
-        osc.wide(check_box("Enable OSC input", m_osc_fields.enabled, "osc_enabled"));
-        osc.row("Host", new QLineEdit(qt(m_osc_fields.host)), "osc_host");
+        const OscInputFields& fields = m_osc->fields();
+        osc.wide(check_box("Enable OSC input", fields.enabled, "osc_enabled"));
+        osc.row("Host", new QLineEdit(qt(fields.host)), "osc_host");
         auto* port = osc.row("Port", number_field(1, 65535, 0), "osc_port");
-        port->set_text(
-            m_osc_fields.port.is_string() ? qt(m_osc_fields.port.get<std::string>()) : qt(m_osc_fields.port.dump()));
-        osc.muted(qt(m_osc_status_text));
+        port->set_text(fields.port.is_string() ? qt(fields.port.get<std::string>()) : qt(fields.port.dump()));
+        osc.muted(qt(m_osc->status_text()));
         PageGroup mapping(page, "Address mapping");
         mapping.muted("/vormelle/next, /vormelle/previous, /vormelle/goto <int>, /vormelle/panic_black, "
                       "/vormelle/pause, /vormelle/resume, /vormelle/send_current, /vormelle/live_lock 0/1");

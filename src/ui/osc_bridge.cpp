@@ -5,8 +5,9 @@
 #include "ui/qt_text.h"
 
 #include "control/osc_actions.h"
+#include "core/app/dispatcher.h"
 #include "core/app/log_modules.h"
-#include "show/show_controller.h"
+#include "show/live_control.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -18,9 +19,10 @@
 
 namespace vormelle::ui {
 
-OscBridge::OscBridge(ShowController& controller, ConsoleDialogs& dialogs, QWidget* window, OscInputFields fields,
-    OscBridgeHooks hooks)
-    : m_controller(controller)
+OscBridge::OscBridge(LiveControl& live, Dispatcher& dispatcher, ConsoleDialogs& dialogs, QWidget* window,
+    OscInputFields fields, OscBridgeHooks hooks)
+    : m_live(live)
+    , m_dispatcher(dispatcher)
     , m_dialogs(dialogs)
     , m_window(window)
     , m_hooks(std::move(hooks))
@@ -82,7 +84,7 @@ void OscBridge::queue_action(std::string action, std::string address, control::O
     // The receiver stops before the console goes, but the task may still wait in the event queue by then: it finds
     // the pointer cleared and does nothing.
     QPointer<OscBridge> self(this);
-    m_controller.dispatcher().post([self] {
+    m_dispatcher.post([self] {
         if (self)
             self->drain_queue();
     });
@@ -109,15 +111,14 @@ void OscBridge::drain_queue()
         }
         // The actions still waiting change the show again at once: only the last of a burst is shown. During a long
         // burst the console's tick still repaints what has changed each time this task gives way.
-        const std::optional<control::OscActionResult> result
-            = carry_out(next.action, next.address, next.arguments);
+        const std::optional<control::OscActionResult> result = carry_out(next.action, next.address, next.arguments);
         if (last && result)
             post_repaint(*result);
         if (!last && std::chrono::steady_clock::now() - started >= budget)
             break;
     }
     QPointer<OscBridge> self(this);
-    m_controller.dispatcher().post([self] {
+    m_dispatcher.post([self] {
         if (self)
             self->drain_queue();
     });
@@ -150,7 +151,7 @@ void OscBridge::post_repaint(const control::OscActionResult& result)
     constexpr auto frame = std::chrono::milliseconds(16);
     const auto since = std::chrono::steady_clock::now() - m_last_repaint;
     if (since >= frame) {
-        m_controller.dispatcher().post(repaint);
+        m_dispatcher.post(repaint);
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame - since);
@@ -172,7 +173,7 @@ std::optional<control::OscActionResult> OscBridge::carry_out(
         return std::nullopt;
     }
     try {
-        return control::apply_osc_action(m_controller, action, address, arguments);
+        return control::apply_osc_action(m_live, action, address, arguments);
     } catch (const std::exception& error) {
         console_log()->error("OSC action {} failed: {}", action, error.what());
     }

@@ -1,5 +1,7 @@
 #include "ui/vormelle_ui.h"
 
+#include "ui/osc_bridge.h"
+#include "ui/qt_text.h"
 #include "ui/setup_center_window.h"
 #include "ui/slide_editor_window.h"
 
@@ -42,7 +44,10 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     , m_dialogs(dialogs ? std::move(dialogs) : make_qt_dialogs())
 {
     m_settings = load_settings();
-    m_osc_fields = osc_fields_from_settings(m_settings);
+    m_osc = std::make_unique<OscBridge>(live_control(), show_dispatcher(), *m_dialogs, this,
+        osc_fields_from_settings(m_settings),
+        OscBridgeHooks {
+            [this] { return m_closed; }, [this](const control::OscActionResult& result) { show_osc_result(result); } });
 
     setWindowTitle(QString("Vormelle %1").arg(kVersion));
     const auto stored_geometry = m_settings.value("control_window_geometry", nlohmann::ordered_json());
@@ -100,20 +105,35 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     connect(m_tick_timer, &QTimer::timeout, this, &VormelleUI::tick);
     tick();
     m_tick_timer->start();
-    configure_osc_from_settings(OscConfigure::startup);
+    m_osc->configure(OscConfigure::startup);
     QTimer::singleShot(recovery_offer_delay_ms, this, &VormelleUI::start_session);
 }
 
 VormelleUI::~VormelleUI()
 {
     // Before any member goes: the receiver's thread calls back into this window.
-    stop_osc_server();
+    m_osc->stop();
     // The editor and the setup center forget themselves in the console's key windows when they go: they must go
     // while those still exist.
     delete m_editor.data();
     delete m_setup_window.data();
     if (qApp)
         qApp->removeEventFilter(this);
+}
+
+OscBridge& VormelleUI::osc() { return *m_osc; }
+
+void VormelleUI::show_osc_result(const control::OscActionResult& result)
+{
+    if (result.refresh)
+        refresh_all();
+    if (!result.live_message.empty()) {
+        set_live_message(qt(result.live_message), MessageTone::danger);
+        // The screen shows this very state: the next tick has nothing to repaint, so the message stays until the
+        // show changes again.
+        if (result.refresh)
+            m_snapshot = take_tick_snapshot(controller());
+    }
 }
 
 QPushButton* VormelleUI::button(const QString& text) const

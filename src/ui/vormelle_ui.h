@@ -1,13 +1,11 @@
 #pragma once
 
 #include "control/osc_actions.h"
-#include "control/osc_in.h"
 #include "core/app/monitor_list.h"
 #include "core/app/settings.h"
 #include "core/projection/projection_look.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
-#include "ui/osc_input_settings.h"
 #include "ui/preflight_report_window.h"
 #include "ui/theme.h"
 #include "ui/tick_snapshot.h"
@@ -60,6 +58,7 @@ namespace ipc {
 
 namespace vormelle::ui {
 
+class OscBridge;
 class SearchReplaceWindow;
 class SetupCenterWindow;
 class SlideEditorWindow;
@@ -82,10 +81,6 @@ struct ConsoleWindowHooks {
     // The displays as the projection process numbers them.
     std::function<std::vector<MonitorInfo>()> list_monitors;
 };
-
-// Whether configuring the OSC receiver may show message boxes: not at start-up, where its errors show only in the
-// OSC status text.
-enum class OscConfigure { startup, applied };
 
 // The operator console: the live panel, the upcoming list, the sidebar and header buttons, keys and menus, the
 // refresh tick and the close sequence. It holds no show data: every action is one controller operation followed by
@@ -338,23 +333,8 @@ public:
     // Writes the status line; it stays until the next repaint.
     void set_live_message(const QString& text, MessageTone tone);
 
-    // ----- OSC remote control (console_osc.cpp) -------------------------------------------------------------------
-    // The fields the setup center's OSC page edits; configure_osc_from_settings() starts the receiver from them.
-    OscInputFields& osc_fields() { return m_osc_fields; }
-    // Stops any receiver, then starts one from the fields when OSC input is enabled. A bad port or a failed start
-    // sets the OSC error and, when applied from the setup center, shows it in a box titled "OSC input".
-    void configure_osc_from_settings(OscConfigure when = OscConfigure::applied);
-    // Called on the receiver's thread: hands the action to the console thread through the controller's
-    // dispatcher; dropped once the console is closing. Never blocks.
-    void queue_osc_action(std::string action, std::string address, control::OscArguments arguments);
-    // Carries out an OSC action on the console thread as the operator's own control would, then repaints.
-    void handle_osc_action(
-        const std::string& action, const std::string& address, const control::OscArguments& arguments);
-    void stop_osc_server();
-    // "Listening on {host}:{port}", "OSC error: {error}", "OSC enabled, not listening" or "OSC disabled".
-    const std::string& osc_status() const { return m_osc_status_text; }
-    // The running receiver's status; nothing while none runs.
-    std::optional<control::OscStatus> osc_receiver_status() const;
+    // ----- OSC remote control (osc_bridge.cpp) -----------------------------------------------------------------------
+    OscBridge& osc();
 
 signals:
     // Emitted once, after the close sequence has run and the window is hidden.
@@ -410,16 +390,8 @@ private:
     void finish_close();
     void show_live_lock_refusal();
     void maybe_autosave();
-    void update_osc_status();
-    // One OSC action on the show, without repainting; nothing when the console is closing or the action failed
-    // (logged).
-    std::optional<control::OscActionResult> carry_out_osc_action(
-        const std::string& action, const std::string& address, const control::OscArguments& arguments);
-    // Repaints after an action and shows its message.
+    // Repaints after an OSC action and shows its message.
     void show_osc_result(const control::OscActionResult& result);
-    // show_osc_result() in a task of its own, once for any number of requests made before it runs.
-    void post_osc_repaint(const control::OscActionResult& result);
-    void drain_osc_queue();
 
     // ----- Setup center (console_setup.cpp, console_setup_pages.cpp, console_setup_applies.cpp) --------------------
     void render_setup_center();
@@ -486,25 +458,7 @@ private:
     QPointer<SetupCenterWindow> m_setup_window;
     std::string m_setup_section;
     WebServerFields m_web_fields;
-
-    OscInputFields m_osc_fields;
-    std::unique_ptr<control::OscInServer> m_osc_server;
-    std::string m_osc_error;
-    std::string m_osc_status_text = "OSC disabled";
-    // Set when the close begins; read by the OSC receiver's thread.
-    std::atomic<bool> m_closing = false;
-    // OSC actions received and not yet carried out, in arrival order. One task on the console thread drains them
-    // for a few milliseconds at a time and posts itself again, so a burst never holds the console for long.
-    struct PendingOscAction {
-        std::string action;
-        std::string address;
-        control::OscArguments arguments;
-    };
-    std::mutex m_osc_queue_mutex;
-    std::deque<PendingOscAction> m_osc_queue; // under m_osc_queue_mutex
-    bool m_osc_drain_posted = false; // under m_osc_queue_mutex
-    std::optional<control::OscActionResult> m_osc_repaint; // a repaint on its way
-    std::chrono::steady_clock::time_point m_last_osc_repaint; // when the last one ran
+    std::unique_ptr<OscBridge> m_osc;
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;

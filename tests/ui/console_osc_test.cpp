@@ -5,6 +5,7 @@
 #include "core/app/settings.h"
 #include "support/log_capture.h"
 #include "support/osc_sender.h"
+#include "ui/osc_bridge.h"
 #include "ui/run_ui.h"
 
 #include <QLabel>
@@ -96,7 +97,7 @@ namespace {
             console->refresh_all();
             console->tick();
 
-            console->handle_osc_action(c.action, "/vormelle/" + c.action, c.arguments);
+            console->osc().handle_action(c.action, "/vormelle/" + c.action, c.arguments);
             EXPECT_EQ(controller->current_index(), c.index_after);
             EXPECT_EQ(controller->output_state(), c.output_after);
             EXPECT_EQ(controller->is_live_locked(), c.locked_after);
@@ -118,7 +119,7 @@ namespace {
         load(twenty_slides(), 4);
         controller->set_live_lock(true);
         const LogCapture log;
-        console->handle_osc_action("live_lock", "/live_lock", { 0 });
+        console->osc().handle_action("live_lock", "/live_lock", { 0 });
         EXPECT_TRUE(log.contains("WARNING control.osc_in: OSC live_lock 0 ignored because Live Lock unlock requires "
                                  "UI confirmation"));
         console->tick();
@@ -126,13 +127,13 @@ namespace {
             console->status_label()->text().toStdString(), "OSC unlock ignored: use UI confirmation to exit Live Lock")
             << "the message stays until the show changes";
 
-        console->handle_osc_action("blackout", "/black", {});
+        console->osc().handle_action("blackout", "/black", {});
         console->tick();
         EXPECT_EQ(console->status_label()->text().toStdString(), "Blackout sent to projection");
 
-        console->handle_osc_action("goto", "/goto", { "twelve" });
+        console->osc().handle_action("goto", "/goto", { "twelve" });
         EXPECT_TRUE(log.contains("WARNING control.osc_in: Invalid OSC goto argument: [\"twelve\"]"));
-        console->handle_osc_action("live_lock", "/live_lock", { "on" });
+        console->osc().handle_action("live_lock", "/live_lock", { "on" });
         EXPECT_TRUE(log.contains("ERROR operator_console: OSC action live_lock failed"));
         EXPECT_TRUE(controller->is_live_locked());
         EXPECT_EQ(controller->current_index(), 4U);
@@ -146,7 +147,7 @@ namespace {
         load(twenty_slides(), 0);
         const int repaints = console->refresh_count();
         for (int count = 0; count < 5; ++count)
-            console->queue_osc_action("next", "/vormelle/next", {});
+            console->osc().queue_action("next", "/vormelle/next", {});
         EXPECT_EQ(controller->current_index(), 0U) << "nothing runs on the receiver's thread";
         EXPECT_EQ(queue->pending(), 1U) << "one task works through a burst, giving way to the console between slices";
         queue->drain();
@@ -161,11 +162,11 @@ namespace {
         write_osc_settings(true, held.port());
         open_console();
         // At start-up the error shows in the status text only.
-        EXPECT_EQ(console->osc_status(), "OSC error: Address already in use");
-        EXPECT_FALSE(console->osc_receiver_status());
+        EXPECT_EQ(console->osc().status_text(), "OSC error: Address already in use");
+        EXPECT_FALSE(console->osc().receiver_status());
         EXPECT_TRUE(dialogs->shown.empty());
 
-        console->configure_osc_from_settings();
+        console->osc().configure();
         ASSERT_EQ(dialogs->shown.size(), 1U);
         EXPECT_EQ(dialogs->shown[0].title, "OSC input");
         EXPECT_EQ(dialogs->shown[0].text, "Could not start OSC input:\nAddress already in use");
@@ -173,20 +174,20 @@ namespace {
         for (const nlohmann::json& port : { nlohmann::json(0), nlohmann::json(70000), nlohmann::json("abc") }) {
             SCOPED_TRACE(port.dump());
             dialogs->shown.clear();
-            console->osc_fields().port = port;
-            console->configure_osc_from_settings();
+            console->osc().fields().port = port;
+            console->osc().configure();
             const std::string error
                 = port.is_string() ? "Port must be a whole number: abc" : "Port must be between 1 and 65535";
-            EXPECT_EQ(console->osc_status(), "OSC error: " + error);
+            EXPECT_EQ(console->osc().status_text(), "OSC error: " + error);
             ASSERT_EQ(dialogs->shown.size(), 1U);
             EXPECT_EQ(dialogs->shown[0].title, "OSC input");
             EXPECT_EQ(dialogs->shown[0].text, error);
         }
 
         dialogs->shown.clear();
-        console->osc_fields().enabled = false;
-        console->configure_osc_from_settings();
-        EXPECT_EQ(console->osc_status(), "OSC disabled");
+        console->osc().fields().enabled = false;
+        console->osc().configure();
+        EXPECT_EQ(console->osc().status_text(), "OSC disabled");
         EXPECT_TRUE(dialogs->shown.empty());
     }
 
@@ -199,28 +200,28 @@ namespace {
         write_osc_settings(true, port);
         open_console();
         load(twenty_slides(), 0);
-        ASSERT_TRUE(console->osc_receiver_status());
-        EXPECT_EQ(console->osc_status(), "Listening on 127.0.0.1:" + std::to_string(port));
-        EXPECT_EQ(console->osc_fields().host, "127.0.0.1");
+        ASSERT_TRUE(console->osc().receiver_status());
+        EXPECT_EQ(console->osc().status_text(), "Listening on 127.0.0.1:" + std::to_string(port));
+        EXPECT_EQ(console->osc().fields().host, "127.0.0.1");
 
         ASSERT_TRUE(send_udp(port, osc_message("/vormelle/next")));
         EXPECT_TRUE(wait_for([&] { return controller->current_index() == 1; }, 10000));
-        EXPECT_EQ(console->osc_receiver_status()->last_command, "next");
+        EXPECT_EQ(console->osc().receiver_status()->last_command, "next");
         if (std::system("command -v oscsend >/dev/null 2>&1") == 0) {
             ASSERT_EQ(std::system(("oscsend localhost " + std::to_string(port) + " /vormelle/goto i 12").c_str()), 0);
             EXPECT_TRUE(wait_for([&] { return controller->current_index() == 11; }, 10000));
             EXPECT_TRUE(wait_for(
                 [&] { return console->sidebar_counter_label()->text().toStdString() == "Slide 12 / 20"; }, 10000))
                 << "and repainted";
-            EXPECT_EQ(console->osc_receiver_status()->last_command, "goto");
+            EXPECT_EQ(console->osc().receiver_status()->last_command, "goto");
         }
 
         const std::size_t before_close = controller->current_index();
         ASSERT_TRUE(console->close_console());
-        EXPECT_FALSE(console->osc_receiver_status()) << "the receiver stops with the console";
-        EXPECT_EQ(console->osc_status(), "OSC enabled, not listening");
+        EXPECT_FALSE(console->osc().receiver_status()) << "the receiver stops with the console";
+        EXPECT_EQ(console->osc().status_text(), "OSC enabled, not listening");
         // An action that was on its way when the close began is dropped.
-        console->queue_osc_action("next", "/next", {});
+        console->osc().queue_action("next", "/next", {});
         QApplication::processEvents();
         EXPECT_EQ(controller->current_index(), before_close);
         // The port is free again.
