@@ -9,6 +9,8 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 namespace vormelle::ui {
 
 namespace {
@@ -132,10 +134,10 @@ void VormelleUI::finish_close()
         changes["ui_pane_layout"] = pane_layout();
         changes["runtime_settings"] = m_controller->get_runtime_settings();
         const auto& path = m_controller->project_identity().current_project_path;
-        const auto stored = m_settings.value("last_project", nlohmann::ordered_json());
+        const auto stored = m_settings->value("last_project", nlohmann::ordered_json());
         changes["last_project"] = path ? path->string() : stored.is_string() ? stored.get<std::string>() : "";
         for (const auto& [key, value] : changes.items())
-            m_settings[key] = value;
+            (*m_settings)[key] = value;
         update_settings(changes);
     } catch (const std::exception& error) {
         console_log()->error("Could not save app settings: {}", error.what());

@@ -6,10 +6,12 @@
 #include "core/project/launch_file.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
-#include "ui/setup_center_window.h"
+#include "ui/setup_center_presenter.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
+
+#include <nlohmann/json.hpp>
 
 namespace vormelle::ui {
 
@@ -53,11 +55,7 @@ bool VormelleUI::live_lock_allows(bool allowed, const QString& own_text)
 void VormelleUI::say_refusal(const QString& text)
 {
     set_live_message(text, MessageTone::danger);
-    if (!m_setup_window || !m_setup_window->isVisible())
-        return;
-    m_setup_refusal = text;
-    m_setup_window->status_label()->setText(text);
-    m_setup_window->status_label()->setStyleSheet(QString("color: %1;").arg(m_theme.danger));
+    m_setup->say_refusal(text);
 }
 
 bool VormelleUI::confirm_replace_project(const QString& action)
@@ -94,11 +92,11 @@ void VormelleUI::remember_last_project(const std::optional<std::filesystem::path
 {
     if (!path)
         return;
-    m_settings["last_project"] = path->string();
-    m_settings["recent_projects"] = with_recent_project(m_settings, path->string());
+    (*m_settings)["last_project"] = path->string();
+    (*m_settings)["recent_projects"] = with_recent_project(*m_settings, path->string());
     try {
-        update_settings(
-            SettingsMap { { "last_project", path->string() }, { "recent_projects", m_settings["recent_projects"] } });
+        update_settings(SettingsMap {
+            { "last_project", path->string() }, { "recent_projects", (*m_settings)["recent_projects"] } });
     } catch (const std::exception& error) {
         console_log()->error("Could not remember last project: {}", error.what());
     }
@@ -163,7 +161,7 @@ void VormelleUI::open_last_project()
 {
     if (!live_lock_allows(m_controller->can_edit_project(), "Open last project blocked by Live Lock"))
         return;
-    const auto stored = m_settings.value("last_project", nlohmann::ordered_json());
+    const auto stored = m_settings->value("last_project", nlohmann::ordered_json());
     const std::string last = stored.is_string() ? stored.get<std::string>() : std::string();
     if (text::trim(last).empty()) {
         m_dialogs->information(this, "Open last project", "No last project is saved yet.");
@@ -297,10 +295,10 @@ void VormelleUI::start_session()
     }
     if (offer_autosave_recovery() || !m_controller->empty())
         return;
-    const auto reopen = m_settings.value("reopen_last_project", nlohmann::ordered_json(true));
+    const auto reopen = m_settings->value("reopen_last_project", nlohmann::ordered_json(true));
     if (reopen.is_boolean() && !reopen.get<bool>())
         return;
-    const auto stored = m_settings.value("last_project", nlohmann::ordered_json());
+    const auto stored = m_settings->value("last_project", nlohmann::ordered_json());
     const std::string last = stored.is_string() ? stored.get<std::string>() : std::string();
     std::error_code error;
     if (text::trim(last).empty() || !std::filesystem::is_regular_file(last, error))
@@ -353,7 +351,7 @@ void VormelleUI::open_recent_project(const std::string& path)
 void VormelleUI::fill_recent_projects_menu(QMenu* menu)
 {
     menu->clear();
-    const std::vector<RecentProject> recent = recent_projects(m_settings);
+    const std::vector<RecentProject> recent = recent_projects(*m_settings);
     if (recent.empty()) {
         menu->addAction("(no recent projects)")->setEnabled(false);
         return;

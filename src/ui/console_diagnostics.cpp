@@ -27,6 +27,7 @@
 
 #include <sys/utsname.h>
 
+#include <nlohmann/json.hpp>
 #include <tuple>
 
 namespace vormelle::ui {
@@ -90,7 +91,7 @@ std::string VormelleUI::diagnostic_report_text()
         console_log()->debug("No backend status for the diagnostic report: {}", error.what());
     }
     facts.projection_mode = settings.projection_mode;
-    const auto screen = m_settings.value("projection_screen_index", nlohmann::ordered_json());
+    const auto screen = m_settings->value("projection_screen_index", nlohmann::ordered_json());
     facts.projection_screen = screen.is_number_integer() ? screen.get<int>() : 0;
     facts.split_profile = settings.split_profile;
     facts.split_max_chars_per_line = settings.max_length;

@@ -228,12 +228,6 @@ void VormelleUI::build_menubar()
         return menu->addAction(key.isEmpty() ? text : text + "\t" + key, this,
             [this, text, action] { run_command("Menu command failed", text, action); });
     };
-    auto open_setup = [this](const char* category) {
-        if (m_hooks.open_setup_center)
-            m_hooks.open_setup_center(category);
-        else
-            open_setup_center(category);
-    };
 
     QMenu* file = bar->addMenu("File");
     item(
@@ -261,7 +255,7 @@ void VormelleUI::build_menubar()
         file, "Exit", [this] { close(); }, "Ctrl+Q");
 
     QMenu* setup = bar->addMenu("Setup");
-    item(setup, "Setup center...", [open_setup] { open_setup("project"); });
+    item(setup, "Setup center...", [this] { open_setup_center_at("project"); });
 
     QMenu* slides = bar->addMenu("Slides");
     item(slides, "Slide / translation editor...", [this] { open_slide_editor(); });

@@ -1,8 +1,9 @@
 #include "ui/console_style.h"
 #include "ui/vormelle_ui.h"
 
-#include "show/show_settings.h"
 #include "show/slide_editing.h"
+#include "ui/console_header.h"
+#include "ui/output_panel.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -16,26 +17,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <array>
-
 namespace vormelle::ui {
 
 namespace {
-    QLabel* make_label(const QString& text, const char* style, bool wrap = false)
-    {
-        auto* label = new QLabel(text);
-        set_named_style(label, style);
-        label->setWordWrap(wrap);
-        return label;
-    }
-
-    QFrame* make_frame(const char* style)
-    {
-        auto* frame = new QFrame;
-        set_named_style(frame, style);
-        return frame;
-    }
-
     QSplitter* make_splitter(Qt::Orientation orientation, const char* name)
     {
         auto* splitter = new QSplitter(orientation);
@@ -59,33 +43,7 @@ void VormelleUI::build_layout()
     m_main_pane->setStretchFactor(1, 1);
     m_main_pane->setSizes({ m_metrics.sidebar_width, center_initial });
     setCentralWidget(m_main_pane);
-    fix_header_button_widths();
-}
-
-void VormelleUI::fix_header_button_widths()
-{
-    // Each header button is as wide as its widest label (LIVE LOCK reads "UNLOCK LIVE" under the lock), measured
-    // with the window's style sheet, so no label change moves a button or cuts its text.
-    const std::pair<const char*, std::vector<QString>> buttons[] = {
-        { "live.toggle_live_lock", { "LIVE LOCK", "UNLOCK LIVE" } },
-        { "live.prev_slide", { "Prev" } },
-        { "live.next_slide", { "Next" } },
-        { "live.pause", { "Pause" } },
-        { "live.resume", { "Resume" } },
-        { "live.panic_black", { "PANIC BLACK" } },
-    };
-    for (const auto& [name, labels] : buttons) {
-        QPushButton* button = m_buttons.at(name);
-        button->ensurePolished();
-        const QString shown = button->text();
-        int width = 0;
-        for (const QString& label : labels) {
-            button->setText(label);
-            width = std::max(width, button->sizeHint().width());
-        }
-        button->setText(shown);
-        button->setFixedWidth(width);
-    }
+    m_header->fix_button_widths();
 }
 
 QPushButton* VormelleUI::make_button(
@@ -97,6 +55,13 @@ QPushButton* VormelleUI::make_button(
     connect(button, &QPushButton::clicked, this, callback(log_name, std::move(action), text));
     m_buttons[log_name] = button;
     return button;
+}
+
+ButtonMaker VormelleUI::button_maker()
+{
+    return [this](const QString& text, const char* style, const char* log_name, std::function<void()> action) {
+        return make_button(text, style, log_name, std::move(action));
+    };
 }
 
 QPlainTextEdit* VormelleUI::make_text_box(int lines)
@@ -138,18 +103,6 @@ QVBoxLayout* VormelleUI::make_panel(QWidget* parent, QVBoxLayout* into, const QS
     return body_layout;
 }
 
-QVBoxLayout* VormelleUI::sidebar_section(QVBoxLayout* into, const QString& title)
-{
-    auto* section = make_frame("SidebarCard.TFrame");
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(4);
-    layout->addWidget(make_label(title, "CardTitle.TLabel"));
-    layout->addSpacing(6);
-    into->addWidget(section);
-    return layout;
-}
-
 void VormelleUI::fit_sidebar()
 {
     auto* scroll = qobject_cast<QScrollArea*>(m_main_pane->widget(0));
@@ -187,34 +140,17 @@ QScrollArea* VormelleUI::build_sidebar()
     project->addWidget(m_slide_counter);
     project->addWidget(m_translation_summary);
 
-    auto* quick = sidebar_section(layout, "Quick projection");
-    m_mode_line = make_label("", "Sidebar.TLabel", true);
-    m_font_size_line = make_label("", "SidebarMuted.TLabel", true);
-    quick->addWidget(m_mode_line);
-    quick->addWidget(m_font_size_line);
-    auto* quick_grid = new QGridLayout;
-    quick_grid->setSpacing(4);
-    quick_grid->addWidget(make_button("A-", "TButton", "quick.font_down", [this] { adjust_font(-2); }), 0, 0);
-    quick_grid->addWidget(make_button("A+", "TButton", "quick.font_up", [this] { adjust_font(2); }), 0, 1);
-    quick_grid->addWidget(
-        make_button("Slide -", "TButton", "quick.slide_size_down", [this] { adjust_current_slide_font(-1); }), 1, 0);
-    quick_grid->addWidget(
-        make_button("Slide +", "TButton", "quick.slide_size_up", [this] { adjust_current_slide_font(1); }), 1, 1);
-    quick->addLayout(quick_grid);
-    m_show_frame = new QCheckBox("Show frame");
-    set_named_style(m_show_frame, "Panel.TCheckbutton");
-    m_show_frame->setChecked(show_settings().show_frame);
-    connect(
-        m_show_frame, &QCheckBox::clicked, this, callback("quick.show_frame", [this] { apply_projection_flags(); }));
-    quick->addWidget(m_show_frame);
-    m_frame_fit_line = make_label("Frame fit OK", "SidebarMuted.TLabel", true);
-    quick->addWidget(m_frame_fit_line);
-    quick->addWidget(make_button("Open Setup Center", "Accent.TButton", "quick.open_setup_center", [this] {
-        if (m_hooks.open_setup_center)
-            m_hooks.open_setup_center("project");
-        else
-            open_setup_center("project");
-    }));
+    m_output = std::make_unique<OutputPanel>(controller(),
+        OutputPanel::Actions {
+            .font_down = [this] { adjust_font(-2); },
+            .font_up = [this] { adjust_font(2); },
+            .slide_size_down = [this] { adjust_current_slide_font(-1); },
+            .slide_size_up = [this] { adjust_current_slide_font(1); },
+            .show_frame_clicked = callback("quick.show_frame", [this] { apply_projection_flags(); }),
+            .open_setup_center = [this] { open_setup_center_at("project"); },
+            .open_audience_setup = [this] { open_setup_center_at("audience_mode"); },
+        });
+    m_output->build_projection_section(layout, button_maker());
 
     auto* actions = sidebar_section(layout, "Slide actions");
     actions->addWidget(make_button("Save slide", "Accent.TButton", "slide.save", [this] { commit_current_texts(); }));
@@ -249,17 +185,7 @@ QScrollArea* VormelleUI::build_sidebar()
         make_button("Delete current", "Danger.TButton", "slide.delete_current", [this] { delete_slide(); }), 2, 1);
     actions->addLayout(action_grid);
 
-    auto* system = sidebar_section(layout, "System");
-    m_backend_line = make_label("Backend: window", "SidebarMuted.TLabel", true);
-    m_audience_line = make_label("Audience: OFF", "SidebarMuted.TLabel", true);
-    system->addWidget(m_backend_line);
-    system->addWidget(m_audience_line);
-    system->addWidget(make_button("Audience setup", "TButton", "system.audience_setup", [this] {
-        if (m_hooks.open_setup_center)
-            m_hooks.open_setup_center("audience_mode");
-        else
-            open_setup_center("audience_mode");
-    }));
+    m_output->build_system_section(layout, button_maker());
     layout->addStretch(1);
 
     // A short screen must still reach every sidebar button.
@@ -272,69 +198,22 @@ QScrollArea* VormelleUI::build_sidebar()
     return scroll;
 }
 
-QWidget* VormelleUI::build_header()
-{
-    auto* header = make_frame("TFrame");
-    header->setObjectName("header");
-    auto* rows = new QVBoxLayout(header);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    auto* names = new QVBoxLayout;
-    names->setSpacing(0);
-    m_project_name_header = make_label("No project", "Muted.TLabel");
-    m_slide_title = make_label("Slide 0 / 0", "Title.TLabel");
-    // A long project name is cut, never widening the header into its buttons.
-    m_project_name_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_slide_title->setMinimumWidth(m_slide_title->fontMetrics().horizontalAdvance("Slide 00000 / 00000"));
-    names->addWidget(m_project_name_header);
-    names->addWidget(m_slide_title);
-    layout->addLayout(names, 1);
-
-    auto* live = new QHBoxLayout;
-    live->setSpacing(2);
-    m_live_lock_label = make_label("EDIT MODE", "Ok.TLabel");
-    m_output_label = make_label("Output LIVE", "Muted.TLabel");
-    live->addWidget(m_live_lock_label);
-    live->addSpacing(8);
-    live->addWidget(m_output_label);
-    live->addSpacing(8);
-    // The buttons are packed against the right edge at their full size: whatever the labels to their left and the
-    // messages below say, a click lands where it landed before.
-    const std::array<QPushButton*, 6> buttons {
-        make_button("LIVE LOCK", "Lock.TButton", "live.toggle_live_lock", [this] { toggle_live_lock(); }),
-        make_button("Prev", "TButton", "live.prev_slide", [this] { prev_slide(); }),
-        make_button("Next", "LiveNext.TButton", "live.next_slide", [this] { next_slide(); }),
-        make_button("Pause", "TButton", "live.pause", [this] { pause_output(); }),
-        make_button("Resume", "TButton", "live.resume", [this] { resume_output(); }),
-        make_button("PANIC BLACK", "Danger.TButton", "live.panic_black", [this] { blackout_now(); }),
-    };
-    for (QPushButton* button : buttons) {
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        live->addWidget(button);
-    }
-    layout->addLayout(live);
-    rows->addLayout(layout);
-
-    // Status and refusal messages have a line of their own under the buttons; a long one is cut at the window's
-    // edge (its whole text in the tooltip) and never takes width from anything.
-    m_flag_label = make_label("", "Muted.TLabel");
-    m_flag_label->setObjectName("flag_label");
-    m_flag_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_flag_label->setMinimumHeight(m_flag_label->fontMetrics().height());
-    rows->addWidget(m_flag_label);
-    return header;
-}
-
 QWidget* VormelleUI::build_center()
 {
     auto* center = make_frame("TFrame");
     auto* layout = new QVBoxLayout(center);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    layout->addWidget(build_header());
+    m_header = std::make_unique<ConsoleHeader>(button_maker(),
+        ConsoleHeader::Actions {
+            .toggle_live_lock = [this] { toggle_live_lock(); },
+            .prev_slide = [this] { prev_slide(); },
+            .next_slide = [this] { next_slide(); },
+            .pause = [this] { pause_output(); },
+            .resume = [this] { resume_output(); },
+            .panic_black = [this] { blackout_now(); },
+        });
+    layout->addWidget(m_header->widget());
 
     m_center_pane = make_splitter(Qt::Vertical, "center_pane");
 

@@ -1,5 +1,7 @@
 #include "ui/vormelle_ui.h"
 
+#include "ui/output_panel.h"
+
 #include "core/app/log_modules.h"
 #include "show/show_controller.h"
 #include "ui/project_diagnostics.h"
@@ -109,7 +111,7 @@ void VormelleUI::apply_projection_flags()
 {
     console_log()->info("UI callback fired: {}", "projection.flags.apply");
     push_current_texts_to_controller();
-    m_controller->toggle_projection_frame(m_show_frame->isChecked());
+    m_controller->toggle_projection_frame(m_output->show_frame_checked());
     ProjectionComponents components = m_controller->get_projection_components();
     if (!components.original && !components.primary && !components.secondary)
         components.original = true;
@@ -135,7 +137,7 @@ void VormelleUI::persist_runtime_settings()
 {
     try {
         const auto runtime = m_controller->get_runtime_settings();
-        m_settings["runtime_settings"] = runtime;
+        (*m_settings)["runtime_settings"] = runtime;
         update_settings(SettingsMap { { "runtime_settings", runtime } });
     } catch (const std::exception& error) {
         console_log()->error("Could not persist runtime settings: {}", error.what());

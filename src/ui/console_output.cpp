@@ -4,14 +4,13 @@
 #include "ui/vormelle_ui.h"
 
 #include "core/app/log_modules.h"
-#include "core/setup_center/setup_center.h"
 #include "core/text/text.h"
 #include "output/web_backend.h"
 #include "show/show_controller.h"
 #include "ui/console_style.h"
 #include "ui/scrolling_dialog.h"
+#include "ui/setup_center_presenter.h"
 #include "ui/setup_center_window.h"
-#include "ui/setup_page_fields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,86 +23,17 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace vormelle::ui {
 
 namespace {
     void log_callback(const char* name) { console_log()->info("UI callback fired: {}", name); }
-
-    // Why a typed port is refused; empty for a good one.
-    QString port_problem(const QString& text, int& port)
-    {
-        bool ok = false;
-        port = text.trimmed().toInt(&ok);
-        if (!ok)
-            return QString("'%1' is not a whole number").arg(text.trimmed());
-        if (port < 1 || port > 65535)
-            return "Port must be between 1 and 65535";
-        return {};
-    }
-
     constexpr std::size_t resplit_preview_count = 20;
     constexpr std::size_t resplit_preview_limit = 110;
 } // namespace
 
-namespace {
-    // What the operator typed on the setup page and has not applied yet is what a Start button means: while the
-    // page with the web server's fields is showing, its values replace the stored ones.
-    void take_typed_web_fields(const SetupCenterWindow* window, WebServerFields& fields)
-    {
-        if (!window || !window->isVisible())
-            return;
-        const QWidget* page = window->page();
-        if (!page || !page->findChild<QWidget*>("web_host") || !page->findChild<QWidget*>("web_port"))
-            return;
-        fields.host = field_text(page, "web_host");
-        fields.port = field_text(page, "web_port");
-        fields.lan = field_checked(page, "web_lan");
-        fields.public_url = field_text(page, "web_public_url");
-    }
-} // namespace
-
-void VormelleUI::reread_web_fields()
-{
-    const ShowSettings& settings = m_controller->settings();
-    m_web_fields.host = qt(settings.web_projection_host.empty() ? "127.0.0.1" : settings.web_projection_host);
-    m_web_fields.port = QString::number(settings.web_projection_port > 0 ? settings.web_projection_port : 8080);
-    m_web_fields.lan = settings.web_projection_lan;
-    m_web_fields.public_url = qt(settings.web_projection_public_base_url);
-}
-
-bool VormelleUI::apply_web_server_fields(bool show_errors)
-{
-    log_callback("setup.web_server.apply");
-    int port = 0;
-    if (const QString problem = port_problem(m_web_fields.port, port); !problem.isEmpty()) {
-        console_log()->warn("Invalid web server port: {}", problem.toStdString());
-        if (show_errors)
-            m_dialogs->error(this, "Web server", "Invalid web server port:\n" + problem);
-        return false;
-    }
-    // Checked as the page's Apply checks them: a start never runs on an address Apply would refuse.
-    const setup_center::FieldRead<std::string> host
-        = setup_center::read_host("Bind host", m_web_fields.host.toStdString());
-    const setup_center::FieldRead<std::string> public_url
-        = setup_center::read_public_url(m_web_fields.public_url.toStdString());
-    if (!host || !public_url) {
-        const std::string problem = host ? public_url.error : host.error;
-        console_log()->warn("Invalid web server address: {}", problem);
-        if (show_errors)
-            m_dialogs->error(this, "Web server", qt("Invalid web server address:\n" + problem));
-        return false;
-    }
-    m_web_fields.host = qt(*host.value);
-    if (m_web_fields.host.isEmpty())
-        m_web_fields.host = "127.0.0.1";
-    m_web_fields.public_url = qt(*public_url.value);
-    m_controller->set_web_server_settings(
-        m_web_fields.host.toStdString(), port, m_web_fields.lan, m_web_fields.public_url.toStdString());
-    return true;
-}
-
-void VormelleUI::open_web_server_settings() { open_setup_center("backend_projection"); }
+void VormelleUI::open_web_server_settings() { m_setup->open("backend_projection"); }
 
 void VormelleUI::select_window_backend()
 {
@@ -134,9 +64,9 @@ void VormelleUI::show_web_start(bool ready)
 void VormelleUI::start_web_projection()
 {
     log_callback("backend.start_web_local");
-    reread_web_fields();
-    take_typed_web_fields(m_setup_window, m_web_fields);
-    if (!apply_web_server_fields(true)) {
+    m_setup->reread_web_fields();
+    m_setup->take_typed_web_fields();
+    if (!m_setup->apply_web_server_fields(true)) {
         refresh_all();
         return;
     }
@@ -144,27 +74,13 @@ void VormelleUI::start_web_projection()
     show_web_start(ready);
 }
 
-bool VormelleUI::prepare_audience_network_settings()
-{
-    if (!m_web_fields.public_url.trimmed().isEmpty() || m_web_fields.lan)
-        return false;
-    const QString host = m_web_fields.host.trimmed().toLower();
-    if (host.isEmpty() || host == "localhost" || host == "127.0.0.1") {
-        // Phones on the local network must reach the server.
-        m_web_fields.lan = true;
-        m_web_fields.host = "0.0.0.0";
-        return true;
-    }
-    return false;
-}
-
 void VormelleUI::start_audience_server()
 {
     log_callback("backend.start_audience_server");
-    reread_web_fields();
-    take_typed_web_fields(m_setup_window, m_web_fields);
-    const bool switched = prepare_audience_network_settings();
-    if (!apply_web_server_fields(true)) {
+    m_setup->reread_web_fields();
+    m_setup->take_typed_web_fields();
+    const bool switched = m_setup->prepare_audience_network_settings();
+    if (!m_setup->apply_web_server_fields(true)) {
         refresh_all();
         return;
     }
@@ -179,8 +95,8 @@ void VormelleUI::start_audience_server()
         text += url.empty() ? QString("No phone address yet.") : "Phones use " + qt(url);
         set_live_message(text, MessageTone::accent);
     }
-    if (m_setup_window && m_setup_window->isVisible())
-        refresh_setup_center();
+    if (m_setup->window() && m_setup->window()->isVisible())
+        m_setup->refresh();
 }
 
 void VormelleUI::stop_output_backend()
@@ -195,9 +111,9 @@ void VormelleUI::open_web_projection()
     log_callback("backend.open_web_projection");
     std::string url = m_controller->get_projection_url();
     if (url.empty()) {
-        reread_web_fields();
-        take_typed_web_fields(m_setup_window, m_web_fields);
-        if (!apply_web_server_fields(true))
+        m_setup->reread_web_fields();
+        m_setup->take_typed_web_fields();
+        if (!m_setup->apply_web_server_fields(true))
             return;
         if (!m_controller->start_web_backend({}, WebBackendPlacement::selected)) {
             refresh_all();
@@ -223,9 +139,9 @@ void VormelleUI::set_audience_mode(bool enabled)
 
 std::string VormelleUI::prepared_audience_url(const std::string& channel)
 {
-    reread_web_fields();
-    take_typed_web_fields(m_setup_window, m_web_fields);
-    const bool changed = prepare_audience_network_settings();
+    m_setup->reread_web_fields();
+    m_setup->take_typed_web_fields();
+    const bool changed = m_setup->prepare_audience_network_settings();
     std::string url = m_controller->get_web_audience_url(channel);
     const bool running = m_controller->get_audience_status().value("running", false);
     if (changed || url.empty() || !running) {
@@ -261,7 +177,7 @@ void VormelleUI::copy_web_audience_link(const std::string& channel)
 void VormelleUI::create_web_audience_qr(const std::optional<std::string>& channel)
 {
     log_callback("backend.create_audience_qr");
-    std::string target = channel ? *channel : m_web_fields.qr_channel.toStdString();
+    std::string target = channel ? *channel : m_setup->web_fields().qr_channel.toStdString();
     if (target == "landing")
         target.clear();
     if (prepared_audience_url(target).empty()) {

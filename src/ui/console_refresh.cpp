@@ -7,7 +7,9 @@
 #include "core/text/text.h"
 #include "show/autosave_recovery.h"
 #include "show/show_controller.h"
+#include "ui/console_header.h"
 #include "ui/console_style.h"
+#include "ui/output_panel.h"
 #include "ui/upcoming_list.h"
 
 #include <QCheckBox>
@@ -138,12 +140,10 @@ void VormelleUI::refresh_all()
     const std::string project_name = path ? path->filename().string() : "No project";
     const std::string marker = c.is_unsaved() ? " *" : "";
     const std::string mode_label = projection_mode_label(settings.projection_mode);
+    m_header->refresh(c, qt(project_name + marker));
 
     std::size_t index = 0;
     if (count == 0) {
-        m_slide_title->setText("0 / 0");
-        // The colour stays as the last message left it.
-        m_flag_label->setText("No project loaded");
         m_slide_counter->setText("Slide 0 / 0");
         write_text_box(m_src_current, {});
         write_text_box(m_tr_current, {});
@@ -153,7 +153,6 @@ void VormelleUI::refresh_all()
         index = std::min(c.current_index(), count - 1);
         const auto position = static_cast<long long>(index);
         const QString counter = QString("Slide %1 / %2").arg(index + 1).arg(count);
-        m_slide_title->setText(counter);
         m_slide_counter->setText(counter);
         const ToneText status = status_line(
             c.output_state(), display_flags(c.get_slide_flags(position), FlagView::main_window), mode_label);
@@ -165,7 +164,7 @@ void VormelleUI::refresh_all()
     }
     show_live_lock_refusal();
 
-    m_show_frame->setChecked(settings.show_frame);
+    m_output->refresh();
     apply_text_colors();
 
     const auto position = static_cast<long long>(index);
@@ -175,49 +174,11 @@ void VormelleUI::refresh_all()
         2, settings.secondary_language, c.get_translation_status(position, TranslationSlot::secondary))));
     const std::string job = translation_job_line();
     m_translation_summary->setText(qt(job.empty() ? c.translation_status_summary() : job));
-    m_mode_line->setText(qt(mode_label));
-
-    const bool locked = c.is_live_locked();
-    m_live_lock_label->setText(locked ? "LIVE LOCKED" : "EDIT MODE");
-    set_named_style(m_live_lock_label, locked ? "Danger.TLabel" : "Ok.TLabel");
-    m_buttons.at("live.toggle_live_lock")->setText(locked ? "UNLOCK LIVE" : "LIVE LOCK");
-
-    const OutputState output = c.output_state();
-    m_output_label->setText(qt("Output " + output_label(output)));
-    const bool alarming
-        = output == OutputState::error || output == OutputState::blackout || output == OutputState::panic_black;
-    set_named_style(m_output_label, alarming ? "Danger.TLabel" : "Muted.TLabel");
-
-    m_font_size_line->setText(
-        qt(font_size_line(settings.font_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
-    const ToneText fit = frame_fit_line(c.get_projection_warning());
-    m_frame_fit_line->setText(qt(fit.text));
-    set_named_style(m_frame_fit_line, fit.tone == MessageTone::danger ? "SidebarDanger.TLabel" : "SidebarMuted.TLabel");
     m_project_name_sidebar->setText(qt(project_name + marker));
-    m_project_name_header->setText(qt(project_name + marker));
-
-    refresh_backend_lines();
 
     setWindowTitle(QString("Vormelle %1%2").arg(kVersion, qt(marker)));
     apply_live_lock_widget_state();
     refresh_editor();
-}
-
-void VormelleUI::refresh_backend_lines()
-{
-    const ShowSettings& settings = m_controller->settings();
-    try {
-        const auto status = m_controller->get_output_backend_status();
-        m_backend_line->setText(qt(backend_line(status)));
-        // A projection that went away must catch the operator's eye, not only flip a word.
-        set_named_style(m_backend_line, status.value("ready", false) ? "SidebarMuted.TLabel" : "SidebarDanger.TLabel");
-        // The phones are counted where they are served: the web server runs for the audience whichever backend
-        // the projection uses.
-        m_audience_line->setText(
-            qt(audience_line(settings.audience_mode_enabled, audience_client_count(*m_controller))));
-    } catch (const std::exception& error) {
-        console_log()->debug("Backend line not updated: {}", error.what());
-    }
 }
 
 void VormelleUI::show_live_lock_refusal()
@@ -245,10 +206,7 @@ void VormelleUI::apply_live_lock_widget_state()
     }
     for (const char* name : { "slide.save", "slide.split", "slide.merge_next", "slide.add", "slide.delete_current" })
         m_buttons.at(name)->setEnabled(!locked);
-    // Live Lock refuses projection settings too: the quick size buttons are greyed like the editing buttons.
-    for (const char* name : { "quick.font_down", "quick.font_up", "quick.slide_size_down", "quick.slide_size_up" })
-        m_buttons.at(name)->setEnabled(!locked);
-    m_show_frame->setEnabled(!locked);
+    m_output->apply_live_lock(locked);
     m_buttons.at("slide.undo")->setEnabled(!locked && m_controller->can_undo());
     m_buttons.at("slide.redo")->setEnabled(!locked && m_controller->can_redo());
 }
@@ -256,7 +214,7 @@ void VormelleUI::apply_live_lock_widget_state()
 void VormelleUI::maybe_autosave()
 {
     try {
-        m_controller->run_autosave_cadence(m_settings, seconds_since_epoch());
+        m_controller->run_autosave_cadence(*m_settings, seconds_since_epoch());
     } catch (const std::exception& error) {
         console_log()->error("Autosave failed: {}", error.what());
     }
@@ -277,7 +235,7 @@ void VormelleUI::tick()
             }();
             m_snapshot = std::move(snapshot);
             if (only_backend)
-                refresh_backend_lines();
+                m_output->refresh_backend_lines();
             else
                 refresh_all();
         }
@@ -295,7 +253,7 @@ bool VormelleUI::offer_autosave_recovery()
     std::filesystem::path file;
     try {
         file = autosave_path();
-        if (!should_offer_autosave_recovery(m_controller->empty(), file, m_settings))
+        if (!should_offer_autosave_recovery(m_controller->empty(), file, *m_settings))
             return false;
     } catch (const std::exception& error) {
         console_log()->error("Could not inspect autosave file: {}", error.what());
@@ -309,7 +267,7 @@ bool VormelleUI::offer_autosave_recovery()
     if (m_closed)
         return true;
     if (!recover) {
-        m_settings["ignored_autosave_mtime"] = modified;
+        (*m_settings)["ignored_autosave_mtime"] = modified;
         try {
             update_settings(SettingsMap { { "ignored_autosave_mtime", modified } });
         } catch (const std::exception& error) {

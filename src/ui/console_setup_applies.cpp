@@ -3,16 +3,18 @@
 // controller kept (clamped, or unchanged after a Live Lock refusal). A refused field leaves the controller as it was
 // from that field on and shows the page's message.
 #include "ui/qt_text.h"
-#include "ui/vormelle_ui.h"
+#include "ui/setup_center_presenter.h"
 
 #include "core/app/log_modules.h"
 #include "core/setup_center/setup_center.h"
 #include "show/show_controller.h"
 #include "translation/translation_client.h"
+#include "ui/console_dialogs.h"
 #include "ui/console_style.h"
 #include "ui/osc_bridge.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
+#include "ui/vormelle_ui.h"
 
 #include <QFont>
 
@@ -24,49 +26,48 @@ namespace vormelle::ui {
 
 using setup_center::FieldRead;
 
-bool VormelleUI::apply_projection_content_settings(bool close)
+bool SetupCenterPresenter::apply_projection_content_settings(bool close)
 {
     console_log()->info("UI callback fired: {}", "setup.projection_content.apply");
-    const QWidget* page = m_setup_window->page();
+    const QWidget* page = m_window->page();
     const bool original = field_checked(page, "project_original");
     const bool primary = field_checked(page, "project_primary");
     const bool secondary = field_checked(page, "project_secondary");
     if (!original && !primary && !secondary) {
-        m_dialogs->warning(m_setup_window, "Projection content", "Choose at least one text channel to project.");
-        render_setup_center();
+        m_dialogs.warning(m_window, "Projection content", "Choose at least one text channel to project.");
+        render();
         return false;
     }
     // Only what the operator changed is set: a language the registry does not list stays as it is unless another
     // is chosen, and an Apply of an unchanged page leaves the project saved.
-    const ShowSettings& before = m_controller->settings();
+    const ShowSettings& before = m_controller.settings();
     const std::string language = field_text(page, "language").toStdString();
     if (ShowController::language_code_from_display(language) != before.selected_language)
-        m_controller->set_selected_language(language);
+        m_controller.set_selected_language(language);
     const std::string secondary_language = field_text(page, "secondary_language").toStdString();
     if (ShowController::language_code_from_display(secondary_language) != before.secondary_language)
-        m_controller->set_secondary_language(secondary_language);
+        m_controller.set_secondary_language(secondary_language);
     if (field_checked(page, "auto_translate") != before.auto_translate_enabled)
-        m_controller->set_auto_translate_enabled(field_checked(page, "auto_translate"));
-    const ProjectionComponents components = m_controller->get_projection_components();
+        m_controller.set_auto_translate_enabled(field_checked(page, "auto_translate"));
+    const ProjectionComponents components = m_controller.get_projection_components();
     if (components.original != original || components.primary != primary || components.secondary != secondary) {
-        m_controller->set_projection_components(original, primary, secondary);
-        apply_projection_flags();
+        m_controller.set_projection_components(original, primary, secondary);
+        m_console.apply_projection_flags();
     }
     if (close)
-        close_setup_center();
+        this->close();
     else
-        render_setup_center();
+        render();
     return true;
 }
 
-bool VormelleUI::apply_translation_service_settings()
+bool SetupCenterPresenter::apply_translation_service_settings()
 {
-    const QWidget* page = m_setup_window->page();
+    const QWidget* page = m_window->page();
     const QString address = field_text(page, "translation_url").trimmed();
     if (address.contains(' ')) {
-        m_dialogs->error(
-            m_setup_window, "Translation service", "Invalid service address:\n'" + address + "' holds a space");
-        render_setup_center();
+        m_dialogs.error(m_window, "Translation service", "Invalid service address:\n'" + address + "' holds a space");
+        render();
         return false;
     }
     SettingsMap changed {
@@ -82,61 +83,62 @@ bool VormelleUI::apply_translation_service_settings()
             m_settings[name] = value;
     } catch (const std::exception& error) {
         console_log()->error("Could not store the translation service settings: {}", error.what());
-        m_dialogs->error(
-            m_setup_window, "Translation service", qt(std::string("Could not store the settings:\n") + error.what()));
+        m_dialogs.error(
+            m_window, "Translation service", qt(std::string("Could not store the settings:\n") + error.what()));
         return false;
     }
     console_log()->info("Translation service set to {}", field_text(page, "translation_service").toStdString());
-    render_setup_center();
+    render();
     return true;
 }
 
 // Reads and applies one page's fields; a field that does not read shows the page's message with its reason, and
 // nothing after it is applied. The runtime settings are saved when every field was applied.
-bool VormelleUI::apply_checked_fields(const char* what, const char* title, const char* message_head,
+bool SetupCenterPresenter::apply_checked_fields(const char* what, const char* title, const char* message_head,
     const std::function<void(const QWidget* page)>& apply)
 {
     take_typed_numbers();
     try {
-        apply(m_setup_window->page());
+        apply(m_window->page());
     } catch (const InvalidField& error) {
         take_typed_numbers();
         console_log()->warn("Invalid {}: {}", what, error.what());
-        m_dialogs->error(m_setup_window, title, qt(std::string(message_head) + "\n" + error.what()));
-        render_setup_center();
+        m_dialogs.error(m_window, title, qt(std::string(message_head) + "\n" + error.what()));
+        render();
         return false;
     }
-    persist_runtime_settings();
+    m_console.persist_runtime_settings();
     // A value outside its range was applied at the range's end: the page drawn again from the controller shows
     // what was applied, and the operator is told.
     const std::vector<TypedNumber> typed = take_typed_numbers();
-    render_setup_center();
-    if (const std::vector<std::string> notes = bounded_value_notes(m_setup_window->page(), typed); !notes.empty()) {
+    render();
+    if (const std::vector<std::string> notes = bounded_value_notes(m_window->page(), typed); !notes.empty()) {
         std::string text = "Applied with values kept within their ranges:";
         for (const std::string& note : notes)
             text += "\n" + note;
         console_log()->info("{}", text);
-        m_dialogs->information(m_setup_window, title, qt(text));
+        m_dialogs.information(m_window, title, qt(text));
     }
     return true;
 }
 
-bool VormelleUI::apply_projection_appearance_values()
+bool SetupCenterPresenter::apply_projection_appearance_values()
 {
     console_log()->info("UI callback fired: {}", "setup.projection_appearance.apply");
-    ShowController& c = *m_controller;
+    ShowController& c = m_controller;
     // Offsets were chosen for the old size: on a change of the global size the operator keeps or resets them.
     bool reset_offsets = false;
     try {
-        const int typed = std::clamp(whole_field(m_setup_window->page(), "font_size", "Font size"),
+        const int typed = std::clamp(whole_field(m_window->page(), "font_size", "Font size"),
             style_ranges::font_size.minimum, style_ranges::font_size.maximum);
         take_typed_numbers();
-        const SizeOffsetChoice choice = ask_about_size_offsets(m_setup_window, c.settings().font_size, typed);
-        if (choice == SizeOffsetChoice::cancel) {
-            render_setup_center();
+        const VormelleUI::SizeOffsetChoice choice
+            = m_console.ask_about_size_offsets(m_window, c.settings().font_size, typed);
+        if (choice == VormelleUI::SizeOffsetChoice::cancel) {
+            render();
             return false;
         }
-        reset_offsets = choice == SizeOffsetChoice::reset;
+        reset_offsets = choice == VormelleUI::SizeOffsetChoice::reset;
     } catch (const InvalidField&) {
         // Not a number: the apply below shows the page's message.
         take_typed_numbers();
@@ -161,12 +163,12 @@ bool VormelleUI::apply_projection_appearance_values()
         return false;
     if (reset_offsets)
         c.reset_all_slide_font_offsets();
-    refresh_all();
-    render_setup_center();
+    m_console.refresh_all();
+    render();
     return true;
 }
 
-bool VormelleUI::apply_split_engine_settings()
+bool SetupCenterPresenter::apply_split_engine_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.split_engine.apply");
     const bool applied
@@ -184,42 +186,42 @@ bool VormelleUI::apply_split_engine_settings()
               fields.preserve_dialogue_lines = field_checked(page, "split_preserve_dialogue");
               // An import setting kept with the split ones: a profile's defaults must not turn it back on.
               fields.italic_lines_are_stage_directions = field_checked(page, "split_italic_directions");
-              m_controller->apply_split_settings(
+              m_controller.apply_split_settings(
                   SplitSettings::for_profile(profile, length, lines).with_overrides(fields));
           });
     if (!applied)
         return false;
-    refresh_all();
-    render_setup_center();
+    m_console.refresh_all();
+    render();
     return true;
 }
 
-bool VormelleUI::apply_text_filtering_settings()
+bool SetupCenterPresenter::apply_text_filtering_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.text_filtering.apply");
     const bool applied = apply_checked_fields(
         "text filtering values", "Text filtering", "Invalid cue rule setting:", [this](const QWidget* page) {
             const int count = whole_field(page, "upcoming_count", "Upcoming slide count");
             const bool skip_hidden = !field_checked(page, "include_hidden_navigation");
-            m_controller->set_stage_projection_options(
+            m_controller.set_stage_projection_options(
                 field_checked(page, "show_stage_directions"), field_checked(page, "show_sound_cues"));
-            m_controller->set_upcoming_options(count, field_checked(page, "upcoming_show_stage"),
+            m_controller.set_upcoming_options(count, field_checked(page, "upcoming_show_stage"),
                 field_checked(page, "upcoming_show_sound"), field_checked(page, "upcoming_show_comments"),
                 field_checked(page, "upcoming_show_black"), skip_hidden);
         });
     if (!applied)
         return false;
-    refresh_all();
-    render_setup_center();
+    m_console.refresh_all();
+    render();
     return true;
 }
 
-bool VormelleUI::apply_operator_ui_values()
+bool SetupCenterPresenter::apply_operator_ui_values()
 {
     console_log()->info("UI callback fired: {}", "setup.operator_ui.apply");
-    ShowController& c = *m_controller;
+    ShowController& c = m_controller;
     // Read before the apply, which draws the page afresh from the settings.
-    const bool reopen = field_checked(m_setup_window->page(), "reopen_last_project");
+    const bool reopen = field_checked(m_window->page(), "reopen_last_project");
     const bool applied = apply_checked_fields(
         "operator UI values", "Operator UI", "Invalid operator UI setting:", [this, &c](const QWidget* page) {
             const int size = std::clamp(whole_field(page, "ui_size", "UI size"), 9, 24);
@@ -235,8 +237,7 @@ bool VormelleUI::apply_operator_ui_values()
                 colour_text(page, "upcoming_sound_fg", "Sound cue color"),
                 colour_text(page, "upcoming_black_fg", "Black slide color"),
                 colour_text(page, "upcoming_index_fg", "Number color"));
-            m_ui_font_family = field_text(page, "ui_font");
-            m_ui_font_size = size;
+            m_console.set_ui_font(field_text(page, "ui_font"), size);
         });
     if (!applied)
         return false;
@@ -246,20 +247,16 @@ bool VormelleUI::apply_operator_ui_values()
     } catch (const std::exception& error) {
         console_log()->error("Could not store the start setting: {}", error.what());
     }
-    QFont font(m_ui_font_family);
-    font.setPointSize(m_ui_font_size);
-    setFont(font);
-    setStyleSheet(console_style_sheet(m_theme));
-    apply_text_colors();
-    refresh_all();
-    render_setup_center();
+    m_console.apply_ui_style();
+    m_console.refresh_all();
+    render();
     return true;
 }
 
-bool VormelleUI::apply_backend_window_settings()
+bool SetupCenterPresenter::apply_backend_window_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.backend_window.apply");
-    const QWidget* page = m_setup_window->page();
+    const QWidget* page = m_window->page();
     const int screen = setup_center::screen_choice_index(field_text(page, "projection_screen").toStdString());
     m_settings["projection_screen_index"] = screen;
     try {
@@ -272,9 +269,9 @@ bool VormelleUI::apply_backend_window_settings()
     const FieldRead<std::string> public_url
         = setup_center::read_public_url(field_text(page, "web_public_url").toStdString());
     if (!host || !public_url) {
-        m_dialogs->error(
-            m_setup_window, "Web server", qt("Invalid web server address:\n" + (host ? public_url.error : host.error)));
-        render_setup_center();
+        m_dialogs.error(
+            m_window, "Web server", qt("Invalid web server address:\n" + (host ? public_url.error : host.error)));
+        render();
         return false;
     }
     m_web_fields.host = qt(*host.value);
@@ -282,48 +279,47 @@ bool VormelleUI::apply_backend_window_settings()
     m_web_fields.lan = field_checked(page, "web_lan");
     m_web_fields.public_url = qt(*public_url.value);
     if (!apply_web_server_fields(true)) {
-        render_setup_center();
+        render();
         return false;
     }
-    m_show_frame->setChecked(field_checked(page, "show_frame"));
-    apply_projection_flags();
-    render_setup_center();
+    m_console.set_show_frame(field_checked(page, "show_frame"));
+    render();
     return true;
 }
 
-bool VormelleUI::apply_audience_mode_settings()
+bool SetupCenterPresenter::apply_audience_mode_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.audience.apply");
-    const QWidget* page = m_setup_window->page();
+    const QWidget* page = m_window->page();
     AudienceModeChange change;
     change.enabled = field_checked(page, "audience_enabled");
     change.original = field_checked(page, "audience_original");
     change.translation_1 = field_checked(page, "audience_translation_1");
     change.translation_2 = field_checked(page, "audience_translation_2");
-    m_controller->set_audience_mode_settings(change);
-    persist_runtime_settings();
-    refresh_all();
-    render_setup_center();
+    m_controller.set_audience_mode_settings(change);
+    m_console.persist_runtime_settings();
+    m_console.refresh_all();
+    render();
     return true;
 }
 
-bool VormelleUI::apply_osc_settings()
+bool SetupCenterPresenter::apply_osc_settings()
 {
     console_log()->info("UI callback fired: {}", "setup.osc.apply");
-    const QWidget* page = m_setup_window->page();
+    const QWidget* page = m_window->page();
     const FieldRead<int> port = setup_center::read_port(field_text(page, "osc_port").toStdString());
     if (!port) {
-        m_dialogs->error(m_setup_window, "OSC input", "Choose a valid port between 1 and 65535.");
-        render_setup_center();
+        m_dialogs.error(m_window, "OSC input", "Choose a valid port between 1 and 65535.");
+        render();
         return false;
     }
     const FieldRead<std::string> host = setup_center::read_host("Host", field_text(page, "osc_host").toStdString());
     if (!host) {
-        m_dialogs->error(m_setup_window, "OSC input", qt("Choose a host without spaces.\n" + host.error));
-        render_setup_center();
+        m_dialogs.error(m_window, "OSC input", qt("Choose a host without spaces.\n" + host.error));
+        render();
         return false;
     }
-    OscInputFields& fields = m_osc->fields();
+    OscInputFields& fields = m_osc.fields();
     fields.enabled = field_checked(page, "osc_enabled");
     fields.host = *host.value;
     fields.port = *port.value;
@@ -336,15 +332,15 @@ bool VormelleUI::apply_osc_settings()
     } catch (const std::exception& error) {
         console_log()->error("Could not store the OSC settings: {}", error.what());
     }
-    m_osc->configure(OscConfigure::applied);
-    refresh_all();
-    render_setup_center();
+    m_osc.configure(OscConfigure::applied);
+    m_console.refresh_all();
+    render();
     return true;
 }
 
-void VormelleUI::apply_autosave_settings()
+void SetupCenterPresenter::apply_autosave_settings()
 {
-    const QWidget* page = m_setup_window->page();
+    const QWidget* page = m_window->page();
     const FieldRead<int> read
         = setup_center::read_whole_number("Interval seconds", field_text(page, "autosave_interval").toStdString());
     const int interval = read ? std::clamp(*read.value, 15, 600) : 60;
@@ -357,8 +353,8 @@ void VormelleUI::apply_autosave_settings()
     } catch (const std::exception& error) {
         console_log()->error("Could not store the autosave settings: {}", error.what());
     }
-    refresh_all();
-    render_setup_center();
+    m_console.refresh_all();
+    render();
 }
 
 } // namespace vormelle::ui

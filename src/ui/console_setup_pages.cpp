@@ -1,17 +1,19 @@
 // The setup center's pages of fields, each built afresh from the controller's values (the applies are in
 // console_setup_applies.cpp).
 #include "ui/qt_text.h"
-#include "ui/vormelle_ui.h"
+#include "ui/setup_center_presenter.h"
 
 #include "core/app/app_paths.h"
 #include "core/app/log_modules.h"
 #include "core/setup_center/setup_center.h"
 #include "show/show_controller.h"
 #include "translation/translation_client.h"
+#include "ui/console_dialogs.h"
 #include "ui/console_style.h"
 #include "ui/osc_bridge.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
+#include "ui/vormelle_ui.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -129,7 +131,7 @@ namespace {
 
 } // namespace
 
-QPushButton* VormelleUI::setup_button(
+QPushButton* SetupCenterPresenter::button(
     const QString& text, const char* style, const std::string& log_name, std::function<void()> action)
 {
     auto* button = new QPushButton(text);
@@ -137,24 +139,24 @@ QPushButton* VormelleUI::setup_button(
     button->setObjectName(qt(log_name));
     connect(button, &QPushButton::clicked, this, [this, log_name, text, action = std::move(action)] {
         console_log()->info("UI callback fired: {}", log_name);
-        run_command("Setup action failed", text, action);
+        m_console.run_command("Setup action failed", text, action);
     });
     return button;
 }
 
-QWidget* VormelleUI::colour_field(const RgbColor& value)
+QWidget* SetupCenterPresenter::colour_field(const RgbColor& value)
 {
     return new ColorField(hex_of(value), [this](const QString& current) -> std::optional<QString> {
-        const std::optional<QColor> chosen = m_dialogs->choose_color(m_setup_window, "Choose color", QColor(current));
+        const std::optional<QColor> chosen = m_dialogs.choose_color(m_window, "Choose color", QColor(current));
         if (!chosen)
             return std::nullopt;
         return chosen->name(QColor::HexRgb);
     });
 }
 
-void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* page)
+void SetupCenterPresenter::build_page(const std::string& category_id, QVBoxLayout* page)
 {
-    ShowController& c = *m_controller;
+    ShowController& c = m_controller;
     const ShowSettings& s = c.settings();
     const QString lang_1 = qt(s.selected_language).toUpper();
     const QString lang_2 = qt(s.secondary_language).toUpper();
@@ -162,25 +164,25 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
     if (category_id == "project") {
         PageGroup files(page, "Project files");
         const std::vector<std::pair<QString, std::function<void()>>> commands {
-            { "New project", [this] { new_project(); } },
-            { "Open project", [this] { open_project(); } },
-            { "Save", [this] { save_project(); } },
-            { "Save as", [this] { save_project_as(); } },
-            { "Export CSV", [this] { export_csv(); } },
-            { "Export emergency TXT", [this] { export_emergency_txt(); } },
-            { "Export HTML", [this] { export_html(); } },
-            { "Import correction CSV", [this] { import_correction_csv(); } },
+            { "New project", [this] { m_console.new_project(); } },
+            { "Open project", [this] { m_console.open_project(); } },
+            { "Save", [this] { m_console.save_project(); } },
+            { "Save as", [this] { m_console.save_project_as(); } },
+            { "Export CSV", [this] { m_console.export_csv(); } },
+            { "Export emergency TXT", [this] { m_console.export_emergency_txt(); } },
+            { "Export HTML", [this] { m_console.export_html(); } },
+            { "Import correction CSV", [this] { m_console.import_correction_csv(); } },
         };
         for (std::size_t index = 0; index < commands.size(); ++index) {
             // Named members, not a structured binding: clang 14 cannot capture a binding in the lambda below.
             const QString& label = commands[index].first;
             const std::function<void()>& action = commands[index].second;
-            files.grid()->addWidget(setup_button(label, label == "Save" ? "Accent.TButton" : "TButton",
-                                        "setup.project." + label.toStdString(),
-                                        [this, action] {
-                                            action();
-                                            refresh_setup_center();
-                                        }),
+            files.grid()->addWidget(
+                button(label, label == "Save" ? "Accent.TButton" : "TButton", "setup.project." + label.toStdString(),
+                    [this, action] {
+                        action();
+                        refresh();
+                    }),
                 static_cast<int>(index / 2), static_cast<int>(index % 2));
         }
         PageGroup autosave(page, "Autosave / backups");
@@ -194,15 +196,15 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             ? static_cast<int>(std::clamp(stored_interval.get<double>(), 15.0, 600.0))
             : 60;
         autosave.row("Interval seconds", number_field(15, 600, interval, 15), "autosave_interval");
-        autosave.wide(setup_button(
+        autosave.wide(button(
             "Apply autosave", "Accent.TButton", "setup.project.autosave.apply", [this] { apply_autosave_settings(); }));
         autosave.muted(qt("Autosave: " + autosave_path().string()));
         PageGroup diagnostics(page, "Diagnostics");
-        diagnostics.grid()->addWidget(setup_button("Project diagnostics", "TButton", "setup.project.diagnostics",
-                                          [this] { open_project_diagnostics(); }),
+        diagnostics.grid()->addWidget(button("Project diagnostics", "TButton", "setup.project.diagnostics",
+                                          [this] { m_console.open_project_diagnostics(); }),
             0, 0);
         diagnostics.grid()->addWidget(
-            setup_button("Show log", "TButton", "setup.project.show_log", [this] { show_log_window(); }), 0, 1);
+            button("Show log", "TButton", "setup.project.show_log", [this] { m_console.show_log_window(); }), 0, 1);
         return;
     }
 
@@ -246,13 +248,13 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         auto* key = service.row("API key", new QLineEdit, "translation_key");
         key->setEchoMode(QLineEdit::Password);
         key->setPlaceholderText(config.api_key.empty() ? "no key stored" : "a key is stored; type to replace it");
-        service.wide(setup_button("Apply translation service", "TButton", "setup.translation_service.apply",
+        service.wide(button("Apply translation service", "TButton", "setup.translation_service.apply",
             [this] { apply_translation_service_settings(); }));
 
         auto* footer = new QHBoxLayout;
-        footer->addWidget(setup_button("Apply", "Accent.TButton", "setup.projection_content.apply_button",
+        footer->addWidget(button("Apply", "Accent.TButton", "setup.projection_content.apply_button",
             [this] { apply_projection_content_settings(false); }));
-        footer->addWidget(setup_button("Apply and close", "TButton", "setup.projection_content.apply_close",
+        footer->addWidget(button("Apply and close", "TButton", "setup.projection_content.apply_close",
             [this] { apply_projection_content_settings(true); }));
         footer->addStretch(1);
         page->addLayout(footer);
@@ -275,41 +277,41 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         text.row("Ratio scale X", ranged_field(range::font_scale, s.font_scale_x, 0.05, 2), "scale_x");
         text.row("Ratio scale Y", ranged_field(range::font_scale, s.font_scale_y, 0.05, 2), "scale_y");
         auto* presets = new QHBoxLayout;
-        presets->addWidget(setup_button("Reset ratio", "TButton", "setup.appearance.reset_ratio", [this] {
-            reset_ratio();
-            refresh_setup_center();
+        presets->addWidget(button("Reset ratio", "TButton", "setup.appearance.reset_ratio", [this] {
+            m_console.reset_ratio();
+            refresh();
         }));
-        presets->addWidget(setup_button("LED wide", "TButton", "setup.appearance.led_wide", [this] {
-            led_wide_preset();
-            refresh_setup_center();
+        presets->addWidget(button("LED wide", "TButton", "setup.appearance.led_wide", [this] {
+            m_console.led_wide_preset();
+            refresh();
         }));
-        presets->addWidget(setup_button("Compact vertical", "TButton", "setup.appearance.compact_vertical", [this] {
-            compact_vertical_preset();
-            refresh_setup_center();
+        presets->addWidget(button("Compact vertical", "TButton", "setup.appearance.compact_vertical", [this] {
+            m_console.compact_vertical_preset();
+            refresh();
         }));
         text.grid()->addLayout(presets, text.grid()->rowCount(), 0, 1, 2);
 
         PageGroup size(page, "Current slide size override");
         auto* size_row = new QHBoxLayout;
-        size_row->addWidget(setup_button("-", "TButton", "setup.appearance.slide_size_down", [this] {
-            adjust_current_slide_font(-1);
-            refresh_setup_center();
+        size_row->addWidget(button("-", "TButton", "setup.appearance.slide_size_down", [this] {
+            m_console.adjust_current_slide_font(-1);
+            refresh();
         }));
-        size_row->addWidget(setup_button("+", "TButton", "setup.appearance.slide_size_up", [this] {
-            adjust_current_slide_font(1);
-            refresh_setup_center();
+        size_row->addWidget(button("+", "TButton", "setup.appearance.slide_size_up", [this] {
+            m_console.adjust_current_slide_font(1);
+            refresh();
         }));
         auto* size_line
             = new QLabel(qt(font_size_line(s.font_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
         size_line->setObjectName("slide_size_line");
         size_row->addWidget(size_line, 1);
-        size_row->addWidget(setup_button("Reset current", "TButton", "setup.appearance.reset_current_size", [this] {
-            reset_current_slide_size();
-            refresh_setup_center();
+        size_row->addWidget(button("Reset current", "TButton", "setup.appearance.reset_current_size", [this] {
+            m_console.reset_current_slide_size();
+            refresh();
         }));
-        size_row->addWidget(setup_button("Reset all", "Danger.TButton", "setup.appearance.reset_all_sizes", [this] {
-            reset_all_slide_sizes();
-            refresh_setup_center();
+        size_row->addWidget(button("Reset all", "Danger.TButton", "setup.appearance.reset_all_sizes", [this] {
+            m_console.reset_all_slide_sizes();
+            refresh();
         }));
         size.grid()->addLayout(size_row, 0, 0, 1, 2);
 
@@ -318,7 +320,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         cue.row("Cue background", colour_field(s.stage_text_bg), "stage_bg");
         cue.row("Cue size ratio", ranged_field(range::stage_font_scale, s.stage_font_scale, 0.05, 2), "stage_scale");
         cue.wide(check_box("Italic stage cues", s.stage_italic, "stage_italic"));
-        page->addWidget(setup_button("Apply", "Accent.TButton", "setup.projection_appearance.apply_button",
+        page->addWidget(button("Apply", "Accent.TButton", "setup.projection_appearance.apply_button",
             [this] { apply_projection_appearance_values(); }));
         return;
     }
@@ -345,26 +347,26 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
             check_box("Italic lines are stage directions", s.split_italic_directions, "split_italic_directions"));
         // A profile fills its defaults for the lengths in the form; nothing is applied until the apply button.
         connect(profile, &QComboBox::currentIndexChanged, this, [this](int index) {
-            if (!m_setup_window || index < 0 || index >= static_cast<int>(split_profiles().size()))
+            if (!m_window || index < 0 || index >= static_cast<int>(split_profiles().size()))
                 return;
-            const QWidget* form = m_setup_window->page();
+            const QWidget* form = m_window->page();
             const auto length = setup_center::read_whole_number("", field_text(form, "max_length").toStdString());
             const auto lines = setup_center::read_whole_number("", field_text(form, "split_max_lines").toStdString());
             const SplitSettings defaults
                 = SplitSettings::for_profile(split_profiles()[static_cast<std::size_t>(index)].name,
-                    length.value.value_or(m_controller->settings().max_length),
-                    lines.value.value_or(m_controller->settings().split_max_lines));
+                    length.value.value_or(m_controller.settings().max_length),
+                    lines.value.value_or(m_controller.settings().split_max_lines));
             form->findChild<NumberField*>("split_target")->set_value(defaults.target_chars());
             form->findChild<NumberField*>("split_soft_min")->set_value(defaults.soft_min_chars_per_slide);
             form->findChild<QCheckBox*>("split_merge_orphans")->setChecked(defaults.merge_orphans);
             form->findChild<QCheckBox*>("split_preserve_dialogue")->setChecked(defaults.preserve_dialogue_lines);
         });
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(setup_button("Apply split settings", "Accent.TButton", "setup.split_engine.apply_button",
+        buttons->addWidget(button("Apply split settings", "Accent.TButton", "setup.split_engine.apply_button",
             [this] { apply_split_engine_settings(); }));
-        buttons->addWidget(setup_button("Preview re-split", "TButton", "setup.split.preview_resplit", [this] {
-            preview_resplit();
-            refresh_setup_center();
+        buttons->addWidget(button("Preview re-split", "TButton", "setup.split.preview_resplit", [this] {
+            m_console.preview_resplit();
+            refresh();
         }));
         buttons->addStretch(1);
         page->addLayout(buttons);
@@ -390,33 +392,33 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         PageGroup safety(page, "Translation safety");
         safety.muted(qt(c.translation_status_summary()));
         auto* validate = new QHBoxLayout;
-        validate->addWidget(setup_button("Validate T1", "TButton", "setup.text_filtering.validate_t1", [this] {
-            validate_translation(false);
-            refresh_setup_center();
+        validate->addWidget(button("Validate T1", "TButton", "setup.text_filtering.validate_t1", [this] {
+            m_console.validate_translation(false);
+            refresh();
         }));
-        validate->addWidget(setup_button("Validate T2", "TButton", "setup.text_filtering.validate_t2", [this] {
-            validate_translation(true);
-            refresh_setup_center();
+        validate->addWidget(button("Validate T2", "TButton", "setup.text_filtering.validate_t2", [this] {
+            m_console.validate_translation(true);
+            refresh();
         }));
-        validate->addWidget(
-            setup_button("Lock / unlock current", "TButton", "setup.text_filtering.lock_translation", [this] {
-                toggle_translation_lock();
-                refresh_setup_center();
-            }));
+        validate->addWidget(button("Lock / unlock current", "TButton", "setup.text_filtering.lock_translation", [this] {
+            m_console.toggle_translation_lock();
+            refresh();
+        }));
         validate->addStretch(1);
         safety.grid()->addLayout(validate, safety.grid()->rowCount(), 0, 1, 2);
         safety.muted("Missing projected translations remain blank; disable that channel in Projection Content if "
                      "needed.");
         safety.muted("Exports currently include all slides and comments.");
-        page->addWidget(setup_button("Apply cue rules", "Accent.TButton", "setup.text_filtering.apply_button",
+        page->addWidget(button("Apply cue rules", "Accent.TButton", "setup.text_filtering.apply_button",
             [this] { apply_text_filtering_settings(); }));
         return;
     }
 
     if (category_id == "operator_ui") {
         PageGroup main(page, "Main window text fields");
-        main.row("UI font", choice_box(font_families(m_ui_font_family), m_ui_font_family), "ui_font");
-        main.row("UI size", number_field(9, 24, m_ui_font_size), "ui_size");
+        main.row(
+            "UI font", choice_box(font_families(m_console.ui_font_family()), m_console.ui_font_family()), "ui_font");
+        main.row("UI size", number_field(9, 24, m_console.ui_font_size()), "ui_size");
         main.row("Current text color", colour_field(s.ui_current_fg), "ui_current_fg");
         main.row("Original background", colour_field(s.ui_original_bg), "ui_original_bg");
         main.row("Translation 1 background", colour_field(s.ui_translation_bg), "ui_translation_bg");
@@ -438,7 +440,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         start.wide(check_box("Reopen the last project at start", reopen.is_boolean() ? reopen.get<bool>() : true,
             "reopen_last_project"));
         start.muted("When Vormelle starts without a file and no autosave recovery is offered.");
-        page->addWidget(setup_button("Apply operator UI style", "Accent.TButton", "setup.operator_ui.apply_button",
+        page->addWidget(button("Apply operator UI style", "Accent.TButton", "setup.operator_ui.apply_button",
             [this] { apply_operator_ui_values(); }));
         return;
     }
@@ -466,7 +468,7 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         PageGroup window(page, "Projection window");
         window.wide(check_box("Show projection frame", s.show_frame, "show_frame"));
         const std::vector<std::string> screens = setup_center::screen_choices(
-            m_hooks.list_monitors ? m_hooks.list_monitors() : std::vector<MonitorInfo> {});
+            m_console.hooks().list_monitors ? m_console.hooks().list_monitors() : std::vector<MonitorInfo> {});
         QStringList screen_items;
         for (const std::string& screen : screens)
             screen_items << qt(screen);
@@ -479,36 +481,36 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         const auto then_render = [this](std::function<void()> action) {
             return [this, action = std::move(action)] {
                 action();
-                refresh_setup_center();
+                refresh();
             };
         };
-        buttons->addWidget(setup_button("Apply backend/window", "Accent.TButton", "setup.backend_window.apply_button",
+        buttons->addWidget(button("Apply backend/window", "Accent.TButton", "setup.backend_window.apply_button",
                                [this] {
-                                   const QString choice = field_text(m_setup_window->page(), "backend_choice");
+                                   const QString choice = field_text(m_window->page(), "backend_choice");
                                    if (!apply_backend_window_settings())
                                        return;
                                    if (choice.startsWith("Browser"))
-                                       start_web_projection();
+                                       m_console.start_web_projection();
                                    else
-                                       select_window_backend();
-                                   refresh_setup_center();
+                                       m_console.select_window_backend();
+                                   refresh();
                                }),
             0, 0);
-        buttons->addWidget(setup_button("Start/route Window backend", "TButton", "setup.backend.start_window",
-                               then_render([this] { start_window_backend(); })),
+        buttons->addWidget(button("Start/route Window backend", "TButton", "setup.backend.start_window",
+                               then_render([this] { m_console.start_window_backend(); })),
             0, 1);
-        buttons->addWidget(setup_button("Start Browser/Web local", "TButton", "setup.backend.start_web",
-                               then_render([this] { start_web_projection(); })),
+        buttons->addWidget(button("Start Browser/Web local", "TButton", "setup.backend.start_web",
+                               then_render([this] { m_console.start_web_projection(); })),
             1, 0);
-        buttons->addWidget(setup_button("Stop selected backend", "TButton", "setup.backend.stop",
-                               then_render([this] { stop_output_backend(); })),
+        buttons->addWidget(button("Stop selected backend", "TButton", "setup.backend.stop",
+                               then_render([this] { m_console.stop_output_backend(); })),
             1, 1);
-        buttons->addWidget(setup_button("Open browser projection", "TButton", "setup.backend.open_web",
-                               [this] { open_web_projection(); }),
+        buttons->addWidget(button("Open browser projection", "TButton", "setup.backend.open_web",
+                               [this] { m_console.open_web_projection(); }),
             2, 0);
         buttons->addWidget(
-            setup_button("Preflight", "Accent.TButton", "setup.backend.preflight", [this] { run_preflight_now(); }), 2,
-            1);
+            button("Preflight", "Accent.TButton", "setup.backend.preflight", [this] { m_console.run_preflight_now(); }),
+            2, 1);
         page->addLayout(buttons);
         return;
     }
@@ -554,23 +556,23 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
         connect(combo, &QComboBox::currentIndexChanged, this,
             [this, combo](int) { m_web_fields.qr_channel = combo->currentData().toString(); });
         qr.row("QR target", combo, "qr_target");
-        qr.wide(setup_button("Create QR PNG", "Accent.TButton", "setup.audience.qr",
-            [this] { create_web_audience_qr(m_web_fields.qr_channel.toStdString()); }));
+        qr.wide(button("Create QR PNG", "Accent.TButton", "setup.audience.qr",
+            [this] { m_console.create_web_audience_qr(m_web_fields.qr_channel.toStdString()); }));
         auto* buttons = new QGridLayout;
-        buttons->addWidget(setup_button("Apply Audience Mode", "Accent.TButton", "setup.audience.apply_button",
+        buttons->addWidget(button("Apply Audience Mode", "Accent.TButton", "setup.audience.apply_button",
                                [this] { apply_audience_mode_settings(); }),
             0, 0);
-        buttons->addWidget(setup_button("Start audience server", "TButton", "setup.audience.start_server",
+        buttons->addWidget(button("Start audience server", "TButton", "setup.audience.start_server",
                                [this] {
-                                   start_audience_server();
-                                   refresh_setup_center();
+                                   m_console.start_audience_server();
+                                   refresh();
                                }),
             0, 1);
-        buttons->addWidget(setup_button("Copy audience URL", "TButton", "setup.audience.copy_url",
-                               [this] { copy_web_audience_link(); }),
+        buttons->addWidget(button("Copy audience URL", "TButton", "setup.audience.copy_url",
+                               [this] { m_console.copy_web_audience_link(); }),
             1, 0);
-        buttons->addWidget(
-            setup_button("Open audience page", "TButton", "setup.audience.open", [this] { open_web_audience_link(); }),
+        buttons->addWidget(button("Open audience page", "TButton", "setup.audience.open",
+                               [this] { m_console.open_web_audience_link(); }),
             1, 1);
         page->addLayout(buttons);
         return;
@@ -578,19 +580,19 @@ void VormelleUI::build_setup_page(const std::string& category_id, QVBoxLayout* p
 
     if (category_id == "osc_remote") {
         PageGroup osc(page, "OSC input");
-        const OscInputFields& fields = m_osc->fields();
+        const OscInputFields& fields = m_osc.fields();
         osc.wide(check_box("Enable OSC input", fields.enabled, "osc_enabled"));
         osc.row("Host", new QLineEdit(qt(fields.host)), "osc_host");
         auto* port = osc.row("Port", number_field(1, 65535, 0), "osc_port");
         port->set_text(fields.port.is_string() ? qt(fields.port.get<std::string>()) : qt(fields.port.dump()));
-        osc.muted(qt(m_osc->status_text()));
+        osc.muted(qt(m_osc.status_text()));
         PageGroup mapping(page, "Address mapping");
         mapping.muted("/vormelle/next, /vormelle/previous, /vormelle/goto <int>, /vormelle/panic_black, "
                       "/vormelle/pause, /vormelle/resume, /vormelle/send_current, /vormelle/live_lock 0/1");
         mapping.muted("Aliases /surtitles/... and short /next, /prev, /black, /current are also accepted. OSC cannot "
                       "edit slides or unlock Live Lock.");
-        page->addWidget(setup_button(
-            "Apply OSC settings", "Accent.TButton", "setup.osc.apply_button", [this] { apply_osc_settings(); }));
+        page->addWidget(
+            button("Apply OSC settings", "Accent.TButton", "setup.osc.apply_button", [this] { apply_osc_settings(); }));
         return;
     }
 }

@@ -1,7 +1,10 @@
 #include "ui/vormelle_ui.h"
 
+#include "ui/console_header.h"
 #include "ui/osc_bridge.h"
+#include "ui/output_panel.h"
 #include "ui/qt_text.h"
+#include "ui/setup_center_presenter.h"
 #include "ui/setup_center_window.h"
 #include "ui/slide_editor_window.h"
 
@@ -18,6 +21,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+
+#include <nlohmann/json.hpp>
 
 namespace vormelle::ui {
 
@@ -43,14 +48,15 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
     , m_on_close(std::move(on_close))
     , m_dialogs(dialogs ? std::move(dialogs) : make_qt_dialogs())
 {
-    m_settings = load_settings();
+    m_settings = std::make_unique<SettingsMap>(load_settings());
     m_osc = std::make_unique<OscBridge>(live_control(), show_dispatcher(), *m_dialogs, this,
-        osc_fields_from_settings(m_settings),
+        osc_fields_from_settings(*m_settings),
         OscBridgeHooks {
             [this] { return m_closed; }, [this](const control::OscActionResult& result) { show_osc_result(result); } });
+    m_setup = std::make_unique<SetupCenterPresenter>(*this, *m_controller, *m_dialogs, *m_settings, m_theme, *m_osc);
 
     setWindowTitle(QString("Vormelle %1").arg(kVersion));
-    const auto stored_geometry = m_settings.value("control_window_geometry", nlohmann::ordered_json());
+    const auto stored_geometry = m_settings->value("control_window_geometry", nlohmann::ordered_json());
     const auto geometry = stored_geometry.is_string() ? parse_geometry(stored_geometry.get<std::string>())
                                                       : std::optional<WindowGeometry>();
     resize(geometry ? geometry->width : 1500, geometry ? geometry->height : 860);
@@ -63,13 +69,13 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
 
     // The controller starts before the window is built, so the first repaint shows the restored settings.
     m_controller->initialize(std::move(pipe));
-    m_controller->apply_runtime_settings(m_settings.value("runtime_settings", nlohmann::ordered_json()));
+    m_controller->apply_runtime_settings(m_settings->value("runtime_settings", nlohmann::ordered_json()));
     FrameUpdate frame_update;
     frame_update.send = true;
     frame_update.persist = false;
     frame_update.mark_project = false;
     m_controller->set_projection_frame_rect(
-        m_settings.value("projection_frame_rect", nlohmann::ordered_json()), frame_update);
+        m_settings->value("projection_frame_rect", nlohmann::ordered_json()), frame_update);
 
     // The flat built-in style, so the style sheet draws every widget the same on every desktop.
     if (QApplication::style()->name() != "fusion") {
@@ -87,18 +93,18 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
 
     build_layout();
     build_menubar();
-    reread_web_fields();
+    m_setup->reread_web_fields();
     m_key_windows.insert(this);
     // The report windows take the show keys while they are open.
     m_dialogs->set_window_hooks([this](QWidget* window) { register_key_window(window); },
-        [this](QWidget* window) { m_key_windows.erase(window); });
+        [this](QWidget* window) { forget_key_window(window); });
     qApp->installEventFilter(this);
     apply_text_colors();
     refresh_all();
 
     QTimer::singleShot(pane_restore_delay_ms, this, [this] {
         fit_sidebar();
-        restore_pane_layout(m_settings.value("ui_pane_layout", nlohmann::ordered_json()));
+        restore_pane_layout(m_settings->value("ui_pane_layout", nlohmann::ordered_json()));
     });
     m_tick_timer = new QTimer(this);
     m_tick_timer->setInterval(tick_interval_ms);
@@ -116,10 +122,14 @@ VormelleUI::~VormelleUI()
     // The editor and the setup center forget themselves in the console's key windows when they go: they must go
     // while those still exist.
     delete m_editor.data();
-    delete m_setup_window.data();
+    delete m_setup->window();
     if (qApp)
         qApp->removeEventFilter(this);
 }
+
+ConsoleHeader& VormelleUI::header() { return *m_header; }
+
+SetupCenterPresenter& VormelleUI::setup() { return *m_setup; }
 
 OscBridge& VormelleUI::osc() { return *m_osc; }
 
@@ -179,18 +189,13 @@ void VormelleUI::run_command(const char* log_text, const QString& title, const s
 
 void VormelleUI::set_live_message(const QString& text, MessageTone tone)
 {
-    if (!m_flag_label)
+    if (!m_header)
         return;
     const QString& color = tone == MessageTone::danger ? m_theme.danger
         : tone == MessageTone::accent                  ? m_theme.accent
                                                        : m_theme.muted;
-    m_flag_label->setText(text);
-    // The line is cut at the window's edge; the whole message stays readable under the pointer.
-    m_flag_label->setToolTip(text);
     const QString sheet = QString("color: %1;").arg(color);
-    // Re-polishing a label costs more than comparing its sheet; most repaints keep the tone.
-    if (m_flag_label->styleSheet() != sheet)
-        m_flag_label->setStyleSheet(sheet);
+    m_header->show_message(text, sheet);
     m_status_tone = tone;
     // The editor's own status line says the same, so a refusal shows where the action was made; a running
     // translation job's progress takes the line while it runs.
@@ -208,6 +213,37 @@ void VormelleUI::register_key_window(QWidget* window)
 {
     if (window)
         m_key_windows.insert(window);
+}
+
+void VormelleUI::forget_key_window(QWidget* window) { m_key_windows.erase(window); }
+
+void VormelleUI::set_ui_font(const QString& family, int size)
+{
+    m_ui_font_family = family;
+    m_ui_font_size = size;
+}
+
+void VormelleUI::apply_ui_style()
+{
+    QFont font(m_ui_font_family);
+    font.setPointSize(m_ui_font_size);
+    setFont(font);
+    setStyleSheet(console_style_sheet(m_theme));
+    apply_text_colors();
+}
+
+void VormelleUI::set_show_frame(bool shown)
+{
+    m_output->set_show_frame_checked(shown);
+    apply_projection_flags();
+}
+
+void VormelleUI::open_setup_center_at(const char* category)
+{
+    if (m_hooks.open_setup_center)
+        m_hooks.open_setup_center(category);
+    else
+        m_setup->open(category);
 }
 
 void VormelleUI::closeEvent(QCloseEvent* event)

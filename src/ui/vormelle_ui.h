@@ -1,11 +1,11 @@
 #pragma once
 
-#include "control/osc_actions.h"
 #include "core/app/monitor_list.h"
 #include "core/app/settings.h"
 #include "core/projection/projection_look.h"
 #include "ui/console_dialogs.h"
 #include "ui/console_text.h"
+#include "ui/console_widgets.h"
 #include "ui/preflight_report_window.h"
 #include "ui/theme.h"
 #include "ui/tick_snapshot.h"
@@ -14,21 +14,15 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 
-class QCheckBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -51,6 +45,9 @@ class SlideEditing;
 struct ShowSettings;
 class WebAudience;
 class Dispatcher;
+namespace control {
+    struct OscActionResult;
+}
 namespace ipc {
     class MessagePipe;
 }
@@ -58,21 +55,12 @@ namespace ipc {
 
 namespace vormelle::ui {
 
+class ConsoleHeader;
 class OscBridge;
+class OutputPanel;
+class SetupCenterPresenter;
 class SearchReplaceWindow;
-class SetupCenterWindow;
 class SlideEditorWindow;
-
-// The web server and audience fields the operator edits ("Web server settings..."), as typed: the port stays text
-// until it is applied, so a bad port can be refused with its reason.
-struct WebServerFields {
-    QString host = "127.0.0.1";
-    QString port = "8080";
-    bool lan = false;
-    QString public_url;
-    // The audience page a QR code leads to: "landing" or a channel.
-    QString qr_channel = "landing";
-};
 
 // What the program around the console provides. Without `open_setup_center` the console opens its own setup
 // center; without `list_monitors` the projection screen choice offers only "0 - default display".
@@ -82,9 +70,10 @@ struct ConsoleWindowHooks {
     std::function<std::vector<MonitorInfo>()> list_monitors;
 };
 
-// The operator console: the live panel, the upcoming list, the sidebar and header buttons, keys and menus, the
-// refresh tick and the close sequence. It holds no show data: every action is one controller operation followed by
-// a repaint from the controller's state. Runs on the Qt main thread only.
+// The operator console's main window. It owns the parts (the header, the output panel, the setup center's presenter
+// and the OSC bridge) and wires them; itself it holds the live panel, the upcoming list, the project and slide
+// actions, the commands, keys and menus, the refresh tick and the close sequence. It holds no show data: every action
+// is one controller operation followed by a repaint from the controller's state. Runs on the Qt main thread only.
 class VormelleUI : public QMainWindow {
     Q_OBJECT
 public:
@@ -107,7 +96,8 @@ public:
     const ShowSettings& show_settings() const;
     Dispatcher& show_dispatcher() const;
     void set_hooks(ConsoleWindowHooks hooks) { m_hooks = std::move(hooks); }
-    const SettingsMap& app_settings() const { return m_settings; }
+    const ConsoleWindowHooks& hooks() const { return m_hooks; }
+    const SettingsMap& app_settings() const { return *m_settings; }
 
     // ----- Repaint and tick ------------------------------------------------------------------------------------
     void refresh_all();
@@ -246,13 +236,8 @@ public:
     void go_to_slide_number(long long number);
 
     // ----- Output, web and split commands (console_output.cpp) --------------------------------------------------
-    WebServerFields& web_fields() { return m_web_fields; }
-    // The fields from the controller's stored settings.
-    void reread_web_fields();
     // The web server's fields live on the setup center's "Backend / Projection Window" page: this opens it there.
     void open_web_server_settings();
-    // Stores the fields in the controller; false (and, when asked, the error "Web server") for a bad port.
-    bool apply_web_server_fields(bool show_errors);
     void select_window_backend();
     void start_window_backend();
     void start_web_projection();
@@ -277,35 +262,10 @@ public:
     // Help > Keyboard shortcuts: the live keys and the command keys in a window.
     void show_keyboard_shortcuts();
 
-    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp, console_setup_applies.cpp) --------------------
-    // Opens the window at `section_id` (the first category when empty or unknown), or, when it is open, switches to
-    // that category, raises it and gives it the focus.
-    SetupCenterWindow* open_setup_center(const std::string& section_id = {});
-    // The open setup center; null while none is open.
-    SetupCenterWindow* setup_center() const;
-    void select_setup_section(const std::string& category_id);
-    // Renders the page again when the window is open.
-    void refresh_setup_center();
-    void close_setup_center();
-    // The status line under a page's summary.
-    std::string setup_status_summary(const std::string& category_id);
-    // The command of an action of the three action columns; an unknown id says that none is registered.
-    void run_setup_action(const std::string& action_id);
-    // The applies of the field pages, each true on success. Each reads the open page's fields, shows the page's
-    // message and changes nothing from the bad field on, or calls the controller, saves the runtime settings and
-    // renders the page again from the controller's values.
-    bool apply_projection_content_settings(bool close);
-    bool apply_translation_service_settings();
-    bool apply_projection_appearance_values();
-    bool apply_split_engine_settings();
-    bool apply_text_filtering_settings();
-    bool apply_checked_fields(const char* what, const char* title, const char* message_head,
-        const std::function<void(const QWidget* page)>& apply);
-    bool apply_operator_ui_values();
-    bool apply_backend_window_settings();
-    bool apply_audience_mode_settings();
-    bool apply_osc_settings();
-    void apply_autosave_settings();
+    // ----- The parts (console_header, output_panel, setup_center_presenter, osc_bridge) ---------------------------
+    ConsoleHeader& header();
+    SetupCenterPresenter& setup();
+    OscBridge& osc();
 
     // ----- Keys -------------------------------------------------------------------------------------------------
     // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo
@@ -319,11 +279,7 @@ public:
     QPlainTextEdit* translation_box() const { return m_tr_current; }
     QPlainTextEdit* secondary_box() const { return m_alt_tr_current; }
     QTextEdit* upcoming_box() const { return m_next_context; }
-    QLabel* status_label() const { return m_flag_label; }
-    QLabel* slide_title_label() const { return m_slide_title; }
     QLabel* sidebar_counter_label() const { return m_slide_counter; }
-    QLabel* live_lock_label() const { return m_live_lock_label; }
-    QLabel* output_state_label() const { return m_output_label; }
     QPushButton* button(const QString& text) const;
     QSplitter* pane(const std::string& name) const;
     const std::optional<TickSnapshot>& last_snapshot() const { return m_snapshot; }
@@ -332,9 +288,16 @@ public:
 
     // Writes the status line; it stays until the next repaint.
     void set_live_message(const QString& text, MessageTone tone);
-
-    // ----- OSC remote control (osc_bridge.cpp) -----------------------------------------------------------------------
-    OscBridge& osc();
+    // Runs a command; a failure is logged as `log_text` and shown in an error box titled `title`.
+    void run_command(const char* log_text, const QString& title, const std::function<void()>& action);
+    void forget_key_window(QWidget* window);
+    // The font of the console's own texts: set_ui_font() keeps it, apply_ui_style() restyles the window with it.
+    const QString& ui_font_family() const { return m_ui_font_family; }
+    int ui_font_size() const { return m_ui_font_size; }
+    void set_ui_font(const QString& family, int size);
+    void apply_ui_style();
+    // Sets "Show frame" and the projection flags from it.
+    void set_show_frame(bool shown);
 
 signals:
     // Emitted once, after the close sequence has run and the window is hidden.
@@ -350,14 +313,10 @@ private:
     QScrollArea* build_sidebar();
     // Once the window is shown and styled: widens the sidebar when its buttons need more than its width.
     void fit_sidebar();
-    QWidget* build_header();
-    // Once the window's style applies: the header buttons' widths fixed to their widest labels.
-    void fix_header_button_widths();
     QWidget* build_center();
     void build_menubar();
     // A card: bordered frame, header with title and meta, body. Returns the body's layout.
     QVBoxLayout* make_panel(QWidget* parent, QVBoxLayout* into, const QString& title, const QString& meta);
-    QVBoxLayout* sidebar_section(QVBoxLayout* into, const QString& title);
     QPushButton* make_button(
         const QString& text, const char* style, const char* log_name, std::function<void()> action);
     QPlainTextEdit* make_text_box(int lines);
@@ -365,22 +324,19 @@ private:
     // The command of every sidebar and header button: logs "UI callback fired: <name>", then runs the action,
     // catching and reporting its failure.
     std::function<void()> callback(const char* log_name, std::function<void()> action, QString title = {});
-    // Runs a command; a failure is logged as `log_text` and shown in an error box titled `title`.
-    void run_command(const char* log_text, const QString& title, const std::function<void()>& action);
+    ButtonMaker button_maker();
+    // The setup center at `category`, through the program's hook when it set one.
+    void open_setup_center_at(const char* category);
 
     // ----- Repaint (console_refresh.cpp) --------------------------------------------------------------------------
     void write_text_box(QPlainTextEdit* box, const std::string& text);
     void fill_upcoming(std::size_t current);
-    // The backend and audience lines: all a change of the web backend's status or client count repaints, so the
-    // text boxes (and the operator's uncommitted typing) stay as they are.
-    void refresh_backend_lines();
     void refresh_editor();
     // A double click on the upcoming list: the slide of the clicked line becomes current.
     void go_to_upcoming_line(const QPoint& position);
     // The audience URL of `channel`, starting the audience server when the network settings were just changed or
     // no server runs; empty when there is none.
     std::string prepared_audience_url(const std::string& channel);
-    bool prepare_audience_network_settings();
     // After a start of the web server: the runtime settings saved, a repaint, and the server's start error unless
     // Live Lock refused the start (its message already shows).
     void show_web_start(bool ready);
@@ -392,14 +348,6 @@ private:
     void maybe_autosave();
     // Repaints after an OSC action and shows its message.
     void show_osc_result(const control::OscActionResult& result);
-
-    // ----- Setup center (console_setup.cpp, console_setup_pages.cpp, console_setup_applies.cpp) --------------------
-    void render_setup_center();
-    void build_setup_page(const std::string& category_id, QVBoxLayout* page);
-    // A page button: logs "UI callback fired: <log_name>", then runs the action guarded like a console button.
-    QPushButton* setup_button(
-        const QString& text, const char* style, const std::string& log_name, std::function<void()> action);
-    QWidget* colour_field(const RgbColor& value);
 
     // ----- Keys (console_keys.cpp) --------------------------------------------------------------------------------
     // Which keys of a window the console takes: all its bindings (its own windows), only the show keys (dialogs
@@ -432,7 +380,8 @@ private:
     std::function<void()> m_on_close;
     std::unique_ptr<ConsoleDialogs> m_dialogs;
     ConsoleWindowHooks m_hooks;
-    SettingsMap m_settings;
+    // The settings file as the console last read or wrote it (behind a pointer: the header needs no JSON).
+    std::unique_ptr<SettingsMap> m_settings;
     Theme m_theme = DEFAULT_THEME;
     UiMetrics m_metrics = UI_METRICS;
     // The console's text starts in the family the projection starts in.
@@ -448,38 +397,25 @@ private:
     MessageTone m_status_tone = MessageTone::muted;
     std::uint64_t m_refusals_seen = 0;
     std::uint64_t m_refusal_version = 0;
-    // A refusal of an action made from the setup center, said in its status line at its next drawing.
-    QString m_setup_refusal;
     std::set<QWidget*> m_key_windows;
     QPointer<SearchReplaceWindow> m_search_window;
     QPointer<SlideEditorWindow> m_editor;
     // The slide the editor browses under Live Lock; nothing while it follows the show.
     std::optional<std::size_t> m_editor_browse;
-    QPointer<SetupCenterWindow> m_setup_window;
-    std::string m_setup_section;
-    WebServerFields m_web_fields;
     std::unique_ptr<OscBridge> m_osc;
+    std::unique_ptr<SetupCenterPresenter> m_setup;
+    std::unique_ptr<ConsoleHeader> m_header;
+    std::unique_ptr<OutputPanel> m_output;
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;
     QSplitter* m_center_pane = nullptr;
     QSplitter* m_text_pane = nullptr;
     QLabel* m_project_name_sidebar = nullptr;
-    QLabel* m_project_name_header = nullptr;
     QLabel* m_slide_counter = nullptr;
     QLabel* m_translation_summary = nullptr;
-    QLabel* m_mode_line = nullptr;
-    QLabel* m_font_size_line = nullptr;
-    QLabel* m_frame_fit_line = nullptr;
-    QLabel* m_backend_line = nullptr;
-    QLabel* m_audience_line = nullptr;
-    QLabel* m_slide_title = nullptr;
-    QLabel* m_flag_label = nullptr;
-    QLabel* m_live_lock_label = nullptr;
-    QLabel* m_output_label = nullptr;
     QLabel* m_translation_1_caption = nullptr;
     QLabel* m_translation_2_caption = nullptr;
-    QCheckBox* m_show_frame = nullptr;
     QPlainTextEdit* m_src_current = nullptr;
     QPlainTextEdit* m_tr_current = nullptr;
     QPlainTextEdit* m_alt_tr_current = nullptr;

@@ -6,6 +6,7 @@
 // Each CATEGORY SETUP.png pair also paints the setup center opened at that category.
 
 #include "show/show_controller.h"
+#include "ui/setup_center_presenter.h"
 #include "ui/setup_center_window.h"
 #include "ui/vormelle_ui.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
         settle();
         save(console, argv[2]);
         for (int at = 3; at + 1 < argc; at += 2) {
-            vormelle::ui::SetupCenterWindow* setup = console.open_setup_center(argv[at]);
+            vormelle::ui::SetupCenterWindow* setup = console.setup().open(argv[at]);
             setup->resize(1100, 800);
             settle();
             save(*setup, argv[at + 1]);

@@ -97,8 +97,8 @@ namespace {
         for (const char* text : { "Save slide", "Split", "Merge next", "Add slide", "Delete current", "Undo", "Redo" })
             EXPECT_FALSE(console->button(text)->isEnabled()) << text;
         EXPECT_FALSE(console->findChild<QCheckBox*>()->isEnabled());
-        EXPECT_EQ(console->live_lock_label()->text(), "LIVE LOCKED");
-        EXPECT_EQ(ui::named_style(console->live_lock_label()), "Danger.TLabel");
+        EXPECT_EQ(console->header().live_lock_label()->text(), "LIVE LOCKED");
+        EXPECT_EQ(ui::named_style(console->header().live_lock_label()), "Danger.TLabel");
         for (const char* live : { "Next", "Prev", "Pause", "Resume", "PANIC BLACK" })
             EXPECT_TRUE(console->button(live)->isEnabled()) << live;
 
@@ -109,8 +109,8 @@ namespace {
         EXPECT_TRUE(console->button("Save slide")->isEnabled());
         EXPECT_TRUE(console->button("Undo")->isEnabled()) << "there is an edit to undo";
         EXPECT_FALSE(console->button("Redo")->isEnabled()) << "nothing to redo";
-        EXPECT_EQ(console->live_lock_label()->text(), "EDIT MODE");
-        EXPECT_EQ(ui::named_style(console->live_lock_label()), "Ok.TLabel");
+        EXPECT_EQ(console->header().live_lock_label()->text(), "EDIT MODE");
+        EXPECT_EQ(ui::named_style(console->header().live_lock_label()), "Ok.TLabel");
     }
 
     TEST_F(ConsoleButtonsTest, AFailingCommandIsReportedAndTheConsoleGoesOn)

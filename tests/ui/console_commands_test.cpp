@@ -149,7 +149,7 @@ namespace {
         controller->set_live_lock(true);
         for (const auto& c : cases) {
             (console.get()->*c.command)();
-            EXPECT_EQ(console->status_label()->text().toStdString(), c.own_text);
+            EXPECT_EQ(console->header().status_label()->text().toStdString(), c.own_text);
             EXPECT_EQ(console->status_tone(), ui::MessageTone::danger);
         }
         EXPECT_TRUE(dialogs->shown.empty());
@@ -160,7 +160,7 @@ namespace {
         const std::string refusal = controller->get_live_lock_message();
         ASSERT_FALSE(refusal.empty());
         console->new_project();
-        EXPECT_EQ(console->status_label()->text().toStdString(), refusal);
+        EXPECT_EQ(console->header().status_label()->text().toStdString(), refusal);
     }
 
     TEST_F(ConsoleCommandsTest, ExportsReportTheWrittenFile)

@@ -68,7 +68,7 @@ namespace {
                  "\nOSC status: OSC disabled\n" })
             EXPECT_NE(copied.find(line), std::string::npos) << line;
         EXPECT_NE(copied.find("\nLogs path: " + log_path().string()), std::string::npos);
-        EXPECT_EQ(console->status_label()->text(), "Diagnostic report copied to clipboard");
+        EXPECT_EQ(console->header().status_label()->text(), "Diagnostic report copied to clipboard");
         EXPECT_EQ(console->status_tone(), ui::MessageTone::muted);
 
         controller->run_preflight_check();
@@ -214,7 +214,7 @@ namespace {
         EXPECT_TRUE(tail.ends_with("INFO root: the last line\uFFFD\n"));
         EXPECT_EQ(text::length(tail), 12000u);
         EXPECT_EQ(dialogs->opened, (std::vector<std::filesystem::path> { logs_dir() }));
-        EXPECT_EQ(console->status_label()->text(), "Diagnostic report copied to clipboard");
+        EXPECT_EQ(console->header().status_label()->text(), "Diagnostic report copied to clipboard");
     }
 
     TEST_F(ConsoleDiagnosticsTest, ImportDocumentationOpensTheShippedGuide)
@@ -250,7 +250,7 @@ namespace {
         items.at("Import template docs")->trigger();
         EXPECT_EQ(dialogs->opened.size(), 1u);
         items.at("Copy low-level diagnostic report")->trigger();
-        EXPECT_EQ(console->status_label()->text(), "Diagnostic report copied to clipboard");
+        EXPECT_EQ(console->header().status_label()->text(), "Diagnostic report copied to clipboard");
         items.at("Search / Replace")->trigger();
         ASSERT_NE(console->search_window(), nullptr);
         EXPECT_TRUE(console->search_window()->isVisible());

@@ -4,6 +4,8 @@
 #include "show/show_controller.h"
 #include "support/scratch_dir.h"
 #include "ui/console_dialogs.h"
+#include "ui/console_header.h"
+#include "ui/setup_center_presenter.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>

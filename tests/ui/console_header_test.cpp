@@ -62,7 +62,7 @@ namespace {
             controller->set_live_lock(true);
             console->refresh_all();
             press(Qt::Key_Z, Qt::ControlModifier);
-            const QString message = console->status_label()->text();
+            const QString message = console->header().status_label()->text();
             ASSERT_TRUE(message.startsWith("Undo edit blocked")) << message.toStdString();
             const std::vector<QRect> after = button_places();
             save_picture(*console, QString("header_refusal_%1").arg(size.name));
@@ -77,7 +77,7 @@ namespace {
                 EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
                     << kHeaderButtons[index] << " at " << size.name;
             }
-            const QLabel* status = console->status_label();
+            const QLabel* status = console->header().status_label();
             const QPoint status_place = status->mapTo(console.get(), QPoint(0, 0));
             EXPECT_GE(status_place.y(), after.front().bottom()) << "the message has its own line under the buttons";
             EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(message))
@@ -97,7 +97,7 @@ namespace {
         const QString long_text = QString("Very long status ").repeated(40);
         console->set_live_message(long_text, ui::MessageTone::danger);
         EXPECT_EQ(button_places(), before);
-        EXPECT_EQ(console->status_label()->toolTip(), long_text) << "the whole text stays readable";
+        EXPECT_EQ(console->header().status_label()->toolTip(), long_text) << "the whole text stays readable";
         EXPECT_EQ(console->width(), 1280) << "the window does not grow";
     }
 

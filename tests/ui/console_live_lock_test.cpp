@@ -73,7 +73,7 @@ namespace {
         EXPECT_FALSE(controller->preflight().last_report()) << "no check although a slide overflows";
         EXPECT_EQ(dialogs->titles(),
             (std::vector<std::string> { "Preflight before Live Lock", "Preflight before Live Lock" }));
-        EXPECT_EQ(console->live_lock_label()->text(), "LIVE LOCKED") << "the console repainted";
+        EXPECT_EQ(console->header().live_lock_label()->text(), "LIVE LOCKED") << "the console repainted";
     }
 
     TEST_F(ConsoleLiveLockTest, UnlockingOnlyAfterTheConfirmation)
@@ -180,7 +180,7 @@ namespace {
             footer(window, "Go to selected")->click();
             EXPECT_EQ(controller->current_index(), 4u);
             EXPECT_EQ(controller->projected_text(), unbreakable) << "sent to the projection";
-            EXPECT_EQ(console->slide_title_label()->text(), "Slide 5 / 5") << "the console repainted";
+            EXPECT_EQ(console->header().slide_title_label()->text(), "Slide 5 / 5") << "the console repainted";
             EXPECT_TRUE(window.isVisible()) << "the report stays open";
 
             table->setCurrentItem(table->topLevelItem(0));
@@ -318,7 +318,7 @@ namespace {
             EXPECT_EQ(dialogs->shown[i].title, "Lock anyway");
             EXPECT_EQ(dialogs->shown[i].text, "Some slides may clip or hide text. Enable Live Lock anyway?");
         }
-        EXPECT_EQ(console->live_lock_label()->text(), "LIVE LOCKED");
+        EXPECT_EQ(console->header().live_lock_label()->text(), "LIVE LOCKED");
     }
 
     TEST_F(ConsoleLiveLockTest, ClosingTheReportFromTheToggleLeavesEditMode)

@@ -103,11 +103,11 @@ namespace {
             EXPECT_EQ(controller->is_live_locked(), c.locked_after);
             EXPECT_TRUE(log.contains("OSC action " + c.action + " from /vormelle/" + c.action + " args="));
             if (!c.message.empty()) {
-                EXPECT_EQ(console->status_label()->text().toStdString(), c.message);
+                EXPECT_EQ(console->header().status_label()->text().toStdString(), c.message);
                 EXPECT_EQ(console->status_tone(), ui::MessageTone::danger);
             } else {
                 EXPECT_NE(console->status_tone(), ui::MessageTone::danger)
-                    << console->status_label()->text().toStdString();
+                    << console->header().status_label()->text().toStdString();
             }
             EXPECT_TRUE(dialogs->shown.empty()) << "OSC never asks the operator anything";
         }
@@ -123,13 +123,13 @@ namespace {
         EXPECT_TRUE(log.contains("WARNING control.osc_in: OSC live_lock 0 ignored because Live Lock unlock requires "
                                  "UI confirmation"));
         console->tick();
-        EXPECT_EQ(
-            console->status_label()->text().toStdString(), "OSC unlock ignored: use UI confirmation to exit Live Lock")
+        EXPECT_EQ(console->header().status_label()->text().toStdString(),
+            "OSC unlock ignored: use UI confirmation to exit Live Lock")
             << "the message stays until the show changes";
 
         console->osc().handle_action("blackout", "/black", {});
         console->tick();
-        EXPECT_EQ(console->status_label()->text().toStdString(), "Blackout sent to projection");
+        EXPECT_EQ(console->header().status_label()->text().toStdString(), "Blackout sent to projection");
 
         console->osc().handle_action("goto", "/goto", { "twelve" });
         EXPECT_TRUE(log.contains("WARNING control.osc_in: Invalid OSC goto argument: [\"twelve\"]"));

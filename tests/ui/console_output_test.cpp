@@ -71,9 +71,9 @@ namespace {
         void use_port(int port)
         {
             controller->set_web_server_settings("127.0.0.1", port, false, "");
-            console->reread_web_fields();
+            console->setup().reread_web_fields();
         }
-        std::string status_text() const { return console->status_label()->text().toStdString(); }
+        std::string status_text() const { return console->header().status_label()->text().toStdString(); }
     };
 
     TEST_F(ConsoleOutputTest, GoToSlideAsksForANumberAndClampsIt)
@@ -178,8 +178,8 @@ namespace {
             { Case { "0", "Port must be between 1 and 65535" }, Case { "70000", "Port must be between 1 and 65535" },
                 Case { "eighty", "'eighty' is not a whole number" } }) {
             dialogs->shown.clear();
-            console->web_fields().port = bad.port;
-            EXPECT_FALSE(console->apply_web_server_fields(true)) << bad.port;
+            console->setup().web_fields().port = bad.port;
+            EXPECT_FALSE(console->setup().apply_web_server_fields(true)) << bad.port;
             ASSERT_EQ(dialogs->shown.size(), 1u);
             EXPECT_EQ(dialogs->shown[0].title, "Web server");
             EXPECT_EQ(dialogs->shown[0].text, std::string("Invalid web server port:\n") + bad.reason);
@@ -222,7 +222,7 @@ namespace {
         open_console();
         load({ "One" });
         controller->set_web_server_settings("127.0.0.1", free_tcp_port(), false, "https://show.example.org");
-        console->reread_web_fields();
+        console->setup().reread_web_fields();
         const auto path = app_dir.root() / "qr.png";
         dialogs->files.push_back(path);
         console->create_web_audience_qr();
@@ -314,11 +314,11 @@ namespace {
         open_console();
         load({ "One" });
         console->open_web_server_settings();
-        ui::SetupCenterWindow* window = console->setup_center();
+        ui::SetupCenterWindow* window = console->setup().window();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->title_label()->text(), "Backend / Projection Window");
         const auto apply = [&](const char* port) {
-            QWidget* page = console->setup_center()->page();
+            QWidget* page = console->setup().window()->page();
             page->findChild<ui::NumberField*>("web_port")->set_text(port);
             page->findChild<QLineEdit*>("web_public_url")->setText("show.example.org");
             page->findChild<QPushButton*>("setup.backend_window.apply_button")->click();
@@ -341,7 +341,7 @@ namespace {
         open_console();
         load({ "One" });
         console->open_web_server_settings();
-        const auto page = [&] { return console->setup_center()->page(); };
+        const auto page = [&] { return console->setup().window()->page(); };
         const int typed_port = free_tcp_port();
         page()->findChild<ui::NumberField*>("web_port")->set_text(QString::number(typed_port));
         page()->findChild<QLineEdit*>("web_host")->setText("127.0.0.1");

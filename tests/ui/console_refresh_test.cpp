@@ -19,9 +19,9 @@ namespace {
     TEST_F(ConsoleRefreshTest, AnEmptyShowSaysNoProjectLoaded)
     {
         open_console();
-        EXPECT_EQ(console->slide_title_label()->text(), "0 / 0");
+        EXPECT_EQ(console->header().slide_title_label()->text(), "0 / 0");
         EXPECT_EQ(console->sidebar_counter_label()->text(), "Slide 0 / 0");
-        EXPECT_EQ(console->status_label()->text(), "No project loaded");
+        EXPECT_EQ(console->header().status_label()->text(), "No project loaded");
         EXPECT_TRUE(console->upcoming_box()->toPlainText().isEmpty()) << "not even End of project";
         EXPECT_EQ(console->windowTitle(), "Vormelle 0.1.2-beta");
         EXPECT_TRUE(console->button("Undo") && !console->button("Undo")->isEnabled());
@@ -34,15 +34,15 @@ namespace {
         controller->show().set_translation(1, TranslationSlot::primary, "Deux");
         controller->show().set_translation(1, TranslationSlot::secondary, "Two (en)");
         console->refresh_all();
-        EXPECT_EQ(console->slide_title_label()->text(), "Slide 2 / 4");
+        EXPECT_EQ(console->header().slide_title_label()->text(), "Slide 2 / 4");
         EXPECT_EQ(console->sidebar_counter_label()->text(), "Slide 2 / 4");
         EXPECT_EQ(console->source_box()->toPlainText(), "Two");
         EXPECT_EQ(console->translation_box()->toPlainText(), "Deux");
         EXPECT_EQ(console->secondary_box()->toPlainText(), "Two (en)");
         EXPECT_EQ(console->upcoming_box()->toPlainText().toStdString(), "3. [BLACK] BLACKOUT [BLACK]\n4. Four\n");
-        EXPECT_EQ(console->status_label()->text(), "normal - Original");
-        EXPECT_EQ(console->output_state_label()->text(), "Output LIVE");
-        EXPECT_EQ(ui::named_style(console->output_state_label()), "Muted.TLabel");
+        EXPECT_EQ(console->header().status_label()->text(), "normal - Original");
+        EXPECT_EQ(console->header().output_state_label()->text(), "Output LIVE");
+        EXPECT_EQ(ui::named_style(console->header().output_state_label()), "Muted.TLabel");
 
         controller->goto_index(3);
         console->refresh_all();
@@ -72,9 +72,9 @@ namespace {
             controller->resume_output();
             c.action(*controller);
             console->refresh_all();
-            EXPECT_EQ(console->status_label()->text().toStdString(), c.text);
+            EXPECT_EQ(console->header().status_label()->text().toStdString(), c.text);
             EXPECT_EQ(console->status_tone(), c.tone) << c.text;
-            EXPECT_EQ(ui::named_style(console->output_state_label()), c.output_style) << c.text;
+            EXPECT_EQ(ui::named_style(console->header().output_state_label()), c.output_style) << c.text;
         }
     }
 
@@ -84,9 +84,9 @@ namespace {
         load({ "One", "Two" });
         console->tick();
         console->blackout_now();
-        EXPECT_EQ(console->status_label()->text(), "PANIC BLACK sent to projection");
+        EXPECT_EQ(console->header().status_label()->text(), "PANIC BLACK sent to projection");
         console->tick();
-        EXPECT_EQ(console->status_label()->text(), "[PANIC BLACK] emergency black - Original");
+        EXPECT_EQ(console->header().status_label()->text(), "[PANIC BLACK] emergency black - Original");
     }
 
     TEST_F(ConsoleRefreshTest, AChangeFromAnotherThreadShowsWithinOneTick)
@@ -108,7 +108,7 @@ namespace {
         // The real timer, not a direct call: the repaint comes from the running tick.
         EXPECT_TRUE(wait_for([&] { return console->translation_box()->toPlainText() == "Un"; }, 600));
         EXPECT_TRUE(console->windowTitle().endsWith(" *"));
-        EXPECT_EQ(console->slide_title_label()->text(), "Slide 1 / 2");
+        EXPECT_EQ(console->header().slide_title_label()->text(), "Slide 1 / 2");
     }
 
     TEST_F(ConsoleRefreshTest, TitleMarkerFollowsTheUnsavedFlag)

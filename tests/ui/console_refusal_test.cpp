@@ -28,18 +28,18 @@ namespace {
             focus(console->button("Next"));
             controller->set_live_lock(true);
             console->refresh_all();
-            ASSERT_EQ(console->status_label()->text().toStdString().find("blocked"), std::string::npos);
+            ASSERT_EQ(console->header().status_label()->text().toStdString().find("blocked"), std::string::npos);
             c.act();
-            const std::string shown = console->status_label()->text().toStdString();
+            const std::string shown = console->header().status_label()->text().toStdString();
             EXPECT_EQ(shown, controller->last_refusal().text) << c.action_name;
             EXPECT_EQ(shown.rfind(std::string(c.action_name) + " blocked: Live Lock is active", 0), 0u) << shown;
             EXPECT_EQ(console->status_tone(), ui::MessageTone::danger) << c.action_name;
             // A tick that repaints for another reason keeps it; a real change of the show replaces it.
             console->tick();
             console->refresh_all();
-            EXPECT_EQ(console->status_label()->text().toStdString(), shown) << c.action_name;
+            EXPECT_EQ(console->header().status_label()->text().toStdString(), shown) << c.action_name;
             console->next_slide();
-            EXPECT_EQ(console->status_label()->text().toStdString().find("blocked"), std::string::npos)
+            EXPECT_EQ(console->header().status_label()->text().toStdString().find("blocked"), std::string::npos)
                 << c.action_name;
         }
     }

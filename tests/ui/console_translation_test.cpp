@@ -151,7 +151,7 @@ namespace {
             EXPECT_EQ(console->translation_job_line(), "Translation running: 1 / 3 slides") << c.name;
             const auto started = std::chrono::steady_clock::now();
             c.cancel(*console);
-            EXPECT_EQ(console->status_label()->text(), "Translation cancelled") << c.name;
+            EXPECT_EQ(console->header().status_label()->text(), "Translation cancelled") << c.name;
             controller->translation_jobs().wait();
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
                 << c.name << ": the request in flight was abandoned";

@@ -395,7 +395,7 @@ namespace {
         EXPECT_EQ(controller->current_index(), 0u) << "during a show a double-click only selects the result";
         window->go_to_selected(); // the "Go to slide" button
         EXPECT_EQ(controller->current_index(), 2u);
-        EXPECT_EQ(console->slide_title_label()->text(), "Slide 3 / 3");
+        EXPECT_EQ(console->header().slide_title_label()->text(), "Slide 3 / 3");
     }
 
     TEST_F(SearchWindowTest, FiveThousandRowsListWithoutStallingTheConsole)

@@ -34,11 +34,11 @@ namespace {
     protected:
         ui::SetupCenterWindow* open_at(const std::string& category)
         {
-            ui::SetupCenterWindow* window = console->open_setup_center(category);
+            ui::SetupCenterWindow* window = console->setup().open(category);
             QApplication::processEvents();
             return window;
         }
-        QWidget* page() const { return console->setup_center()->page(); }
+        QWidget* page() const { return console->setup().window()->page(); }
         void type(const char* field, const QString& text)
         {
             QWidget* widget = page()->findChild<QWidget*>(field);
@@ -81,7 +81,7 @@ namespace {
         open_console();
         load({ "One", "Two" });
         console->button("Open Setup Center")->click();
-        ui::SetupCenterWindow* window = console->setup_center();
+        ui::SetupCenterWindow* window = console->setup().window();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Setup Center");
         EXPECT_EQ(window->title_label()->text(), "Project");
@@ -89,7 +89,7 @@ namespace {
         EXPECT_EQ(ui::named_style(window->category_button("osc_remote")), "TButton");
 
         console->button("Audience setup")->click();
-        EXPECT_EQ(console->setup_center(), window) << "a second open switches the category of the same window";
+        EXPECT_EQ(console->setup().window(), window) << "a second open switches the category of the same window";
         EXPECT_EQ(window->title_label()->text(), "Audience Mode");
 
         QAction* entry = nullptr;
@@ -98,7 +98,7 @@ namespace {
                 entry = menu->menu()->actions().value(0);
         ASSERT_NE(entry, nullptr);
         entry->trigger();
-        EXPECT_EQ(console->setup_center(), window);
+        EXPECT_EQ(console->setup().window(), window);
         EXPECT_EQ(window->title_label()->text(), "Project");
 
         window->category_button("split_engine")->click();
@@ -107,7 +107,7 @@ namespace {
 
         window->close_button()->click();
         QApplication::processEvents();
-        EXPECT_EQ(console->setup_center(), nullptr);
+        EXPECT_EQ(console->setup().window(), nullptr);
     }
 
     TEST_F(SetupCenterTest, AppearanceAppliesReachTheControllerAreSavedAndComeBackClamped)
@@ -254,8 +254,9 @@ namespace {
         console->adjust_font(2);
         EXPECT_TRUE(dialogs->shown.empty()) << "A+ under Live Lock";
         EXPECT_EQ(controller->settings().font_size, 40);
-        EXPECT_EQ(console->status_label()->text().toStdString().rfind("Change global font size blocked", 0), 0U)
-            << console->status_label()->text().toStdString();
+        EXPECT_EQ(
+            console->header().status_label()->text().toStdString().rfind("Change global font size blocked", 0), 0U)
+            << console->header().status_label()->text().toStdString();
 
         open_at("projection_appearance");
         type("font_size", "60");
@@ -272,7 +273,7 @@ namespace {
         open_console();
         load({ "One" });
         open_at("projection_appearance");
-        console->setup_center()->show();
+        console->setup().window()->show();
         QApplication::processEvents();
         const auto turn = [](QWidget* target) {
             const QPointF centre(target->width() / 2.0, target->height() / 2.0);
@@ -292,8 +293,8 @@ namespace {
         EXPECT_EQ(ratio->text_value(), ratio_before) << "not focused: the page scrolls instead";
         EXPECT_EQ(font->currentIndex(), font_before);
 
-        console->setup_center()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(console->setup_center()));
+        console->setup().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(console->setup().window()));
         ratio->setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
         ASSERT_TRUE(QApplication::focusWidget() == ratio || ratio->isAncestorOf(QApplication::focusWidget()));
@@ -455,7 +456,7 @@ namespace {
         EXPECT_EQ(stored.value("translation_service", std::string()), "libretranslate");
         EXPECT_EQ(stored.value("translation_service_url", std::string()), "http://127.0.0.1:5000");
         EXPECT_EQ(shown("translation_key"), "") << "the stored key is not written back into the form";
-        for (QLabel* label : console->setup_center()->findChildren<QLabel*>())
+        for (QLabel* label : console->setup().window()->findChildren<QLabel*>())
             EXPECT_FALSE(label->text().contains("secret-key-123"));
     }
 
@@ -527,8 +528,8 @@ namespace {
         EXPECT_EQ(controller->slide_count(), 3u) << "refused under Live Lock";
         const std::string said = window->status_label()->text().toStdString();
         EXPECT_NE(said.find("blocked"), std::string::npos) << said;
-        EXPECT_TRUE(QString::fromStdString(said).endsWith(console->status_label()->text()))
-            << "the console's line says the same: " << console->status_label()->text().toStdString();
+        EXPECT_TRUE(QString::fromStdString(said).endsWith(console->header().status_label()->text()))
+            << "the console's line says the same: " << console->header().status_label()->text().toStdString();
         // The next drawing of the page goes back to its summary.
         open_at("slide_editor");
         EXPECT_EQ(window->status_label()->text(), summary);
@@ -604,7 +605,7 @@ namespace {
         click("setup.pause");
         EXPECT_EQ(controller->get_output_state(), "paused");
         dialogs->shown.clear();
-        console->run_setup_action("no_such_action");
+        console->setup().run_action("no_such_action");
         ASSERT_EQ(dialogs->shown.size(), 1U);
         EXPECT_EQ(dialogs->shown[0].text, "No direct action is registered for no_such_action.");
     }

@@ -202,8 +202,8 @@ namespace {
         editor.button("Go to selected")->click();
         EXPECT_EQ(controller->current_index(), 0u);
         EXPECT_EQ(output->sent.back(), 0u);
-        EXPECT_EQ(console->status_label()->text().indexOf("blocked"), -1)
-            << "nothing was refused: " << console->status_label()->text().toStdString();
+        EXPECT_EQ(console->header().status_label()->text().indexOf("blocked"), -1)
+            << "nothing was refused: " << console->header().status_label()->text().toStdString();
 
         controller->set_live_lock(false);
         console->refresh_all();
