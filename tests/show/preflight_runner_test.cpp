@@ -79,8 +79,9 @@ namespace {
             EXPECT_LT(change.new_offset, 0);
             EXPECT_EQ(change.solved, c.solved);
             EXPECT_EQ(change.message.empty(), c.solved);
-            if (!c.solved)
+            if (!c.solved) {
                 EXPECT_EQ(change.new_effective_size, c.floor);
+            }
             EXPECT_EQ(show.offsets[0], 0) << "only the targets change";
             EXPECT_EQ(runner.last_autofit_changes().size(), 1U);
             runner.clear_autofit_changes();
