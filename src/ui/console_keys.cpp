@@ -3,6 +3,7 @@
 #include "core/app/log_modules.h"
 #include "show/show_settings.h"
 #include "show/slide_editing.h"
+#include "ui/slide_editor_presenter.h"
 #include "ui/slide_editor_window.h"
 
 #include <QAbstractSpinBox>
@@ -135,8 +136,8 @@ bool VormelleUI::handle_key(QKeyEvent* event, QWidget* receiver)
         case Qt::Key_Enter:
             // In a text box and window-wide alike: one commit, and the box never sees the key (no newline). In the
             // slide editor it commits the editor's boxes.
-            if (m_editor && receiver->window() == m_editor)
-                return always([this] { commit_editor_current(); });
+            if (m_editor->window() && receiver->window() == m_editor->window())
+                return always([this] { m_editor->commit_current(); });
             return always([this] { commit_current_texts(); });
         case Qt::Key_G:
             // Navigation, so allowed under Live Lock; a number is asked for, so no stray key moves the show far.
@@ -258,7 +259,7 @@ void VormelleUI::build_menubar()
     item(setup, "Setup center...", [this] { open_setup_center_at("project"); });
 
     QMenu* slides = bar->addMenu("Slides");
-    item(slides, "Slide / translation editor...", [this] { open_slide_editor(); });
+    item(slides, "Slide / translation editor...", [this] { m_editor->open(); });
     item(
         slides, "Go to slide...", [this] { go_to_slide(); }, "Ctrl+G");
     item(

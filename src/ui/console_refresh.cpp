@@ -10,6 +10,7 @@
 #include "ui/console_header.h"
 #include "ui/console_style.h"
 #include "ui/output_panel.h"
+#include "ui/slide_editor_presenter.h"
 #include "ui/upcoming_list.h"
 
 #include <QCheckBox>
@@ -47,14 +48,6 @@ namespace {
         return buffer;
     }
 } // namespace
-
-void VormelleUI::write_text_box(QPlainTextEdit* box, const std::string& text)
-{
-    const QString value = qt(text);
-    // Rewriting equal text would only move the operator's cursor.
-    if (box->toPlainText() != value)
-        box->setPlainText(value);
-}
 
 void VormelleUI::apply_text_colors()
 {
@@ -178,7 +171,7 @@ void VormelleUI::refresh_all()
 
     setWindowTitle(QString("Vormelle %1%2").arg(kVersion, qt(marker)));
     apply_live_lock_widget_state();
-    refresh_editor();
+    m_editor->refresh();
 }
 
 void VormelleUI::show_live_lock_refusal()

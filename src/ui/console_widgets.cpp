@@ -1,9 +1,11 @@
 #include "ui/console_widgets.h"
 
 #include "ui/console_style.h"
+#include "ui/qt_text.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace vormelle::ui {
@@ -33,6 +35,14 @@ QVBoxLayout* sidebar_section(QVBoxLayout* into, const QString& title)
     layout->addSpacing(6);
     into->addWidget(section);
     return layout;
+}
+
+void write_text_box(QPlainTextEdit* box, const std::string& text)
+{
+    const QString value = qt(text);
+    // Rewriting equal text would only move the operator's cursor.
+    if (box->toPlainText() != value)
+        box->setPlainText(value);
 }
 
 } // namespace vormelle::ui

@@ -13,6 +13,7 @@
 #include "ui/qt_text.h"
 #include "ui/setup_center_window.h"
 #include "ui/setup_page_fields.h"
+#include "ui/slide_editor_presenter.h"
 #include "ui/vormelle_ui.h"
 
 #include <QLabel>
@@ -162,7 +163,7 @@ void SetupCenterPresenter::run_action(const std::string& action_id)
 {
     ShowController& c = m_controller;
     const std::map<std::string, std::function<void()>> commands {
-        { "slide_editor", [this] { m_console.open_slide_editor(); } },
+        { "slide_editor", [this] { m_console.editor().open(); } },
         { "search_replace", [this] { m_console.open_search_window(); } },
         { "undo",
             [this, &c] {

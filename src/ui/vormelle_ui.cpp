@@ -6,6 +6,7 @@
 #include "ui/qt_text.h"
 #include "ui/setup_center_presenter.h"
 #include "ui/setup_center_window.h"
+#include "ui/slide_editor_presenter.h"
 #include "ui/slide_editor_window.h"
 
 #include "core/app/log_modules.h"
@@ -53,6 +54,7 @@ VormelleUI::VormelleUI(std::shared_ptr<ShowController> controller, std::shared_p
         osc_fields_from_settings(*m_settings),
         OscBridgeHooks {
             [this] { return m_closed; }, [this](const control::OscActionResult& result) { show_osc_result(result); } });
+    m_editor = std::make_unique<SlideEditorPresenter>(*this, *m_controller, *m_dialogs);
     m_setup = std::make_unique<SetupCenterPresenter>(*this, *m_controller, *m_dialogs, *m_settings, m_theme, *m_osc);
 
     setWindowTitle(QString("Vormelle %1").arg(kVersion));
@@ -121,7 +123,7 @@ VormelleUI::~VormelleUI()
     m_osc->stop();
     // The editor and the setup center forget themselves in the console's key windows when they go: they must go
     // while those still exist.
-    delete m_editor.data();
+    delete m_editor->window();
     delete m_setup->window();
     if (qApp)
         qApp->removeEventFilter(this);
@@ -130,6 +132,8 @@ VormelleUI::~VormelleUI()
 ConsoleHeader& VormelleUI::header() { return *m_header; }
 
 SetupCenterPresenter& VormelleUI::setup() { return *m_setup; }
+
+SlideEditorPresenter& VormelleUI::editor() { return *m_editor; }
 
 OscBridge& VormelleUI::osc() { return *m_osc; }
 
@@ -199,14 +203,8 @@ void VormelleUI::set_live_message(const QString& text, MessageTone tone)
     m_status_tone = tone;
     // The editor's own status line says the same, so a refusal shows where the action was made; a running
     // translation job's progress takes the line while it runs.
-    if (m_editor) {
-        const std::string job = translation_job_line();
-        QLabel* line = m_editor->status_label();
-        line->setText(job.empty() ? text : QString::fromStdString(job));
-        const QString line_sheet = job.empty() ? sheet : QString("color: %1;").arg(m_theme.accent);
-        if (line->styleSheet() != line_sheet)
-            line->setStyleSheet(line_sheet);
-    }
+    if (m_editor->window())
+        m_editor->show_status(text, sheet, translation_job_line(), QString("color: %1;").arg(m_theme.accent));
 }
 
 void VormelleUI::register_key_window(QWidget* window)

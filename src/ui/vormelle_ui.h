@@ -59,8 +59,8 @@ class ConsoleHeader;
 class OscBridge;
 class OutputPanel;
 class SetupCenterPresenter;
+class SlideEditorPresenter;
 class SearchReplaceWindow;
-class SlideEditorWindow;
 
 // What the program around the console provides. Without `open_setup_center` the console opens its own setup
 // center; without `list_monitors` the projection screen choice offers only "0 - default display".
@@ -70,10 +70,11 @@ struct ConsoleWindowHooks {
     std::function<std::vector<MonitorInfo>()> list_monitors;
 };
 
-// The operator console's main window. It owns the parts (the header, the output panel, the setup center's presenter
-// and the OSC bridge) and wires them; itself it holds the live panel, the upcoming list, the project and slide
-// actions, the commands, keys and menus, the refresh tick and the close sequence. It holds no show data: every action
-// is one controller operation followed by a repaint from the controller's state. Runs on the Qt main thread only.
+// The operator console's main window. It owns the parts (the header, the output panel, the presenters of the setup
+// center and the slide editor, and the OSC bridge) and wires them; itself it holds the live panel, the upcoming list,
+// the project and slide actions, the commands, keys and menus, the refresh tick and the close sequence. It holds no
+// show data: every action is one controller operation followed by a repaint from the controller's state. Runs on the Qt
+// main thread only.
 class VormelleUI : public QMainWindow {
     Q_OBJECT
 public:
@@ -202,24 +203,7 @@ public:
     // The open search window; null while none is open.
     SearchReplaceWindow* search_window() const;
 
-    // ----- Slide editor and slide commands (console_editor.cpp) -----------------------------------------------------
-    // Opens the editor, or raises the one already open.
-    SlideEditorWindow* open_slide_editor();
-    // The open editor; null while none is open.
-    SlideEditorWindow* slide_editor() const;
-    // A row selected by the operator: the editor's boxes are stored into the current slide, then the show goes to
-    // the row's slide (live navigation). The current row, or no row, does nothing. Under Live Lock the row is only
-    // browsed: the editor shows it and the show stays where it is.
-    void on_editor_tree_select();
-    // The editor's "Prev" and "Next": live navigation in edit mode; under Live Lock they only move the editor's own
-    // selection (browsing), which leaves the audience's slide alone.
-    void editor_step(int step);
-    // "Go to selected": the one editor control that changes the live slide under Live Lock.
-    void editor_go_to_selected();
-    // The slide the editor shows: the browsed one under Live Lock, else the current slide.
-    std::size_t editor_shown_index() const;
-    // Stores the editor's three boxes into the current slide; a failure is logged and, unless silent, shown.
-    void commit_editor_current(bool silent = false);
+    // ----- Slide commands (console_editor.cpp) ---------------------------------------------------------------------
     // Splits the current slide at the main window's original box's cursor.
     void split_at_cursor();
     void adjust_current_slide_font(int delta);
@@ -262,9 +246,10 @@ public:
     // Help > Keyboard shortcuts: the live keys and the command keys in a window.
     void show_keyboard_shortcuts();
 
-    // ----- The parts (console_header, output_panel, setup_center_presenter, osc_bridge) ---------------------------
+    // ----- The parts (console_header, output_panel, setup_center_presenter, slide_editor_presenter, osc_bridge) -
     ConsoleHeader& header();
     SetupCenterPresenter& setup();
+    SlideEditorPresenter& editor();
     OscBridge& osc();
 
     // ----- Keys -------------------------------------------------------------------------------------------------
@@ -329,9 +314,7 @@ private:
     void open_setup_center_at(const char* category);
 
     // ----- Repaint (console_refresh.cpp) --------------------------------------------------------------------------
-    void write_text_box(QPlainTextEdit* box, const std::string& text);
     void fill_upcoming(std::size_t current);
-    void refresh_editor();
     // A double click on the upcoming list: the slide of the clicked line becomes current.
     void go_to_upcoming_line(const QPoint& position);
     // The audience URL of `channel`, starting the audience server when the network settings were just changed or
@@ -399,13 +382,11 @@ private:
     std::uint64_t m_refusal_version = 0;
     std::set<QWidget*> m_key_windows;
     QPointer<SearchReplaceWindow> m_search_window;
-    QPointer<SlideEditorWindow> m_editor;
-    // The slide the editor browses under Live Lock; nothing while it follows the show.
-    std::optional<std::size_t> m_editor_browse;
     std::unique_ptr<OscBridge> m_osc;
     std::unique_ptr<SetupCenterPresenter> m_setup;
     std::unique_ptr<ConsoleHeader> m_header;
     std::unique_ptr<OutputPanel> m_output;
+    std::unique_ptr<SlideEditorPresenter> m_editor;
 
     // Widgets.
     QSplitter* m_main_pane = nullptr;

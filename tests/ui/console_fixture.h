@@ -6,6 +6,7 @@
 #include "ui/console_dialogs.h"
 #include "ui/console_header.h"
 #include "ui/setup_center_presenter.h"
+#include "ui/slide_editor_presenter.h"
 #include "ui/vormelle_ui.h"
 
 #include <QApplication>

@@ -81,7 +81,7 @@ namespace {
     {
         open_console();
         load({ "Bonsoir", "Merci" });
-        ui::SlideEditorWindow* editor = console->open_slide_editor();
+        ui::SlideEditorWindow* editor = console->editor().open();
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(editor->button("Translate missing 1")->isEnabled());
         editor->button("Translate missing 1")->click();
@@ -127,7 +127,7 @@ namespace {
             { "Slides menu",
                 [](ui::VormelleUI& console) { slides_menu_item(console, "Cancel translation")->trigger(); } },
             { "editor",
-                [](ui::VormelleUI& console) { console.open_slide_editor()->button("Cancel translation")->click(); } },
+                [](ui::VormelleUI& console) { console.editor().open()->button("Cancel translation")->click(); } },
         };
         open_console();
         for (const Case& c : cases) {

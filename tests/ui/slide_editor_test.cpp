@@ -36,7 +36,7 @@ namespace {
     protected:
         ui::SlideEditorWindow& open_editor()
         {
-            ui::SlideEditorWindow* editor = console->open_slide_editor();
+            ui::SlideEditorWindow* editor = console->editor().open();
             EXPECT_NE(editor, nullptr);
             return *editor;
         }
@@ -75,8 +75,8 @@ namespace {
             EXPECT_EQ(editor.tree()->topLevelItem(row)->text(2).toStdString(), controller->subtitle(row));
         }
         EXPECT_EQ(editor.tree()->currentItem(), editor.tree()->topLevelItem(2)) << "the current slide's row";
-        EXPECT_EQ(console->slide_editor(), &editor) << "opening again raises the one window";
-        EXPECT_EQ(console->open_slide_editor(), &editor);
+        EXPECT_EQ(console->editor().window(), &editor) << "opening again raises the one window";
+        EXPECT_EQ(console->editor().open(), &editor);
     }
 
     TEST_F(SlideEditorTest, ClickingTheCurrentRowDoesNothing)
@@ -255,7 +255,7 @@ namespace {
         EXPECT_EQ(editor.title_label()->text(), "Slide editor");
         EXPECT_EQ(editor.tree()->topLevelItemCount(), 0);
         editor.source_box()->setPlainText("nothing to store it in");
-        console->commit_editor_current();
+        console->editor().commit_current();
         EXPECT_TRUE(controller->empty());
     }
 
