@@ -1,5 +1,6 @@
 #include "console_fixture.h"
 #include "ipc/message_pipe.h"
+#include "ipc/window_messages.h"
 #include "support/log_capture.h"
 #include "ui/console_text.h"
 
@@ -18,7 +19,8 @@ namespace {
             const auto received = projection_end.receive_for(std::chrono::milliseconds(1000));
             if (received.status != ipc::ReceiveStatus::message)
                 return false;
-            if (received.message.is_object() && received.message.value("CMD", "") == "QUIT")
+            const auto message = ipc::read_window_message(received.message);
+            if (message && std::holds_alternative<ipc::Quit>(*message))
                 return true;
         }
     }

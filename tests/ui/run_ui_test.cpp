@@ -4,6 +4,7 @@
 #include "core/app/settings.h"
 #include "core/project/project_io.h"
 #include "ipc/message_pipe.h"
+#include "ipc/window_messages.h"
 #include "qt_application.h"
 #include "show/show_controller.h"
 #include "support/scratch_dir.h"
@@ -32,8 +33,10 @@ namespace {
         bool quit = false;
         for (auto received = projection_end.receive_for(std::chrono::milliseconds(500));
              received.status == ipc::ReceiveStatus::message;
-             received = projection_end.receive_for(std::chrono::milliseconds(500)))
-            quit = quit || (received.message.is_object() && received.message.value("CMD", "") == "QUIT");
+             received = projection_end.receive_for(std::chrono::milliseconds(500))) {
+            const auto message = ipc::read_window_message(received.message);
+            quit = quit || (message && std::holds_alternative<ipc::Quit>(*message));
+        }
         return quit;
     }
 
