@@ -246,7 +246,7 @@ public:
     // Help > Keyboard shortcuts: the live keys and the command keys in a window.
     void show_keyboard_shortcuts();
 
-    // ----- The parts (console_header, output_panel, setup_center_presenter, slide_editor_presenter, osc_bridge) -
+    // ----- The parts: console_header, output_panel, setup_center_presenter, slide_editor_presenter, osc_bridge --
     ConsoleHeader& header();
     SetupCenterPresenter& setup();
     SlideEditorPresenter& editor();
@@ -256,8 +256,10 @@ public:
     // True when the keyboard focus is in a widget that takes typing (text boxes, entry fields, spin and combo
     // boxes): live shortcuts then leave the key to it.
     bool typing_focus() const;
-    // Windows of the console besides this one whose keys follow the console's bindings.
+    // Windows of the console besides this one whose keys follow the console's bindings; a window that goes is
+    // forgotten.
     void register_key_window(QWidget* window);
+    void forget_key_window(QWidget* window);
 
     // ----- For tests and for the parts that extend the console ---------------------------------------------------
     QPlainTextEdit* source_box() const { return m_src_current; }
@@ -273,9 +275,10 @@ public:
 
     // Writes the status line; it stays until the next repaint.
     void set_live_message(const QString& text, MessageTone tone);
+
+    // ----- What the parts ask of the window ------------------------------------------------------------------------
     // Runs a command; a failure is logged as `log_text` and shown in an error box titled `title`.
     void run_command(const char* log_text, const QString& title, const std::function<void()>& action);
-    void forget_key_window(QWidget* window);
     // The font of the console's own texts: set_ui_font() keeps it, apply_ui_style() restyles the window with it.
     const QString& ui_font_family() const { return m_ui_font_family; }
     int ui_font_size() const { return m_ui_font_size; }
