@@ -20,7 +20,7 @@ namespace {
             if (received.status != ipc::ReceiveStatus::message)
                 return false;
             const auto message = ipc::read_window_message(received.message);
-            if (message && std::holds_alternative<ipc::Quit>(*message))
+            if (message && std::holds_alternative<ipc::Quit>(message->body))
                 return true;
         }
     }

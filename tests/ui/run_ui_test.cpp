@@ -35,7 +35,7 @@ namespace {
              received.status == ipc::ReceiveStatus::message;
              received = projection_end.receive_for(std::chrono::milliseconds(500))) {
             const auto message = ipc::read_window_message(received.message);
-            quit = quit || (message && std::holds_alternative<ipc::Quit>(*message));
+            quit = quit || (message && std::holds_alternative<ipc::Quit>(message->body));
         }
         return quit;
     }
