@@ -21,11 +21,9 @@ namespace {
 
     Json object_or_empty(const Json& value) { return value.is_object() ? value : Json::object(); }
 
-    // A colour argument by the packet's colour rule; a colour text whose digits are not hexadecimal reads as the
-    // fallback, since the packet holds colours, not texts.
-    Rgb packet_rgb(const Json& value, Rgb fallback)
+    template <typename Value> Value or_default(Value value, const Value& fallback)
     {
-        return rgb(Json(packet_color(value, to_hex_color(fallback))), fallback);
+        return value == Value {} ? fallback : value;
     }
 
 } // namespace
@@ -97,25 +95,24 @@ ProjectionPacket build_projection_packet(const ProjectionPacketArguments& argume
     packet.composed_text
         = (packet.blackout || packet.panic_black) ? "" : text::normalize_newlines(arguments.composed_text);
 
-    packet.font.family = arguments.font_family.empty() ? std::string(kDefaultFontFamily) : arguments.font_family;
-    packet.font.effective_size
-        = arguments.effective_font_size == 0 ? kDefaultFontSize : std::max(1, arguments.effective_font_size);
-    packet.font.scale_x = arguments.scale_x == 0.0 ? 1.0 : arguments.scale_x;
-    packet.font.scale_y = arguments.scale_y == 0.0 ? 1.0 : arguments.scale_y;
+    static const ProjectionLook defaults;
+    const ProjectionLook& look = arguments.look;
+    packet.font.family = or_default(look.font.family, defaults.font.family);
+    packet.font.effective_size = std::max(1, or_default(look.font.effective_size, defaults.font.effective_size));
+    packet.font.scale_x = or_default(look.font.scale_x, defaults.font.scale_x);
+    packet.font.scale_y = or_default(look.font.scale_y, defaults.font.scale_y);
 
-    packet.layout.max_lines = arguments.max_lines == 0 ? 4 : std::max(1, arguments.max_lines);
-    packet.layout.language_gap_px = std::max(0, arguments.language_gap_px);
-    packet.layout.line_spacing_px = std::max(0, arguments.line_spacing_px);
-    packet.layout.text_margin_px = std::max(0, arguments.text_margin_px);
-    packet.frame_rect = arguments.frame_rect.value_or(std::array<int, 4> { 0, 0, 0, 0 });
+    packet.layout.max_lines = std::max(1, or_default(look.layout.max_lines, defaults.layout.max_lines));
+    packet.layout.language_gap_px = std::max(0, look.layout.language_gap_px);
+    packet.layout.line_spacing_px = std::max(0, look.layout.line_spacing_px);
+    packet.layout.text_margin_px = std::max(0, look.layout.text_margin_px);
+    if (look.frame_rect)
+        packet.frame_rect = { look.frame_rect->x, look.frame_rect->y, look.frame_rect->width, look.frame_rect->height };
 
-    packet.style.fg = packet_rgb(arguments.fg, kWhite);
-    packet.style.bg = packet_rgb(arguments.bg, kBlack);
-    packet.style.outline_px = std::max(0, arguments.outline_px);
-    packet.style.outline_color = packet_rgb(arguments.outline_color, kBlack);
-    packet.style.shadow_px = std::max(0, arguments.shadow_px);
-    packet.style.shadow_color = packet_rgb(arguments.shadow_color, kBlack);
-    packet.stage = arguments.stage_style;
+    packet.style = look.style;
+    packet.style.outline_px = std::max(0, look.style.outline_px);
+    packet.style.shadow_px = std::max(0, look.style.shadow_px);
+    packet.stage = look.stage;
 
     // A copy, so a caller that later edits its own map cannot change a packet already handed out.
     packet.diagnostics.projection_warning = object_or_empty(arguments.projection_warning);

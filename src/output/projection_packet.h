@@ -99,7 +99,7 @@ nlohmann::ordered_json output_fields_map(const ProjectionPacket& packet, unsigne
 ProjectionPacket projection_packet_from_map(const nlohmann::ordered_json& map);
 
 // The builder's inputs, all optional: pass them by name with designated initialisers. The slide's kind (black,
-// comment, stage role, flags) is decided by the caller. Colours are RGB lists or "#rrggbb" strings.
+// comment, stage role, flags) is decided by the caller.
 struct ProjectionPacketArguments {
     std::string show_id {};
     int slide_index = 0; // 0-based
@@ -121,22 +121,10 @@ struct ProjectionPacketArguments {
     bool is_comment_slide = false;
     std::string composed_text {};
     std::vector<std::string> flags {};
-    std::string font_family = std::string(kDefaultFontFamily); // empty means the default
-    int effective_font_size = kDefaultFontSize; // 0 means the default
-    double scale_x = 1.0; // 0 means 1.0; not clamped here, every receiver clamps
-    double scale_y = 1.0;
-    int max_lines = 4; // 0 means the default 4
-    int language_gap_px = 28;
-    int line_spacing_px = 0;
-    int text_margin_px = 20;
-    std::optional<std::array<int, 4>> frame_rect {}; // absent gives [0, 0, 0, 0]
-    nlohmann::ordered_json fg = nlohmann::ordered_json::array({ 255, 255, 255 });
-    nlohmann::ordered_json bg = nlohmann::ordered_json::array({ 0, 0, 0 });
-    int outline_px = 0;
-    nlohmann::ordered_json outline_color = nlohmann::ordered_json::array({ 0, 0, 0 });
-    int shadow_px = 0;
-    nlohmann::ordered_json shadow_color = nlohmann::ordered_json::array({ 0, 0, 0 });
-    std::optional<ProjectionStageStyle> stage_style {};
+    // The look the slide is drawn with: the show's look at the slide's effective size (with_font_size), the frame
+    // absent for [0, 0, 0, 0]. An empty family, a zero size, scale or line count take the record's default, a
+    // negative length zero and a negative size 1; nothing else is clamped here, every receiver clamps.
+    ProjectionLook look {};
     nlohmann::ordered_json projection_warning {}; // a map, or null for none
     long long state_version = 0;
 };

@@ -373,7 +373,7 @@ public:
 
     // The frame rectangle: four numbers (numeric text accepted, fractions cut), width at least 100 and height at
     // least 50; anything else is dropped. Keeping it in the settings or the project is refused by Live Lock.
-    std::optional<FrameRect> get_projection_frame_rect() const { return m_settings.projection_frame_rect; }
+    std::optional<FrameRect> get_projection_frame_rect() const { return m_settings.look.frame_rect; }
     void set_projection_frame_rect(const nlohmann::json& rect, FrameUpdate update = {});
     static std::optional<FrameRect> frame_rect_from_json(const nlohmann::json& rect);
 

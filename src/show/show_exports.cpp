@@ -56,7 +56,7 @@ std::vector<ExportRow> ShowController::project_export_rows()
         row.comment = slide.comment;
         row.pinned = slide.pinned;
         row.font_size_offset = slide.font_offset;
-        row.effective_font_size = effective_font_size(m_settings.font_size, slide.font_offset);
+        row.effective_font_size = effective_font_size(m_settings.look.font.effective_size, slide.font_offset);
         rows.push_back(std::move(row));
     });
     return rows;

@@ -10,7 +10,6 @@
 #include "output/projection_packet.h"
 #include "output/style_burst.h"
 #include "output/window_backend.h"
-#include "show/show_look.h"
 #include "web/audience_state.h"
 
 #include <algorithm>
@@ -22,14 +21,9 @@ namespace vormelle {
 
 namespace {
 
-    nlohmann::ordered_json rgb_json(const RgbColor& color)
-    {
-        return nlohmann::ordered_json::array({ color[0], color[1], color[2] });
-    }
-
     // The default frame of the output the show is prepared for, used in packets while the operator has placed none:
     // the frame preflight measures against.
-    std::array<int, 4> default_frame()
+    FrameRect default_frame()
     {
         const layout::Rect frame = layout::default_output_frame();
         return { frame.x, frame.y, frame.width, frame.height };
@@ -90,12 +84,12 @@ void ShowController::start_projection_listener()
 
 void ShowController::send_projection_font()
 {
-    m_live.send_to_window({ ipc::SetFont { projection_look(m_settings, get_effective_font_size()).font } });
+    m_live.send_to_window({ ipc::SetFont { with_font_size(m_settings.look, get_effective_font_size()).font } });
 }
 
 void ShowController::send_projection_style()
 {
-    m_live.send_to_window(style_burst_messages(projection_look(m_settings, get_effective_font_size())));
+    m_live.send_to_window(style_burst_messages(with_font_size(m_settings.look, get_effective_font_size())));
 }
 
 std::string ShowController::compose_projection_text(
@@ -168,7 +162,9 @@ ProjectionPacket ShowController::projection_packet(std::optional<long long> idx)
     const SlideProjection content = projection_content(index);
     const ProjectionComponents components = components_for_mode(m_settings.projection_mode);
     const bool blocks_visible = !content.is_black && !content.is_comment;
-    const auto frame = m_settings.projection_frame_rect;
+    ProjectionLook look = with_font_size(m_settings.look, get_effective_font_size(index));
+    if (!look.frame_rect)
+        look.frame_rect = default_frame();
     ProjectionPacket packet = build_projection_packet({
         .show_id = project_identity().current_show_id,
         .slide_index = static_cast<int>(std::clamp<long long>(index, 0, INT32_MAX)),
@@ -190,22 +186,7 @@ ProjectionPacket ShowController::projection_packet(std::optional<long long> idx)
         .is_comment_slide = content.is_comment,
         .composed_text = content.text,
         .flags = get_slide_flags(index),
-        .font_family = m_settings.prompter_font_name,
-        .effective_font_size = get_effective_font_size(index),
-        .scale_x = m_settings.font_scale_x,
-        .scale_y = m_settings.font_scale_y,
-        .max_lines = m_settings.max_lines,
-        .language_gap_px = m_settings.language_gap_px,
-        .line_spacing_px = m_settings.line_spacing_px,
-        .text_margin_px = m_settings.text_margin_px,
-        .frame_rect = frame ? std::array<int, 4> { frame->x, frame->y, frame->width, frame->height } : default_frame(),
-        .fg = rgb_json(m_settings.text_fg),
-        .bg = rgb_json(m_settings.text_bg),
-        .outline_px = m_settings.outline_px,
-        .outline_color = rgb_json(m_settings.outline_color),
-        .shadow_px = m_settings.shadow_px,
-        .shadow_color = rgb_json(m_settings.shadow_color),
-        .stage_style = projection_stage_style(m_settings),
+        .look = std::move(look),
         .projection_warning = get_projection_warning().value_or(nlohmann::json()),
         .state_version = static_cast<long long>(get_state_version()),
     });

@@ -11,21 +11,9 @@ namespace vormelle {
 
 preflight::FitLayout ShowController::preflight_layout() const
 {
-    preflight::FitLayout fit;
-    const auto& frame = m_settings.projection_frame_rect;
     // Without a placed frame, the one the projection shows on the output the show is prepared for (the movable
     // window lays its picture out at that size too).
-    fit.frame
-        = frame ? layout::Rect { frame->x, frame->y, frame->width, frame->height } : layout::default_output_frame();
-    fit.frame.width = std::max(fit.frame.width, show_ranges::frame_min_width);
-    fit.frame.height = std::max(fit.frame.height, show_ranges::frame_min_height);
-    fit.max_lines = m_settings.max_lines;
-    fit.language_gap_px = m_settings.language_gap_px;
-    fit.line_spacing_px = m_settings.line_spacing_px;
-    fit.text_margin_px = m_settings.text_margin_px;
-    fit.scale_x = m_settings.font_scale_x;
-    fit.scale_y = m_settings.font_scale_y;
-    return fit;
+    return preflight::fit_layout(m_settings.look);
 }
 
 FitSlides ShowController::fit_slides()

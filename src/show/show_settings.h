@@ -19,33 +19,17 @@ namespace vormelle {
 // setters of the controller clamp to them, never reject. How each is stored and read back is its row in
 // show_settings_fields.h.
 struct ShowSettings {
-    // Projection text.
-    std::string prompter_font_name = std::string(kDefaultFontFamily);
-    int font_size = kDefaultFontSize; // its twin prompter_font_size is the same value
-    double font_scale_x = 1.0;
-    double font_scale_y = 1.0;
-    int max_lines = 4;
-    int language_gap_px = 28;
-    int line_spacing_px = 0;
-    bool show_frame = true;
+    // How the projection draws: the one record of font, layout, text and stage styles and the frame that the style
+    // burst, the packets, preflight and the window share (core/projection/projection_look.h). Its font size is the
+    // global size (look.font.effective_size): a slide's offset is added when the slide is projected. Its outline
+    // and shadow colours have no setter (they stay black) and are not stored.
+    ProjectionLook look;
     std::string projection_mode = "original";
     bool show_translation = false; // true exactly when projection_mode is not "original"
-    std::optional<FrameRect> projection_frame_rect;
-    RgbColor text_fg { 255, 255, 255 };
-    RgbColor text_bg { 0, 0, 0 };
-    int outline_px = 3;
-    int shadow_px = 3;
-    RgbColor outline_color { 0, 0, 0 };
-    RgbColor shadow_color { 0, 0, 0 };
-    int text_margin_px = 20;
 
-    // Cue slides on the projection.
+    // Cue slides on the projection (their style is look.stage).
     bool show_stage_directions = false;
     bool show_sound_cues = false;
-    RgbColor stage_text_fg { 190, 210, 220 };
-    RgbColor stage_text_bg { 0, 0, 0 };
-    double stage_font_scale = 0.72;
-    bool stage_italic = true;
 
     // Console.
     RgbColor ui_current_fg { 233, 238, 242 };
@@ -99,7 +83,8 @@ struct ShowSettings {
     long long translation_chars_sent_monthly = 0;
     bool auto_translate_enabled = false;
 
-    int prompter_font_size() const { return font_size; }
+    // The global font size, the size of a slide without offset.
+    int prompter_font_size() const { return look.font.effective_size; }
 };
 
 namespace show_ranges {

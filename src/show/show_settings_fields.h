@@ -21,16 +21,35 @@ namespace show_settings_fields {
     using records::unstored;
     using enum records::Reading;
     using S = ShowSettings;
+    using L = ProjectionLook;
     namespace range = show_ranges;
 
+    // The look's values, stored under the flat names projects have always used.
+    template <typename Value> constexpr auto in_font(Value ProjectionFont::*member)
+    {
+        return records::path(&S::look, &L::font, member);
+    }
+    template <typename Value> constexpr auto in_layout(Value ProjectionLayout::*member)
+    {
+        return records::path(&S::look, &L::layout, member);
+    }
+    template <typename Value> constexpr auto in_text_style(Value ProjectionTextStyle::*member)
+    {
+        return records::path(&S::look, &L::style, member);
+    }
+    template <typename Value> constexpr auto in_stage_style(Value ProjectionStageStyle::*member)
+    {
+        return records::path(&S::look, &L::stage, member);
+    }
+
     inline constexpr auto table = std::tuple {
-        field("font_name", &S::prompter_font_name, empty_keeps),
-        ranged("font_size", &S::font_size, range::font_size, zero_keeps),
-        ranged("font_scale_x", &S::font_scale_x, range::font_scale, zero_keeps),
-        ranged("font_scale_y", &S::font_scale_y, range::font_scale, zero_keeps),
-        ranged("max_lines", &S::max_lines, range::max_lines, zero_keeps),
-        ranged("language_gap_px", &S::language_gap_px, range::language_gap_px),
-        ranged("line_spacing_px", &S::line_spacing_px, range::line_spacing_px),
+        field("font_name", in_font(&ProjectionFont::family), empty_keeps),
+        ranged("font_size", in_font(&ProjectionFont::effective_size), range::font_size, zero_keeps),
+        ranged("font_scale_x", in_font(&ProjectionFont::scale_x), range::font_scale, zero_keeps),
+        ranged("font_scale_y", in_font(&ProjectionFont::scale_y), range::font_scale, zero_keeps),
+        ranged("max_lines", in_layout(&ProjectionLayout::max_lines), range::max_lines, zero_keeps),
+        ranged("language_gap_px", in_layout(&ProjectionLayout::language_gap_px), range::language_gap_px),
+        ranged("line_spacing_px", in_layout(&ProjectionLayout::line_spacing_px), range::line_spacing_px),
         // Read as stored (zero keeps): the split step below takes it as the fallback line length, then its own.
         ranged("max_length", &S::max_length, range::max_length, zero_keeps),
         computed("split_settings", &stored_split_settings),
@@ -45,19 +64,20 @@ namespace show_settings_fields {
         field("show_translation", &S::show_translation),
         // Read with show_translation, which decides an unknown mode.
         field("projection_mode", &S::projection_mode, by_record),
-        field("projection_frame_rect", &S::projection_frame_rect),
-        field("show_frame", &S::show_frame),
-        field("text_fg", &S::text_fg),
-        field("text_bg", &S::text_bg),
-        ranged("outline_px", &S::outline_px, range::outline_px),
-        ranged("shadow_px", &S::shadow_px, range::shadow_px),
-        ranged("text_margin_px", &S::text_margin_px, range::text_margin_px),
+        field("projection_frame_rect", records::path(&S::look, &L::frame_rect)),
+        field("show_frame", records::path(&S::look, &L::show_frame)),
+        field("text_fg", in_text_style(&ProjectionTextStyle::fg), colour_list),
+        field("text_bg", in_text_style(&ProjectionTextStyle::bg), colour_list),
+        ranged("outline_px", in_text_style(&ProjectionTextStyle::outline_px), range::outline_px),
+        ranged("shadow_px", in_text_style(&ProjectionTextStyle::shadow_px), range::shadow_px),
+        ranged("text_margin_px", in_layout(&ProjectionLayout::text_margin_px), range::text_margin_px),
         field("show_stage_directions", &S::show_stage_directions),
         field("show_sound_cues", &S::show_sound_cues),
-        field("stage_text_fg", &S::stage_text_fg),
-        field("stage_text_bg", &S::stage_text_bg),
-        ranged("stage_font_scale", &S::stage_font_scale, range::stage_font_scale, zero_keeps),
-        field("stage_italic", &S::stage_italic),
+        field("stage_text_fg", in_stage_style(&ProjectionStageStyle::fg), colour_list),
+        field("stage_text_bg", in_stage_style(&ProjectionStageStyle::bg), colour_list),
+        ranged(
+            "stage_font_scale", in_stage_style(&ProjectionStageStyle::font_scale), range::stage_font_scale, zero_keeps),
+        field("stage_italic", in_stage_style(&ProjectionStageStyle::italic)),
         field("ui_current_fg", &S::ui_current_fg),
         field("ui_original_bg", &S::ui_original_bg),
         field("ui_translation_bg", &S::ui_translation_bg),
@@ -87,8 +107,8 @@ namespace show_settings_fields {
         field("audience_channel_translation_2", &S::audience_channel_translation_2),
         // Held but not stored in the group: the outline and shadow colours have no setter (they stay black), and
         // the translation counter is stored at the top of the project cache.
-        unstored(&S::outline_color),
-        unstored(&S::shadow_color),
+        unstored(in_text_style(&ProjectionTextStyle::outline_color)),
+        unstored(in_text_style(&ProjectionTextStyle::shadow_color)),
         unstored(&S::translation_chars_sent_monthly,
             std::optional<records::RangeOf<long long>>(range::translation_chars_sent_monthly)),
     };

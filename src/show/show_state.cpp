@@ -153,7 +153,7 @@ int ShowController::get_slide_font_size_offset(std::optional<long long> idx) con
 
 int ShowController::get_effective_font_size(std::optional<long long> idx) const
 {
-    return effective_font_size(m_settings.font_size, get_slide_font_size_offset(idx));
+    return effective_font_size(m_settings.look.font.effective_size, get_slide_font_size_offset(idx));
 }
 
 void ShowController::set_current_slide_offset(int offset)

@@ -8,7 +8,6 @@
 #include "core/text/colors.h"
 #include "core/text/text.h"
 #include "output/style_burst.h"
-#include "show/show_look.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +33,8 @@ namespace {
     }
 
     // Six hexadecimal digits with an optional "#"; anything else keeps `current`.
+    Rgb colour_or(std::string_view value, Rgb current) { return rgb(nlohmann::json(std::string(value)), current); }
+
     RgbColor colour_or(std::string_view value, const RgbColor& current)
     {
         const Rgb fallback { static_cast<std::uint8_t>(current[0]), static_cast<std::uint8_t>(current[1]),
@@ -79,10 +80,10 @@ void ShowController::set_prompter_style(
         return;
     change_style([&](ShowSettings& s) {
         const std::string name = text::trim(font_name);
-        s.prompter_font_name = name.empty() ? std::string(kDefaultFontFamily) : name;
-        s.font_size = clamp_to(font_size, show_ranges::font_size);
-        s.text_fg = colour_or(fg, s.text_fg);
-        s.text_bg = colour_or(bg, s.text_bg);
+        s.look.font.family = name.empty() ? std::string(kDefaultFontFamily) : name;
+        s.look.font.effective_size = clamp_to(font_size, show_ranges::font_size);
+        s.look.style.fg = colour_or(fg, s.look.style.fg);
+        s.look.style.bg = colour_or(bg, s.look.style.bg);
     });
     send_projection_style();
     safe_send_current();
@@ -93,10 +94,10 @@ void ShowController::set_text_fx(int outline, int shadow, std::optional<int> mar
     if (!require_output_settings("Change projection text effects"))
         return;
     change_style([&](ShowSettings& s) {
-        s.outline_px = clamp_to(outline, show_ranges::outline_px);
-        s.shadow_px = clamp_to(shadow, show_ranges::shadow_px);
+        s.look.style.outline_px = clamp_to(outline, show_ranges::outline_px);
+        s.look.style.shadow_px = clamp_to(shadow, show_ranges::shadow_px);
         if (margin)
-            s.text_margin_px = clamp_to(*margin, show_ranges::text_margin_px);
+            s.look.layout.text_margin_px = clamp_to(*margin, show_ranges::text_margin_px);
     });
     send_projection_style();
     safe_send_current();
@@ -118,10 +119,10 @@ void ShowController::set_stage_text_style(std::string_view fg, std::string_view 
     if (!require_output_settings("Change stage cue style"))
         return;
     change_style([&](ShowSettings& s) {
-        s.stage_text_fg = colour_or(fg, s.stage_text_fg);
-        s.stage_text_bg = colour_or(bg, s.stage_text_bg);
-        s.stage_font_scale = clamp_to(font_scale, show_ranges::stage_font_scale);
-        s.stage_italic = italic;
+        s.look.stage.fg = colour_or(fg, s.look.stage.fg);
+        s.look.stage.bg = colour_or(bg, s.look.stage.bg);
+        s.look.stage.font_scale = clamp_to(font_scale, show_ranges::stage_font_scale);
+        s.look.stage.italic = italic;
     });
     send_projection_style();
     safe_send_current();
@@ -131,8 +132,9 @@ void ShowController::set_line_spacing(int value)
 {
     if (!require_output_settings("Change line spacing"))
         return;
-    change_style([&](ShowSettings& s) { s.line_spacing_px = clamp_to(value, show_ranges::line_spacing_px); });
-    m_live.send_to_window({ ipc::SetLayout { projection_layout(m_settings) } });
+    change_style(
+        [&](ShowSettings& s) { s.look.layout.line_spacing_px = clamp_to(value, show_ranges::line_spacing_px); });
+    m_live.send_to_window({ ipc::SetLayout { m_settings.look.layout } });
     safe_send_current();
 }
 
@@ -141,8 +143,8 @@ void ShowController::set_font_scale(double scale_x, double scale_y)
     if (!require_output_settings("Change projection ratio"))
         return;
     change_style([&](ShowSettings& s) {
-        s.font_scale_x = clamp_to(scale_x, show_ranges::font_scale);
-        s.font_scale_y = clamp_to(scale_y, show_ranges::font_scale);
+        s.look.font.scale_x = clamp_to(scale_x, show_ranges::font_scale);
+        s.look.font.scale_y = clamp_to(scale_y, show_ranges::font_scale);
     });
     send_projection_font();
     safe_send_current();
@@ -152,8 +154,8 @@ void ShowController::set_max_lines(int value)
 {
     if (!require_output_settings("Change max lines"))
         return;
-    change_style([&](ShowSettings& s) { s.max_lines = clamp_to(value, show_ranges::max_lines); });
-    m_live.send_to_window({ ipc::SetLayout { projection_layout(m_settings) } });
+    change_style([&](ShowSettings& s) { s.look.layout.max_lines = clamp_to(value, show_ranges::max_lines); });
+    m_live.send_to_window({ ipc::SetLayout { m_settings.look.layout } });
     safe_send_current();
 }
 
@@ -161,14 +163,15 @@ void ShowController::set_language_gap(int value)
 {
     if (!require_output_settings("Change language gap"))
         return;
-    change_style([&](ShowSettings& s) { s.language_gap_px = clamp_to(value, show_ranges::language_gap_px); });
-    m_live.send_to_window({ ipc::SetLayout { projection_layout(m_settings) } });
+    change_style(
+        [&](ShowSettings& s) { s.look.layout.language_gap_px = clamp_to(value, show_ranges::language_gap_px); });
+    m_live.send_to_window({ ipc::SetLayout { m_settings.look.layout } });
     safe_send_current();
 }
 
 void ShowController::adjust_language_gap(int delta)
 {
-    const long long gap = static_cast<long long>(m_settings.language_gap_px) + delta;
+    const long long gap = static_cast<long long>(m_settings.look.layout.language_gap_px) + delta;
     set_language_gap(clamp_to(gap, show_ranges::language_gap_px));
 }
 
@@ -177,7 +180,8 @@ void ShowController::adjust_font(int delta)
     if (!require_output_settings("Change global font size"))
         return;
     change_style([&](ShowSettings& s) {
-        s.font_size = clamp_to(static_cast<long long>(s.font_size) + delta, show_ranges::font_size);
+        s.look.font.effective_size
+            = clamp_to(static_cast<long long>(s.look.font.effective_size) + delta, show_ranges::font_size);
     });
     send_projection_font();
     safe_send_current();
@@ -187,7 +191,7 @@ void ShowController::toggle_projection_frame(bool show)
 {
     if (!require_output_settings("Toggle projection frame"))
         return;
-    change_style([&](ShowSettings& s) { s.show_frame = show; });
+    change_style([&](ShowSettings& s) { s.look.show_frame = show; });
     m_live.send_to_window({ ipc::FrameOutline { show } });
 }
 
@@ -287,7 +291,7 @@ void ShowController::set_projection_frame_rect(const nlohmann::json& rect, Frame
     const auto frame = frame_rect_from_json(rect);
     if (!frame)
         return;
-    update_settings([&](ShowSettings& s) { s.projection_frame_rect = *frame; },
+    update_settings([&](ShowSettings& s) { s.look.frame_rect = *frame; },
         update.mark_project ? SettingsChange::project : SettingsChange::display_only);
     const nlohmann::ordered_json list
         = nlohmann::ordered_json::array({ frame->x, frame->y, frame->width, frame->height });

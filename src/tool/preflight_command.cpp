@@ -2,6 +2,7 @@
 // failing ones smaller and saves the result. Exit status 0 when every slide fits, 3 when some do not.
 
 #include "core/project/project_io.h"
+#include "core/projection/style_values.h"
 #include "core/text/text.h"
 #include "show/show_controller.h"
 #include "show/split_engine_splitter.h"
@@ -119,7 +120,7 @@ namespace {
         command->add_flag("--json", options->json, "Print the report as JSON");
         auto* autofit = command->add_flag("--autofit", options->autofit, "Fit the failing slides smaller and save");
         command->add_option("--min-size", options->min_size, "Smallest effective size auto-fit goes down to")
-            ->check(CLI::Range(8, 300))
+            ->check(CLI::Range(style_ranges::font_size.minimum, style_ranges::font_size.maximum))
             ->needs(autofit);
         command->add_option("-o,--output", options->output, "Where --autofit saves (default: the project itself)")
             ->needs(autofit);

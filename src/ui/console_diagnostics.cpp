@@ -100,7 +100,7 @@ std::string VormelleUI::diagnostic_report_text()
     facts.split_soft_min_chars = settings.split_soft_min_chars;
     facts.split_preserve_dialogue = settings.split_preserve_dialogue;
     facts.split_merge_orphans = settings.split_merge_orphans;
-    facts.global_font_size = settings.font_size;
+    facts.global_font_size = settings.look.font.effective_size;
     facts.current_effective_font_size = c.get_effective_font_size();
     facts.slides_with_size_offset = slide_census(c.show().records()).with_font_offset;
     if (const auto report = c.preflight().last_report())

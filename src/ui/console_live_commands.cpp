@@ -93,7 +93,7 @@ void VormelleUI::adjust_font(int delta)
     console_log()->info("UI callback fired: {}", "projection.font_size.adjust");
     // Offsets were chosen for the old size (auto-fit's at 120 px shrink slides to nothing at 60 px), so a step of
     // the global size asks about them as the setup page does.
-    const int from = m_controller->settings().font_size;
+    const int from = m_controller->settings().look.font.effective_size;
     const int to = static_cast<int>(
         std::clamp(static_cast<long long>(from) + delta, static_cast<long long>(style_ranges::font_size.minimum),
             static_cast<long long>(style_ranges::font_size.maximum)));
@@ -101,7 +101,7 @@ void VormelleUI::adjust_font(int delta)
     if (choice == SizeOffsetChoice::cancel)
         return;
     m_controller->adjust_font(delta);
-    if (choice == SizeOffsetChoice::reset && m_controller->settings().font_size == to)
+    if (choice == SizeOffsetChoice::reset && m_controller->settings().look.font.effective_size == to)
         m_controller->reset_all_slide_font_offsets();
     persist_runtime_settings();
     refresh_all();
@@ -124,7 +124,7 @@ void VormelleUI::offer_to_hide_frame_outline()
 {
     // The outline is for placing the frame; left on, it stays on the audience's screen through the show, and Live
     // Lock then refuses to hide it.
-    if (!m_controller->settings().show_frame)
+    if (!m_controller->settings().look.show_frame)
         return;
     if (!m_dialogs->ask_yes_no(this, "Frame outline", "Hide the frame outline for the show?"))
         return;

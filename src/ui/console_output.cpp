@@ -247,7 +247,7 @@ void VormelleUI::edit_font_scale()
 {
     const ShowSettings& settings = m_controller->settings();
     const auto answer = m_dialogs->ask_text(this, "Font scale", "Horizontal and vertical scale (X Y):",
-        QString("%1 %2").arg(settings.font_scale_x, 0, 'f', 2).arg(settings.font_scale_y, 0, 'f', 2));
+        QString("%1 %2").arg(settings.look.font.scale_x, 0, 'f', 2).arg(settings.look.font.scale_y, 0, 'f', 2));
     if (!answer)
         return;
     const QStringList parts = answer->split(QRegularExpression("[\\s,;x×]+"), Qt::SkipEmptyParts);

@@ -133,7 +133,7 @@ bool SetupCenterPresenter::apply_projection_appearance_values()
             style_ranges::font_size.minimum, style_ranges::font_size.maximum);
         take_typed_numbers();
         const VormelleUI::SizeOffsetChoice choice
-            = m_console.ask_about_size_offsets(m_window, c.settings().font_size, typed);
+            = m_console.ask_about_size_offsets(m_window, c.settings().look.font.effective_size, typed);
         if (choice == VormelleUI::SizeOffsetChoice::cancel) {
             render();
             return false;

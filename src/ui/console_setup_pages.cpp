@@ -38,6 +38,9 @@ namespace {
 
     QString hex_of(const RgbColor& colour) { return QColor(colour[0], colour[1], colour[2]).name(QColor::HexRgb); }
 
+    // The look's colours in the form the console's colour fields take.
+    RgbColor colour_components(Rgb colour) { return { colour.r, colour.g, colour.b }; }
+
     // One group of a page: a titled box whose rows are a label and its field.
     class PageGroup {
     public:
@@ -264,18 +267,19 @@ void SetupCenterPresenter::build_page(const std::string& category_id, QVBoxLayou
     if (category_id == "projection_appearance") {
         namespace range = show_ranges;
         PageGroup text(page, "Projection text");
-        text.row("Font", choice_box(font_families(qt(s.prompter_font_name)), qt(s.prompter_font_name)), "font_family");
-        text.row("Font size", ranged_field(range::font_size, s.font_size), "font_size");
-        text.row("Projection max lines", ranged_field(range::max_lines, s.max_lines), "max_lines");
-        text.row("Text color", colour_field(s.text_fg), "text_fg");
-        text.row("Background color", colour_field(s.text_bg), "text_bg");
-        text.row("Line spacing", ranged_field(range::line_spacing_px, s.line_spacing_px), "line_spacing");
-        text.row("Text margin", ranged_field(range::text_margin_px, s.text_margin_px), "text_margin");
-        text.row("Outline px", ranged_field(range::outline_px, s.outline_px), "outline_px");
-        text.row("Shadow px", ranged_field(range::shadow_px, s.shadow_px), "shadow_px");
-        text.row("Language spacing", ranged_field(range::language_gap_px, s.language_gap_px, 4), "language_gap");
-        text.row("Ratio scale X", ranged_field(range::font_scale, s.font_scale_x, 0.05, 2), "scale_x");
-        text.row("Ratio scale Y", ranged_field(range::font_scale, s.font_scale_y, 0.05, 2), "scale_y");
+        text.row("Font", choice_box(font_families(qt(s.look.font.family)), qt(s.look.font.family)), "font_family");
+        text.row("Font size", ranged_field(range::font_size, s.look.font.effective_size), "font_size");
+        text.row("Projection max lines", ranged_field(range::max_lines, s.look.layout.max_lines), "max_lines");
+        text.row("Text color", colour_field(colour_components(s.look.style.fg)), "text_fg");
+        text.row("Background color", colour_field(colour_components(s.look.style.bg)), "text_bg");
+        text.row("Line spacing", ranged_field(range::line_spacing_px, s.look.layout.line_spacing_px), "line_spacing");
+        text.row("Text margin", ranged_field(range::text_margin_px, s.look.layout.text_margin_px), "text_margin");
+        text.row("Outline px", ranged_field(range::outline_px, s.look.style.outline_px), "outline_px");
+        text.row("Shadow px", ranged_field(range::shadow_px, s.look.style.shadow_px), "shadow_px");
+        text.row(
+            "Language spacing", ranged_field(range::language_gap_px, s.look.layout.language_gap_px, 4), "language_gap");
+        text.row("Ratio scale X", ranged_field(range::font_scale, s.look.font.scale_x, 0.05, 2), "scale_x");
+        text.row("Ratio scale Y", ranged_field(range::font_scale, s.look.font.scale_y, 0.05, 2), "scale_y");
         auto* presets = new QHBoxLayout;
         presets->addWidget(button("Reset ratio", "TButton", "setup.appearance.reset_ratio", [this] {
             m_console.reset_ratio();
@@ -301,8 +305,8 @@ void SetupCenterPresenter::build_page(const std::string& category_id, QVBoxLayou
             m_console.adjust_current_slide_font(1);
             refresh();
         }));
-        auto* size_line
-            = new QLabel(qt(font_size_line(s.font_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
+        auto* size_line = new QLabel(qt(
+            font_size_line(s.look.font.effective_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
         size_line->setObjectName("slide_size_line");
         size_row->addWidget(size_line, 1);
         size_row->addWidget(button("Reset current", "TButton", "setup.appearance.reset_current_size", [this] {
@@ -316,10 +320,11 @@ void SetupCenterPresenter::build_page(const std::string& category_id, QVBoxLayou
         size.grid()->addLayout(size_row, 0, 0, 1, 2);
 
         PageGroup cue(page, "Stage cue style");
-        cue.row("Cue text color", colour_field(s.stage_text_fg), "stage_fg");
-        cue.row("Cue background", colour_field(s.stage_text_bg), "stage_bg");
-        cue.row("Cue size ratio", ranged_field(range::stage_font_scale, s.stage_font_scale, 0.05, 2), "stage_scale");
-        cue.wide(check_box("Italic stage cues", s.stage_italic, "stage_italic"));
+        cue.row("Cue text color", colour_field(colour_components(s.look.stage.fg)), "stage_fg");
+        cue.row("Cue background", colour_field(colour_components(s.look.stage.bg)), "stage_bg");
+        cue.row(
+            "Cue size ratio", ranged_field(range::stage_font_scale, s.look.stage.font_scale, 0.05, 2), "stage_scale");
+        cue.wide(check_box("Italic stage cues", s.look.stage.italic, "stage_italic"));
         page->addWidget(button("Apply", "Accent.TButton", "setup.projection_appearance.apply_button",
             [this] { apply_projection_appearance_values(); }));
         return;
@@ -466,7 +471,7 @@ void SetupCenterPresenter::build_page(const std::string& category_id, QVBoxLayou
         server.muted("Leave public URL empty for local/LAN links. Use it when a theatre domain or reverse proxy "
                      "points to this server.");
         PageGroup window(page, "Projection window");
-        window.wide(check_box("Show projection frame", s.show_frame, "show_frame"));
+        window.wide(check_box("Show projection frame", s.look.show_frame, "show_frame"));
         const std::vector<std::string> screens = setup_center::screen_choices(
             m_console.hooks().list_monitors ? m_console.hooks().list_monitors() : std::vector<MonitorInfo> {});
         QStringList screen_items;

@@ -45,7 +45,7 @@ void OutputPanel::build_projection_section(QVBoxLayout* sidebar, const ButtonMak
     quick->addLayout(quick_grid);
     m_show_frame = new QCheckBox("Show frame");
     set_named_style(m_show_frame, "Panel.TCheckbutton");
-    m_show_frame->setChecked(m_controller.settings().show_frame);
+    m_show_frame->setChecked(m_controller.settings().look.show_frame);
     QObject::connect(m_show_frame, &QCheckBox::clicked, m_show_frame, m_actions.show_frame_clicked);
     quick->addWidget(m_show_frame);
     m_frame_fit_line = make_label("Frame fit OK", "SidebarMuted.TLabel", true);
@@ -68,10 +68,10 @@ void OutputPanel::refresh()
 {
     const ShowController& c = m_controller;
     const ShowSettings& settings = c.settings();
-    m_show_frame->setChecked(settings.show_frame);
+    m_show_frame->setChecked(settings.look.show_frame);
     m_mode_line->setText(qt(projection_mode_label(settings.projection_mode)));
-    m_font_size_line->setText(
-        qt(font_size_line(settings.font_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
+    m_font_size_line->setText(qt(font_size_line(
+        settings.look.font.effective_size, c.get_slide_font_size_offset(), c.get_effective_font_size())));
     const ToneText fit = frame_fit_line(c.get_projection_warning());
     m_frame_fit_line->setText(qt(fit.text));
     set_named_style(m_frame_fit_line, fit.tone == MessageTone::danger ? "SidebarDanger.TLabel" : "SidebarMuted.TLabel");

@@ -234,8 +234,9 @@ std::string SetupCenterPresenter::status_summary(const std::string& category_id)
     if (category_id == "projection_content")
         return "Currently projected: " + projection_mode_label(s.projection_mode);
     if (category_id == "projection_appearance")
-        return "Font " + std::to_string(s.font_size) + "px | max lines " + std::to_string(s.max_lines) + " | ratio "
-            + ratio_text(s.font_scale_x) + " x " + ratio_text(s.font_scale_y);
+        return "Font " + std::to_string(s.look.font.effective_size) + "px | max lines "
+            + std::to_string(s.look.layout.max_lines) + " | ratio " + ratio_text(s.look.font.scale_x) + " x "
+            + ratio_text(s.look.font.scale_y);
     if (category_id == "split_engine") {
         std::string profile = s.split_profile;
         for (const SplitProfile& known : split_profiles())

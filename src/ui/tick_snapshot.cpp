@@ -54,9 +54,9 @@ TickSnapshot take_tick_snapshot(const ShowController& controller)
     const ShowSettings& settings = controller.settings();
     snapshot.projection_mode = settings.projection_mode;
     snapshot.secondary_language = settings.secondary_language;
-    snapshot.language_gap = settings.language_gap_px;
-    snapshot.font_scale_x_milli = milli(settings.font_scale_x);
-    snapshot.font_scale_y_milli = milli(settings.font_scale_y);
+    snapshot.language_gap = settings.look.layout.language_gap_px;
+    snapshot.font_scale_x_milli = milli(settings.look.font.scale_x);
+    snapshot.font_scale_y_milli = milli(settings.look.font.scale_y);
     snapshot.output_state = controller.output_state();
     snapshot.live_locked = controller.is_live_locked();
     snapshot.unsaved = controller.is_unsaved();

@@ -74,23 +74,7 @@ namespace {
     TEST(ProjectionLookRoundTrip, ThePacketGivesTheWindowTheTextFontLayoutAndStyle)
     {
         const ProjectionLook look = moved_look();
-        const auto list = [](Rgb colour) { return Json::array({ colour.r, colour.g, colour.b }); };
-        const ProjectionPacket packet = build_projection_packet({ .composed_text = "Bonjour",
-            .font_family = look.font.family,
-            .effective_font_size = look.font.effective_size,
-            .scale_x = look.font.scale_x,
-            .scale_y = look.font.scale_y,
-            .max_lines = look.layout.max_lines,
-            .language_gap_px = look.layout.language_gap_px,
-            .line_spacing_px = look.layout.line_spacing_px,
-            .text_margin_px = look.layout.text_margin_px,
-            .fg = list(look.style.fg),
-            .bg = list(look.style.bg),
-            .outline_px = look.style.outline_px,
-            .outline_color = list(look.style.outline_color),
-            .shadow_px = look.style.shadow_px,
-            .shadow_color = list(look.style.shadow_color),
-            .stage_style = look.stage });
+        const ProjectionPacket packet = build_projection_packet({ .composed_text = "Bonjour", .look = look });
         projection::DisplayState state = projection::initial_display_state(kHd, "Arial", 40);
         ASSERT_TRUE(projection::apply_projection_packet(state, packet.to_dict()));
         EXPECT_EQ(state.text, "Bonjour");

@@ -26,6 +26,12 @@ namespace {
 
     ProjectionPacket full_packet()
     {
+        const ProjectionLook look { .font = { "DejaVu Serif", 52, 1.25, 0.8 },
+            .layout = { 3, 12, 4, 30 },
+            .style = { Rgb { 0xff, 0xee, 0x00 }, Rgb { 16, 16, 16 }, 2, Rgb { 1, 2, 3 }, 5, Rgb { 4, 5, 6 } },
+            .stage = { { 1, 2, 3 }, { 4, 5, 6 }, 0.9, false },
+            .show_frame = true,
+            .frame_rect = FrameRect { 100, 777, 1720, 216 } };
         ProjectionPacket packet = build_projection_packet({ .show_id = "show-1",
             .slide_index = 3,
             .slide_count = 9,
@@ -44,22 +50,7 @@ namespace {
             .is_comment_slide = true,
             .composed_text = "Bonjour\n\nHello",
             .flags = { "COMMENT", "PIN" },
-            .font_family = "DejaVu Serif",
-            .effective_font_size = 52,
-            .scale_x = 1.25,
-            .scale_y = 0.8,
-            .max_lines = 3,
-            .language_gap_px = 12,
-            .line_spacing_px = 4,
-            .text_margin_px = 30,
-            .frame_rect = std::array<int, 4> { 100, 777, 1720, 216 },
-            .fg = "#ffee00",
-            .bg = Json::array({ 16, 16, 16 }),
-            .outline_px = 2,
-            .outline_color = "#010203",
-            .shadow_px = 5,
-            .shadow_color = "#040506",
-            .stage_style = ProjectionStageStyle { { 1, 2, 3 }, { 4, 5, 6 }, 0.9, false },
+            .look = look,
             .projection_warning = Json { { "visible", true }, { "message", "1 wrapped line(s) hidden" } },
             .state_version = 42 });
         packet.diagnostics.show_title = "Rosa & Co";

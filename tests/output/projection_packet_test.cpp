@@ -34,7 +34,7 @@ namespace {
         EXPECT_EQ(packet["layout"].dump(),
             R"({"max_lines":4,"language_gap_px":28,"line_spacing_px":0,"text_margin_px":20,"frame_rect":[0,0,0,0],"safe_margins":{"left":0,"right":0,"top":0,"bottom":0}})");
         EXPECT_EQ(packet["style"].dump(),
-            R"({"fg":"#ffffff","bg":"#000000","outline_px":0,"outline_color":"#000000","shadow_px":0,"shadow_color":"#000000","stage":{}})");
+            R"({"fg":"#ffffff","bg":"#000000","outline_px":3,"outline_color":"#000000","shadow_px":3,"shadow_color":"#000000","stage":{"fg":[190,210,220],"bg":[0,0,0],"font_scale":0.72,"italic":true}})");
         EXPECT_EQ(packet["diagnostics"].dump(), R"({"projection_warning":{},"state_version":0})");
         ASSERT_EQ(packet["lines"].size(), 3u);
         EXPECT_EQ(packet["lines"][1].dump(), R"({"role":"translation_1","text":"","visible":false,"language":""})");
@@ -80,36 +80,33 @@ namespace {
             StateCase { "panic_black", "Panic_Black", "panic_black", false, false, true, "" }),
         [](const auto& info) { return std::string(info.param.name); });
 
-    TEST(ProjectionPacket, ColoursAreNormalisedAndStageColoursStayLists)
+    TEST(ProjectionPacket, TextColoursAreWrittenAsHexAndStageColoursAsLists)
     {
-        const Json stage = Json::parse(R"({"fg":[190,210,220],"bg":[0,0,0],"font_scale":0.72,"italic":true})");
-        const ProjectionPacket packet = build_projection_packet({ .fg = "#FFAA00",
-            .bg = Json::array({ 300, -4, 12 }),
-            .outline_color = "#FA0",
-            .shadow_color = "ffaa00",
-            .stage_style = ProjectionStageStyle {} });
-        const Json wire = packet.to_dict();
+        const Json stage = Json::parse(R"({"fg":[1,2,3],"bg":[0,0,0],"font_scale":0.72,"italic":true})");
+        ProjectionLook look;
+        look.style.fg = { 0xff, 0xaa, 0x00 };
+        look.style.bg = { 255, 0, 12 };
+        look.style.outline_color = { 1, 2, 3 };
+        look.style.shadow_color = { 0xfa, 0x00, 0xff };
+        look.stage.fg = { 1, 2, 3 };
+        const Json wire = build_projection_packet({ .look = look }).to_dict();
         EXPECT_EQ(wire["style"]["fg"], "#ffaa00");
         EXPECT_EQ(wire["style"]["bg"], "#ff000c");
-        EXPECT_EQ(wire["style"]["outline_color"], "#000000");
-        EXPECT_EQ(wire["style"]["shadow_color"], "#000000");
+        EXPECT_EQ(wire["style"]["outline_color"], "#010203");
+        EXPECT_EQ(wire["style"]["shadow_color"], "#fa00ff");
         EXPECT_EQ(wire["style"]["stage"], stage);
-        EXPECT_EQ(wire["style"]["stage"]["fg"], Json::array({ 190, 210, 220 }));
+        EXPECT_EQ(wire["style"]["stage"]["fg"], Json::array({ 1, 2, 3 }));
     }
 
     TEST(ProjectionPacket, NumbersTakeTheirDefaultsAndBounds)
     {
-        const ProjectionPacket packet = build_projection_packet({ .font_family = "",
-            .effective_font_size = 0,
-            .scale_x = 0,
-            .scale_y = 7.5,
-            .max_lines = 0,
-            .language_gap_px = 0,
-            .line_spacing_px = -3,
-            .text_margin_px = -1,
-            .frame_rect = std::array<int, 4> { 10, 20, 300, 80 },
-            .outline_px = -2,
-            .shadow_px = 4 });
+        ProjectionLook look;
+        look.font = { .family = "", .effective_size = 0, .scale_x = 0, .scale_y = 7.5 };
+        look.layout = { .max_lines = 0, .language_gap_px = 0, .line_spacing_px = -3, .text_margin_px = -1 };
+        look.frame_rect = FrameRect { 10, 20, 300, 80 };
+        look.style.outline_px = -2;
+        look.style.shadow_px = 4;
+        const ProjectionPacket packet = build_projection_packet({ .look = look });
         const Json wire = packet.to_dict();
         EXPECT_EQ(wire["font"]["family"], "Arial");
         EXPECT_EQ(wire["font"]["effective_size"], 40);
@@ -122,7 +119,8 @@ namespace {
         EXPECT_EQ(wire["layout"]["frame_rect"], Json::array({ 10, 20, 300, 80 }));
         EXPECT_EQ(wire["style"]["outline_px"], 0);
         EXPECT_EQ(wire["style"]["shadow_px"], 4);
-        EXPECT_EQ(build_projection_packet({ .effective_font_size = -5 }).to_dict()["font"]["effective_size"], 1);
+        look.font.effective_size = -5;
+        EXPECT_EQ(build_projection_packet({ .look = look }).to_dict()["font"]["effective_size"], 1);
     }
 
     TEST(ProjectionPacket, BlocksKeepTheirTextsWithLineFeedsOnly)

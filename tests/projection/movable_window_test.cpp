@@ -266,13 +266,8 @@ namespace {
         const preflight::PreflightReport report = show.run_preflight_check();
         ASSERT_EQ(preflight::issue_indexes(report.issues), std::vector<int> { 0 }) << "preflight: the second fits";
         const ShowSettings& settings = show.settings();
-        const preflight::FitLayout old_window { .frame = layout::default_projection_frame(shown->width, shown->height),
-            .max_lines = settings.max_lines,
-            .language_gap_px = settings.language_gap_px,
-            .line_spacing_px = settings.line_spacing_px,
-            .text_margin_px = settings.text_margin_px,
-            .scale_x = settings.font_scale_x,
-            .scale_y = settings.font_scale_y };
+        preflight::FitLayout old_window = preflight::fit_layout(settings.look);
+        old_window.frame = layout::default_projection_frame(shown->width, shown->height);
         ASSERT_TRUE(preflight::check_text_fit(text, "id", 1, 64, old_window))
             << "laid out at the window's own size the slide would not fit: the test tells the two apart";
 

@@ -34,7 +34,7 @@ namespace {
     {
         preflight::FitLayout fit;
         fit.frame = { 0, 0, 800, 200 };
-        fit.max_lines = 2;
+        fit.text_layout.max_lines = 2;
         return fit;
     }
 

@@ -42,7 +42,7 @@ namespace {
         EXPECT_EQ(rows[1].at("original"), "Hamlet: To be, or\nnot to be");
         EXPECT_EQ(rows[0].at("type"), "black");
         EXPECT_EQ(rows[2].at("pinned"), "yes");
-        EXPECT_EQ(rows[2].at("effective_font_size"), std::to_string(show.settings().font_size));
+        EXPECT_EQ(rows[2].at("effective_font_size"), std::to_string(show.settings().look.font.effective_size));
     }
 
     TEST_F(ShowExports, EmergencyTextAndHtml)

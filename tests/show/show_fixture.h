@@ -11,6 +11,9 @@
 
 namespace vormelle::testing {
 
+// A colour of the look as files store it, for comparing settings as JSON values.
+inline nlohmann::json colour_list(Rgb colour) { return nlohmann::json::array({ colour.r, colour.g, colour.b }); }
+
 // Counts what the controller hands to its output hook.
 class RecordingOutput final : public ShowOutput {
 public:
@@ -83,7 +86,7 @@ protected:
     nlohmann::ordered_json show_state()
     {
         nlohmann::ordered_json state = snapshot_to_json(show.make_history_snapshot());
-        state["settings_font_size"] = show.settings().font_size;
+        state["settings_font_size"] = show.settings().look.font.effective_size;
         return state;
     }
 

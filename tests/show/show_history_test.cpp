@@ -94,20 +94,20 @@ namespace {
         show.update_settings(
             [](ShowSettings& settings) {
                 settings.projection_mode = "translation";
-                settings.font_size = 50;
+                settings.look.font.effective_size = 50;
             },
             SettingsChange::project);
         show.update_slide("B");
         show.update_settings(
             [](ShowSettings& settings) {
                 settings.projection_mode = "original";
-                settings.font_size = 60;
+                settings.look.font.effective_size = 60;
             },
             SettingsChange::project);
         show.undo();
         EXPECT_EQ(show.settings().projection_mode, "translation");
         EXPECT_TRUE(show.settings().show_translation);
-        EXPECT_EQ(show.settings().font_size, 60);
+        EXPECT_EQ(show.settings().look.font.effective_size, 60);
     }
 
     TEST_F(ShowHistory, RestoreClampsTheIndexAndKeepsUnknownModesOut)

@@ -11,20 +11,24 @@ namespace {
     {
         const ShowSettings& s = show.settings();
         nlohmann::json state {
-            { "font", { s.prompter_font_name, s.font_size, s.font_scale_x, s.font_scale_y } },
-            { "layout", { s.max_lines, s.language_gap_px, s.line_spacing_px, s.text_margin_px, s.show_frame } },
+            { "font", { s.look.font.family, s.look.font.effective_size, s.look.font.scale_x, s.look.font.scale_y } },
+            { "layout",
+                { s.look.layout.max_lines, s.look.layout.language_gap_px, s.look.layout.line_spacing_px,
+                    s.look.layout.text_margin_px, s.look.show_frame } },
             { "mode", { s.projection_mode, s.show_translation } },
-            { "colours", { s.text_fg, s.text_bg, s.outline_px, s.shadow_px } },
+            { "colours",
+                { colour_list(s.look.style.fg), colour_list(s.look.style.bg), s.look.style.outline_px,
+                    s.look.style.shadow_px } },
             { "stage",
-                { s.show_stage_directions, s.show_sound_cues, s.stage_text_fg, s.stage_text_bg, s.stage_font_scale,
-                    s.stage_italic } },
+                { s.show_stage_directions, s.show_sound_cues, colour_list(s.look.stage.fg),
+                    colour_list(s.look.stage.bg), s.look.stage.font_scale, s.look.stage.italic } },
             { "upcoming",
                 { s.upcoming_count, s.upcoming_show_sound_cues, s.upcoming_skip_hidden_comments, s.upcoming_font_size,
                     s.upcoming_text_fg } },
             { "backend", show.output_manager().selected_backend() },
         };
-        if (s.projection_frame_rect)
-            state["frame"] = { s.projection_frame_rect->x, s.projection_frame_rect->width };
+        if (s.look.frame_rect)
+            state["frame"] = { s.look.frame_rect->x, s.look.frame_rect->width };
         return state;
     }
 

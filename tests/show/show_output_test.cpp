@@ -154,17 +154,17 @@ namespace {
     {
         start({ "Un" });
         show.set_max_lines(20);
-        EXPECT_EQ(show.settings().max_lines, 12);
+        EXPECT_EQ(show.settings().look.layout.max_lines, 12);
         auto messages = sent();
         EXPECT_THAT(message_keys(messages), ElementsAre("type:layout", "type:projection_state"));
         EXPECT_EQ(messages[0]["layout"]["max_lines"], 12);
         show.toggle_projection_frame(false);
         EXPECT_THAT(message_keys(sent()), ElementsAre("type:hide_frame"));
         show.set_prompter_style("", 500, "#00ff00", "nonsense");
-        EXPECT_EQ(show.settings().prompter_font_name, "Arial");
-        EXPECT_EQ(show.settings().font_size, 300);
-        EXPECT_EQ(show.settings().text_fg, (RgbColor { 0, 255, 0 }));
-        EXPECT_EQ(show.settings().text_bg, (RgbColor { 0, 0, 0 }));
+        EXPECT_EQ(show.settings().look.font.family, "Arial");
+        EXPECT_EQ(show.settings().look.font.effective_size, 300);
+        EXPECT_EQ(show.settings().look.style.fg, (Rgb { 0, 255, 0 }));
+        EXPECT_EQ(show.settings().look.style.bg, (Rgb { 0, 0, 0 }));
         messages = sent();
         std::vector<std::string> expected = kStyleBurst;
         expected.back() = "type:hide_frame";
@@ -185,33 +185,36 @@ namespace {
     {
         const std::vector<ClampCase> cases {
             { "max lines 20", [](ShowController& s) { s.set_max_lines(20); },
-                [](const ShowSettings& s) { return nlohmann::json(s.max_lines); }, 12 },
+                [](const ShowSettings& s) { return nlohmann::json(s.look.layout.max_lines); }, 12 },
             { "max lines 0", [](ShowController& s) { s.set_max_lines(0); },
-                [](const ShowSettings& s) { return nlohmann::json(s.max_lines); }, 1 },
+                [](const ShowSettings& s) { return nlohmann::json(s.look.layout.max_lines); }, 1 },
             { "font scale", [](ShowController& s) { s.set_font_scale(0.1, 9); },
                 [](const ShowSettings& s) {
-                    return nlohmann::json { s.font_scale_x, s.font_scale_y };
+                    return nlohmann::json { s.look.font.scale_x, s.look.font.scale_y };
                 },
                 nlohmann::json { 0.2, 5.0 } },
             { "font -100", [](ShowController& s) { s.adjust_font(-100); },
-                [](const ShowSettings& s) { return nlohmann::json(s.font_size); }, 8 },
+                [](const ShowSettings& s) { return nlohmann::json(s.look.font.effective_size); }, 8 },
             { "language gap", [](ShowController& s) { s.adjust_language_gap(1000); },
-                [](const ShowSettings& s) { return nlohmann::json(s.language_gap_px); }, 240 },
+                [](const ShowSettings& s) { return nlohmann::json(s.look.layout.language_gap_px); }, 240 },
             { "line spacing", [](ShowController& s) { s.set_line_spacing(-4); },
-                [](const ShowSettings& s) { return nlohmann::json(s.line_spacing_px); }, 0 },
+                [](const ShowSettings& s) { return nlohmann::json(s.look.layout.line_spacing_px); }, 0 },
             { "text fx", [](ShowController& s) { s.set_text_fx(50, -1, 999); },
                 [](const ShowSettings& s) {
-                    return nlohmann::json { s.outline_px, s.shadow_px, s.text_margin_px };
+                    return nlohmann::json { s.look.style.outline_px, s.look.style.shadow_px,
+                        s.look.layout.text_margin_px };
                 },
                 nlohmann::json { 20, 0, 240 } },
             { "text fx without margin", [](ShowController& s) { s.set_text_fx(1, 2); },
                 [](const ShowSettings& s) {
-                    return nlohmann::json { s.outline_px, s.shadow_px, s.text_margin_px };
+                    return nlohmann::json { s.look.style.outline_px, s.look.style.shadow_px,
+                        s.look.layout.text_margin_px };
                 },
                 nlohmann::json { 1, 2, 20 } },
             { "stage style", [](ShowController& s) { s.set_stage_text_style("BED2DC", "#zzzzzz", 9, false); },
                 [](const ShowSettings& s) {
-                    return nlohmann::json { s.stage_text_fg, s.stage_text_bg, s.stage_font_scale, s.stage_italic };
+                    return nlohmann::json { colour_list(s.look.stage.fg), colour_list(s.look.stage.bg),
+                        s.look.stage.font_scale, s.look.stage.italic };
                 },
                 nlohmann::json { { 190, 210, 220 }, { 0, 0, 0 }, 1.5, false } },
             { "upcoming options", [](ShowController& s) { s.set_upcoming_options(0, false); },

@@ -46,7 +46,8 @@ namespace {
     TEST_P(ShowAutoFit, StopsAtTheMinimumSizeOrTheStepLimit)
     {
         load({ "Bonjour", unbreakable });
-        show.update_settings([](ShowSettings& s) { s.font_size = GetParam().global_size; }, SettingsChange::project);
+        show.update_settings(
+            [](ShowSettings& s) { s.look.font.effective_size = GetParam().global_size; }, SettingsChange::project);
         const auto undo_before = show.history().undo_count();
         const auto changes = show.auto_fit_preflight_issues();
         ASSERT_EQ(changes.size(), 1U);
@@ -59,7 +60,7 @@ namespace {
         EXPECT_FALSE(change.solved);
         EXPECT_EQ(change.message, "line wider than projection frame");
         EXPECT_EQ(show.get_slide_font_size_offset(0), 0) << "only the failing slide changes";
-        EXPECT_EQ(show.settings().font_size, GetParam().global_size);
+        EXPECT_EQ(show.settings().look.font.effective_size, GetParam().global_size);
         EXPECT_EQ(show.history().undo_count(), undo_before + 1);
         EXPECT_TRUE(show.is_unsaved());
         EXPECT_EQ(show.preflight().last_autofit_changes().size(), 1U);

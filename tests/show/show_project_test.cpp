@@ -56,25 +56,36 @@ namespace {
         };
         const ShowSettings defaults;
         const Case cases[] = {
-            { R"({"language_gap_px": 0})", [](const ShowSettings& s) { EXPECT_EQ(s.language_gap_px, 0); } },
-            { R"({"language_gap_px": 500})", [](const ShowSettings& s) { EXPECT_EQ(s.language_gap_px, 240); } },
+            { R"({"language_gap_px": 0})", [](const ShowSettings& s) { EXPECT_EQ(s.look.layout.language_gap_px, 0); } },
+            { R"({"language_gap_px": 500})",
+                [](const ShowSettings& s) { EXPECT_EQ(s.look.layout.language_gap_px, 240); } },
             { R"({"language_gap_px": "wide"})",
-                [&](const ShowSettings& s) { EXPECT_EQ(s.language_gap_px, defaults.language_gap_px); } },
-            { R"({"font_size": 0})", [&](const ShowSettings& s) { EXPECT_EQ(s.font_size, defaults.font_size); } },
-            { R"({"font_size": "72"})", [](const ShowSettings& s) { EXPECT_EQ(s.font_size, 72); } },
-            { R"({"font_size": [1]})", [&](const ShowSettings& s) { EXPECT_EQ(s.font_size, defaults.font_size); } },
+                [&](const ShowSettings& s) {
+                    EXPECT_EQ(s.look.layout.language_gap_px, defaults.look.layout.language_gap_px);
+                } },
+            { R"({"font_size": 0})",
+                [&](const ShowSettings& s) {
+                    EXPECT_EQ(s.look.font.effective_size, defaults.look.font.effective_size);
+                } },
+            { R"({"font_size": "72"})", [](const ShowSettings& s) { EXPECT_EQ(s.look.font.effective_size, 72); } },
+            { R"({"font_size": [1]})",
+                [&](const ShowSettings& s) {
+                    EXPECT_EQ(s.look.font.effective_size, defaults.look.font.effective_size);
+                } },
             { R"({"upcoming_count": 500})", [](const ShowSettings& s) { EXPECT_EQ(s.upcoming_count, 80); } },
             { R"({"web_projection_port": 0})", [](const ShowSettings& s) { EXPECT_EQ(s.web_projection_port, 8080); } },
             { R"({"web_projection_public_base_url": null})",
                 [](const ShowSettings& s) { EXPECT_EQ(s.web_projection_public_base_url, ""); } },
-            { R"({"show_frame": null})", [](const ShowSettings& s) { EXPECT_FALSE(s.show_frame); } },
-            { R"({"stage_italic": "no"})", [](const ShowSettings& s) { EXPECT_FALSE(s.stage_italic); } },
-            { R"({"text_fg": []})", [&](const ShowSettings& s) { EXPECT_EQ(s.text_fg, defaults.text_fg); } },
+            { R"({"show_frame": null})", [](const ShowSettings& s) { EXPECT_FALSE(s.look.show_frame); } },
+            { R"({"stage_italic": "no"})", [](const ShowSettings& s) { EXPECT_FALSE(s.look.stage.italic); } },
+            { R"({"text_fg": []})",
+                [&](const ShowSettings& s) { EXPECT_EQ(s.look.style.fg, defaults.look.style.fg); } },
             { R"({"text_fg": [300, -1, "7"]})",
                 [](const ShowSettings& s) {
-                    EXPECT_EQ(s.text_fg, (RgbColor { 255, 0, 7 }));
+                    EXPECT_EQ(s.look.style.fg, (Rgb { 255, 0, 7 }));
                 } },
-            { R"({"text_fg": "red"})", [&](const ShowSettings& s) { EXPECT_EQ(s.text_fg, defaults.text_fg); } },
+            { R"({"text_fg": "red"})",
+                [&](const ShowSettings& s) { EXPECT_EQ(s.look.style.fg, defaults.look.style.fg); } },
             { R"({"projection_mode": "nonsense", "show_translation": true})",
                 [](const ShowSettings& s) {
                     EXPECT_EQ(s.projection_mode, "translation");
@@ -82,10 +93,10 @@ namespace {
                 } },
             { R"({"projection_frame_rect": [10, 20, 50, 30]})",
                 [](const ShowSettings& s) {
-                    EXPECT_EQ(s.projection_frame_rect, (FrameRect { 10, 20, 100, 50 }));
+                    EXPECT_EQ(s.look.frame_rect, (FrameRect { 10, 20, 100, 50 }));
                 } },
             { R"({"projection_frame_rect": [10, 20, "a", 30]})",
-                [](const ShowSettings& s) { EXPECT_FALSE(s.projection_frame_rect); } },
+                [](const ShowSettings& s) { EXPECT_FALSE(s.look.frame_rect); } },
             { R"({"split_settings": {"max_chars_per_line": 1000, "max_lines": 3}})",
                 [](const ShowSettings& s) {
                     EXPECT_EQ(s.max_length, 240);
@@ -108,15 +119,15 @@ namespace {
         }
         ShowController fresh;
         fresh.apply_cache(nlohmann::ordered_json::parse(R"({"settings": "not a map"})"));
-        EXPECT_EQ(fresh.settings().language_gap_px, defaults.language_gap_px);
+        EXPECT_EQ(fresh.settings().look.layout.language_gap_px, defaults.look.layout.language_gap_px);
     }
 
     TEST_F(ShowProject, OpensOnTheStoredIndexClampedIntoTheShow)
     {
-        show.update_settings([](ShowSettings& s) { s.language_gap_px = 17; }, SettingsChange::project);
+        show.update_settings([](ShowSettings& s) { s.look.layout.language_gap_px = 17; }, SettingsChange::project);
         open(10, nlohmann::ordered_json::parse(R"({"current_index": 99})"));
         EXPECT_EQ(show.current_index(), 9U);
-        EXPECT_EQ(show.settings().language_gap_px, 17);
+        EXPECT_EQ(show.settings().look.layout.language_gap_px, 17);
         EXPECT_FALSE(show.is_unsaved());
         EXPECT_FALSE(show.can_undo());
         EXPECT_TRUE(show.project_identity().last_saved_at);
@@ -158,7 +169,7 @@ namespace {
         show.set_translation_status(0, TranslationStatus::locked);
         show.update_settings(
             [](ShowSettings& s) {
-                s.text_fg = { 1, 2, 3 };
+                s.look.style.fg = { 1, 2, 3 };
                 s.projection_mode = "original_translation";
                 s.selected_language = "de";
             },
@@ -185,7 +196,7 @@ namespace {
         EXPECT_EQ(other.get_pins(), (std::vector<int> { 0 }));
         EXPECT_EQ(other.get_translation_status(0), "locked");
         EXPECT_EQ(other.current_index(), 2U);
-        EXPECT_EQ(other.settings().text_fg, (RgbColor { 1, 2, 3 }));
+        EXPECT_EQ(other.settings().look.style.fg, (Rgb { 1, 2, 3 }));
         EXPECT_EQ(other.settings().projection_mode, "original_translation");
         EXPECT_EQ(other.settings().selected_language, "de");
         EXPECT_EQ(other.project_identity().current_project_id, project_id);
@@ -196,7 +207,7 @@ namespace {
     {
         // About 2,000 px wide at 40 px: at 300 px it fits only some 270 px lower, far past the keys' -120.
         load({ std::string(90, 'y') });
-        show.update_settings([](ShowSettings& s) { s.font_size = 300; }, SettingsChange::project);
+        show.update_settings([](ShowSettings& s) { s.look.font.effective_size = 300; }, SettingsChange::project);
         const auto changes = show.auto_fit_preflight_issues({}, 14, 400);
         ASSERT_EQ(changes.size(), 1U);
         ASSERT_TRUE(changes[0].solved);
@@ -270,8 +281,8 @@ namespace {
     {
         load({ "a", "b" });
         show.apply_runtime_settings(nlohmann::json::parse(R"({"font_size": 90, "text_bg": [9, 9, 9]})"));
-        EXPECT_EQ(show.settings().font_size, 90);
-        EXPECT_EQ(show.settings().text_bg, (RgbColor { 9, 9, 9 }));
+        EXPECT_EQ(show.settings().look.font.effective_size, 90);
+        EXPECT_EQ(show.settings().look.style.bg, (Rgb { 9, 9, 9 }));
         EXPECT_EQ(show.slide_count(), 2U);
         show.apply_runtime_settings(nlohmann::json::array());
         EXPECT_EQ(show.get_runtime_settings()["font_size"], 90);

@@ -33,6 +33,8 @@ namespace {
             return "other " + key;
         } else if constexpr (std::is_same_v<Value, RgbColor>) {
             return RgbColor { current[0] == 1 ? 2 : 1, 2, 3 };
+        } else if constexpr (std::is_same_v<Value, Rgb>) {
+            return Rgb { static_cast<std::uint8_t>(current.r == 1 ? 2 : 1), 2, 3 };
         } else if constexpr (std::is_same_v<Value, std::optional<FrameRect>>) {
             return FrameRect { 12, 34, 640, 120 };
         } else {
@@ -56,15 +58,15 @@ namespace {
                     return;
                 const std::string key(entry.key);
                 ShowSettings written;
-                written.*entry.member = other_value(key, defaults.*entry.member, entry.range);
+                entry.of(written) = other_value(key, entry.of(defaults), entry.range);
                 if (const auto companion = kCompanions.find(key); companion != kCompanions.end())
                     companion->second(written);
                 normalize_show_settings(written);
-                ASSERT_NE(written.*entry.member, defaults.*entry.member) << key << " has no other value to write";
+                ASSERT_NE(entry.of(written), entry.of(defaults)) << key << " has no other value to write";
 
                 ShowSettings read;
                 read_show_settings_group(Json(show_settings_group(written)), read);
-                EXPECT_EQ(read.*entry.member, written.*entry.member) << key;
+                EXPECT_EQ(entry.of(read), entry.of(written)) << key;
             }
         });
     }
@@ -87,7 +89,7 @@ namespace {
                     group[key] = above ? entry.range->maximum + 1000 : entry.range->minimum - 1000;
                     ShowSettings read;
                     read_show_settings_group(group, read);
-                    EXPECT_EQ(read.*entry.member, above ? entry.range->maximum : entry.range->minimum)
+                    EXPECT_EQ(entry.of(read), above ? entry.range->maximum : entry.range->minimum)
                         << key << (above ? " above" : " below");
                 }
             }
@@ -111,10 +113,10 @@ namespace {
                 ShowSettings read = current;
                 read_show_settings_group(group, read);
                 ShowSettings zero = current;
-                zero.*entry.member = 0;
+                entry.of(zero) = 0;
                 normalize_show_settings(zero);
-                const auto expected = entry.reading == Reading::zero_keeps ? current.*entry.member : zero.*entry.member;
-                EXPECT_EQ(read.*entry.member, expected) << key;
+                const auto expected = entry.reading == Reading::zero_keeps ? entry.of(current) : entry.of(zero);
+                EXPECT_EQ(entry.of(read), expected) << key;
             }
         });
     }
@@ -161,21 +163,24 @@ namespace {
 
     INSTANTIATE_TEST_SUITE_P(Rules, StoredGroups,
         ::testing::Values(StoredCase { "null_keeps_a_number", R"({"font_size": null})", [](ShowSettings&) {} },
-            StoredCase {
-                "null_is_false_for_a_flag", R"({"show_frame": null})", [](ShowSettings& s) { s.show_frame = false; } },
+            StoredCase { "null_is_false_for_a_flag", R"({"show_frame": null})",
+                [](ShowSettings& s) { s.look.show_frame = false; } },
             StoredCase { "null_empties_the_public_address", R"({"web_projection_public_base_url": null})",
                 [](ShowSettings& s) { s.web_projection_public_base_url = ""; } },
             StoredCase { "empty_font_keeps_the_font", R"({"font_name": ""})", [](ShowSettings&) {} },
-            StoredCase { "number_text_is_read", R"({"outline_px": " 7 "})", [](ShowSettings& s) { s.outline_px = 7; } },
+            StoredCase { "number_text_is_read", R"({"outline_px": " 7 "})",
+                [](ShowSettings& s) { s.look.style.outline_px = 7; } },
             StoredCase { "wrong_type_keeps", R"({"max_lines": [3]})", [](ShowSettings&) {} },
             StoredCase { "short_colour_keeps", R"({"text_fg": [1, 2]})", [](ShowSettings&) {} },
+            // Files store colours as lists: a colour text, which messages may carry, is not one.
+            StoredCase { "colour_text_keeps", R"({"stage_text_fg": "#ff0000"})", [](ShowSettings&) {} },
             StoredCase { "colour_components_clamped", R"({"text_bg": [300, -4, 12]})",
                 [](ShowSettings& s) {
-                    s.text_bg = { 255, 0, 12 };
+                    s.look.style.bg = { 255, 0, 12 };
                 } },
             StoredCase { "small_frame_grows", R"({"projection_frame_rect": [10, 20, 50, 30]})",
                 [](ShowSettings& s) {
-                    s.projection_frame_rect = FrameRect { 10, 20, 100, 50 };
+                    s.look.frame_rect = FrameRect { 10, 20, 100, 50 };
                 } },
             StoredCase { "unknown_mode_follows_show_translation",
                 R"({"projection_mode": "x", "show_translation": true})",

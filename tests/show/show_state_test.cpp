@@ -16,7 +16,7 @@ namespace {
         EXPECT_EQ(show.current_index(), 0U);
         EXPECT_EQ(show.get_state_version(), 0U);
         EXPECT_FALSE(show.is_unsaved());
-        EXPECT_EQ(show.settings().font_size, 40);
+        EXPECT_EQ(show.settings().look.font.effective_size, 40);
         EXPECT_EQ(show.settings().prompter_font_size(), 40);
         EXPECT_EQ(show.settings().split_target_chars, 54);
         EXPECT_EQ(show.settings().projection_mode, "original");
@@ -203,7 +203,8 @@ namespace {
             show.adjust_current_slide_font_offset(-50);
         EXPECT_EQ(show.get_slide_font_size_offset(), -120);
         EXPECT_EQ(show.get_effective_font_size(), 8);
-        show.update_settings([](ShowSettings& settings) { settings.font_size = 290; }, SettingsChange::project);
+        show.update_settings(
+            [](ShowSettings& settings) { settings.look.font.effective_size = 290; }, SettingsChange::project);
         show.reset_current_slide_font_offset();
         show.adjust_current_slide_font_offset(30);
         EXPECT_EQ(show.get_effective_font_size(), 300);
@@ -261,28 +262,28 @@ namespace {
     {
         show.update_settings(
             [](ShowSettings& settings) {
-                settings.font_size = 1000;
+                settings.look.font.effective_size = 1000;
                 settings.max_length = 300;
                 settings.split_max_lines = 20;
                 settings.split_target_chars = 5000;
                 settings.split_soft_min_chars = -3;
                 settings.projection_mode = "original_translation";
-                settings.text_fg = { -5, 300, 12 };
-                settings.projection_frame_rect = FrameRect { 0, 0, 20, 10 };
-                settings.font_scale_x = std::nan("");
+                settings.ui_current_fg = { -5, 300, 12 };
+                settings.look.frame_rect = FrameRect { 0, 0, 20, 10 };
+                settings.look.font.scale_x = std::nan("");
                 settings.split_profile.clear();
             },
             SettingsChange::project);
         const ShowSettings& settings = show.settings();
-        EXPECT_EQ(settings.font_size, 300);
+        EXPECT_EQ(settings.look.font.effective_size, 300);
         EXPECT_EQ(settings.max_length, 240);
         EXPECT_EQ(settings.split_max_lines, 12);
         EXPECT_EQ(settings.split_target_chars, 2880);
         EXPECT_EQ(settings.split_soft_min_chars, 0);
         EXPECT_TRUE(settings.show_translation);
-        EXPECT_EQ(settings.text_fg, (RgbColor { 0, 255, 12 }));
-        EXPECT_EQ(settings.projection_frame_rect, (FrameRect { 0, 0, 100, 50 }));
-        EXPECT_EQ(settings.font_scale_x, 1.0);
+        EXPECT_EQ(settings.ui_current_fg, (RgbColor { 0, 255, 12 }));
+        EXPECT_EQ(settings.look.frame_rect, (FrameRect { 0, 0, 100, 50 }));
+        EXPECT_EQ(settings.look.font.scale_x, 1.0);
         EXPECT_EQ(settings.split_profile, "theatre_dialogue");
         EXPECT_TRUE(show.is_unsaved());
 

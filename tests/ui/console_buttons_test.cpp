@@ -29,8 +29,8 @@ namespace {
             { "PANIC BLACK", "live.panic_black",
                 [](ShowController& c) { return c.output_state() == OutputState::panic_black; } },
             { "LIVE LOCK", "live.toggle_live_lock", [](ShowController& c) { return c.is_live_locked(); } },
-            { "A-", "quick.font_down", [](ShowController& c) { return c.settings().font_size == 38; } },
-            { "A+", "quick.font_up", [](ShowController& c) { return c.settings().font_size == 42; } },
+            { "A-", "quick.font_down", [](ShowController& c) { return c.settings().look.font.effective_size == 38; } },
+            { "A+", "quick.font_up", [](ShowController& c) { return c.settings().look.font.effective_size == 42; } },
             { "Slide -", "quick.slide_size_down",
                 [](ShowController& c) { return c.get_slide_font_size_offset() == -1; } },
             { "Slide +", "quick.slide_size_up", [](ShowController& c) { return c.get_slide_font_size_offset() == 1; } },
@@ -48,7 +48,8 @@ namespace {
         for (const auto& c : cases) {
             load({ "One", "Two words here", "Three" }, 1);
             controller->set_live_lock(false);
-            controller->update_settings([](ShowSettings& s) { s.font_size = 40; }, SettingsChange::display_only);
+            controller->update_settings(
+                [](ShowSettings& s) { s.look.font.effective_size = 40; }, SettingsChange::display_only);
             console->refresh_all();
             console->source_box()->setPlainText(std::string_view(c.text) == "Save slide" ? "Typed" : "Two words here");
             QTextCursor cursor = console->source_box()->textCursor();
@@ -76,7 +77,7 @@ namespace {
         ASSERT_TRUE(frame->isChecked());
         LogCapture log;
         frame->click();
-        EXPECT_FALSE(controller->settings().show_frame);
+        EXPECT_FALSE(controller->settings().look.show_frame);
         EXPECT_TRUE(log.contains("UI callback fired: quick.show_frame"));
         EXPECT_TRUE(log.contains("UI callback fired: projection.flags.apply"));
         EXPECT_FALSE(load_settings()["runtime_settings"].is_null()) << "runtime settings persisted";

@@ -82,10 +82,10 @@ namespace {
         controller->adjust_current_slide_font_offset(-2);
         controller->update_settings(
             [](ShowSettings& s) {
-                s.font_scale_x = 1.25;
-                s.font_scale_y = 0.5;
+                s.look.font.scale_x = 1.25;
+                s.look.font.scale_y = 0.5;
                 s.projection_mode = "original_translation";
-                s.show_frame = false;
+                s.look.show_frame = false;
             },
             SettingsChange::project);
         controller->set_live_lock(true);

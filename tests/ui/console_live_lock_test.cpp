@@ -346,7 +346,7 @@ namespace {
             dialogs->yes_no_cancel = { ui::Answer::no };
             console->toggle_live_lock();
             EXPECT_TRUE(controller->is_live_locked()) << c.name;
-            EXPECT_EQ(controller->settings().show_frame, !c.hide) << c.name;
+            EXPECT_EQ(controller->settings().look.show_frame, !c.hide) << c.name;
             ASSERT_EQ(dialogs->titles(), (std::vector<std::string> { "Frame outline", "Preflight before Live Lock" }))
                 << c.name;
             EXPECT_EQ(dialogs->shown[0].text, "Hide the frame outline for the show?");

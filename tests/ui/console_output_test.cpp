@@ -291,22 +291,22 @@ namespace {
         for (const Case& step : { Case { "1.2 0.9", 1.2, 0.9 }, Case { "1.1, 1.05", 1.1, 1.05 } }) {
             dialogs->texts.push_back(step.typed);
             console->edit_font_scale();
-            EXPECT_DOUBLE_EQ(controller->settings().font_scale_x, step.x) << step.typed;
-            EXPECT_DOUBLE_EQ(controller->settings().font_scale_y, step.y) << step.typed;
+            EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_x, step.x) << step.typed;
+            EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_y, step.y) << step.typed;
         }
         dialogs->texts.push_back("wide");
         console->edit_font_scale();
         EXPECT_EQ(status_text(), "Invalid projection scale values");
-        EXPECT_DOUBLE_EQ(controller->settings().font_scale_x, 1.1);
+        EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_x, 1.1);
 
         console->led_wide_preset();
-        EXPECT_DOUBLE_EQ(controller->settings().font_scale_x, 1.2);
-        EXPECT_DOUBLE_EQ(controller->settings().font_scale_y, 0.95);
+        EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_x, 1.2);
+        EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_y, 0.95);
         console->compact_vertical_preset();
-        EXPECT_DOUBLE_EQ(controller->settings().font_scale_y, 0.82);
+        EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_y, 0.82);
         console->reset_ratio();
-        EXPECT_DOUBLE_EQ(controller->settings().font_scale_x, 1.0);
-        EXPECT_DOUBLE_EQ(controller->settings().font_scale_y, 1.0);
+        EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_x, 1.0);
+        EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_y, 1.0);
     }
 
     TEST_F(ConsoleOutputTest, WebServerSettingsOpenTheSetupPageThatAppliesOnlyAGoodPort)

@@ -122,11 +122,11 @@ namespace {
         type("stage_scale", "9");
         click("setup.projection_appearance.apply_button");
         const ShowSettings& s = controller->settings();
-        EXPECT_EQ(s.font_size, style_ranges::font_size.minimum);
-        EXPECT_EQ(s.max_lines, style_ranges::max_lines.maximum);
-        EXPECT_EQ(s.text_fg, (RgbColor { 255, 170, 0 }));
-        EXPECT_DOUBLE_EQ(s.font_scale_x, 1.25);
-        EXPECT_DOUBLE_EQ(s.stage_font_scale, style_ranges::stage_font_scale.maximum);
+        EXPECT_EQ(s.look.font.effective_size, style_ranges::font_size.minimum);
+        EXPECT_EQ(s.look.layout.max_lines, style_ranges::max_lines.maximum);
+        EXPECT_EQ(s.look.style.fg, (Rgb { 255, 170, 0 }));
+        EXPECT_DOUBLE_EQ(s.look.font.scale_x, 1.25);
+        EXPECT_DOUBLE_EQ(s.look.stage.font_scale, style_ranges::stage_font_scale.maximum);
         EXPECT_EQ(shown("font_size"), QString::number(style_ranges::font_size.minimum));
         EXPECT_EQ(shown("max_lines"), "12");
         EXPECT_EQ(shown("stage_scale"), "1.50");
@@ -143,7 +143,7 @@ namespace {
         dialogs->shown.clear();
         type("font_size", "5000");
         click("setup.projection_appearance.apply_button");
-        EXPECT_EQ(controller->settings().font_size, 300);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 300);
         ASSERT_EQ(dialogs->shown.size(), 1U);
         EXPECT_EQ(dialogs->shown[0].text,
             "Applied with values kept within their ranges:\nFont size set to 300, the largest.");
@@ -171,18 +171,18 @@ namespace {
         EXPECT_EQ(dialogs->shown[0].text,
             "2 slides have a size offset of their own, set for the global size of 40 px. The global size becomes 60 "
             "px.\n\nKeep these offsets? Yes keeps them, No resets them to 0, Cancel applies nothing.");
-        EXPECT_EQ(controller->settings().font_size, 40) << "Cancel applies nothing";
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40) << "Cancel applies nothing";
 
         dialogs->yes_no_cancel = { ui::Answer::yes };
         type("font_size", "60");
         click("setup.projection_appearance.apply_button");
-        EXPECT_EQ(controller->settings().font_size, 60);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 60);
         EXPECT_EQ(controller->get_slide_font_size_offset(0), -30) << "kept";
 
         dialogs->yes_no_cancel = { ui::Answer::no };
         type("font_size", "40");
         click("setup.projection_appearance.apply_button");
-        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40);
         EXPECT_EQ(controller->get_slide_font_size_offset(0), 0) << "reset";
         EXPECT_EQ(controller->get_slide_font_size_offset(2), 0);
 
@@ -190,7 +190,7 @@ namespace {
         type("font_size", "50");
         click("setup.projection_appearance.apply_button");
         EXPECT_TRUE(dialogs->shown.empty()) << "no offsets left: nothing to ask";
-        EXPECT_EQ(controller->settings().font_size, 50);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 50);
     }
 
     // The quick A- / A+ buttons change the global size too: the same question, with the count, and its answers.
@@ -212,7 +212,7 @@ namespace {
         EXPECT_EQ(dialogs->shown[0].text,
             "1 slide has a size offset of its own, set for the global size of 40 px. The global size becomes 42 "
             "px.\n\nKeep these offsets? Yes keeps them, No resets them to 0, Cancel applies nothing.");
-        EXPECT_EQ(controller->settings().font_size, 40) << "Cancel applies nothing";
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40) << "Cancel applies nothing";
         EXPECT_EQ(controller->get_slide_font_size_offset(1), -10);
 
         dialogs->yes_no_cancel = { ui::Answer::yes };
@@ -220,18 +220,18 @@ namespace {
         ASSERT_EQ(dialogs->shown.size(), 2U);
         EXPECT_NE(dialogs->shown[1].text.find("The global size becomes 38 px."), std::string::npos)
             << dialogs->shown[1].text;
-        EXPECT_EQ(controller->settings().font_size, 38);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 38);
         EXPECT_EQ(controller->get_slide_font_size_offset(1), -10) << "kept";
 
         dialogs->yes_no_cancel = { ui::Answer::no };
         click_quick("A+");
-        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40);
         EXPECT_EQ(controller->get_slide_font_size_offset(1), 0) << "reset";
 
         dialogs->shown.clear();
         click_quick("A+");
         EXPECT_TRUE(dialogs->shown.empty()) << "no offsets left: nothing to ask";
-        EXPECT_EQ(controller->settings().font_size, 42);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 42);
     }
 
     // At the end of the range the size does not move, and under Live Lock the change is refused: neither asks, so
@@ -246,14 +246,14 @@ namespace {
         dialogs->shown.clear();
         console->adjust_font(2);
         EXPECT_TRUE(dialogs->shown.empty()) << "already the largest size";
-        EXPECT_EQ(controller->settings().font_size, style_ranges::font_size.maximum);
+        EXPECT_EQ(controller->settings().look.font.effective_size, style_ranges::font_size.maximum);
 
         controller->set_prompter_style("Arial", 40);
         controller->set_live_lock(true);
         console->refresh_all();
         console->adjust_font(2);
         EXPECT_TRUE(dialogs->shown.empty()) << "A+ under Live Lock";
-        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40);
         EXPECT_EQ(
             console->header().status_label()->text().toStdString().rfind("Change global font size blocked", 0), 0U)
             << console->header().status_label()->text().toStdString();
@@ -263,7 +263,7 @@ namespace {
         click("setup.projection_appearance.apply_button");
         for (const auto& box : dialogs->shown)
             EXPECT_NE(box.title, "Slide size offsets") << "the setup page under Live Lock";
-        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40);
         EXPECT_EQ(controller->get_slide_font_size_offset(0), -5);
     }
 
@@ -328,10 +328,10 @@ namespace {
             const QString before = shown(example.field);
             type(example.field, example.text);
             click("setup.projection_appearance.apply_button");
-            EXPECT_EQ(controller->settings().font_size, 40) << example.name;
-            EXPECT_DOUBLE_EQ(controller->settings().font_scale_x, 1.0) << example.name;
-            EXPECT_EQ(controller->settings().text_fg, (RgbColor { 255, 255, 255 })) << example.name;
-            EXPECT_EQ(controller->settings().text_bg, (RgbColor { 0, 0, 0 })) << example.name;
+            EXPECT_EQ(controller->settings().look.font.effective_size, 40) << example.name;
+            EXPECT_DOUBLE_EQ(controller->settings().look.font.scale_x, 1.0) << example.name;
+            EXPECT_EQ(controller->settings().look.style.fg, (Rgb { 255, 255, 255 })) << example.name;
+            EXPECT_EQ(controller->settings().look.style.bg, (Rgb { 0, 0, 0 })) << example.name;
             ASSERT_EQ(dialogs->shown.size(), 1U) << example.name;
             EXPECT_EQ(dialogs->shown[0].title, "Projection appearance") << example.name;
             EXPECT_TRUE(dialogs->shown[0].text.starts_with("Invalid appearance setting:\n")) << example.name;
@@ -468,7 +468,7 @@ namespace {
         open_at("projection_appearance");
         type("font_size", "72");
         click("setup.projection_appearance.apply_button");
-        EXPECT_EQ(controller->settings().font_size, 40);
+        EXPECT_EQ(controller->settings().look.font.effective_size, 40);
         EXPECT_EQ(shown("font_size"), "40");
         open_at("text_filtering");
         type("upcoming_count", "5");

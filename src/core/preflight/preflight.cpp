@@ -1,5 +1,6 @@
 #include "core/preflight/preflight.h"
 
+#include "core/projection/output_size.h"
 #include "core/text/text.h"
 
 #include <algorithm>
@@ -37,17 +38,32 @@ std::vector<std::string> PreflightIssue::problem_labels() const
     return labels;
 }
 
+FitLayout fit_layout(const ProjectionLook& look)
+{
+    FitLayout fit;
+    const auto& frame = look.frame_rect;
+    fit.frame
+        = frame ? layout::Rect { frame->x, frame->y, frame->width, frame->height } : layout::default_output_frame();
+    fit.frame.width = std::max(fit.frame.width, style_ranges::frame_min_width);
+    fit.frame.height = std::max(fit.frame.height, style_ranges::frame_min_height);
+    fit.text_layout = look.layout;
+    fit.scale_x = look.font.scale_x;
+    fit.scale_y = look.font.scale_y;
+    return fit;
+}
+
 std::optional<PreflightIssue> check_text_fit(
     std::string_view text, std::string_view stable_id, int slide_index, int effective_font_size, const FitLayout& fit)
 {
     if (text::is_blank(text))
         return std::nullopt;
-    const layout::Rect area = layout::inset_rect(fit.frame, fit.text_margin_px);
+    const layout::Rect area = layout::inset_rect(fit.frame, fit.text_layout.text_margin_px);
     const int layout_height = static_cast<int>(std::floor(area.height / std::max(0.05, fit.scale_y)));
     const ApproxFont font(std::max(8, effective_font_size));
     const int line_height = std::max(1, static_cast<int>(std::floor(effective_font_size * 1.22)));
-    const layout::TextLayoutReport report = layout::layout_text_with_report(text, font, area.width,
-        std::max(1, layout_height), fit.max_lines, line_height, fit.language_gap_px, fit.line_spacing_px, fit.scale_x);
+    const layout::TextLayoutReport report
+        = layout::layout_text_with_report(text, font, area.width, std::max(1, layout_height), fit.text_layout.max_lines,
+            line_height, fit.text_layout.language_gap_px, fit.text_layout.line_spacing_px, fit.scale_x);
     if (!report.has_warning())
         return std::nullopt;
     PreflightIssue issue;

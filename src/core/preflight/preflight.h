@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/projection/layout_engine.h"
+#include "core/projection/projection_look.h"
 
 #include <functional>
 #include <optional>
@@ -69,16 +70,18 @@ struct AutoFitChange {
     int slide_number() const { return slide_index + 1; }
 };
 
-// How the projection lays text out: the frame and the style numbers that the check shares with it.
+// How the projection lays text out: the frame, and the parts of the look the check shares with it (the layout and
+// the font's ratio; the font's size is each slide's own).
 struct FitLayout {
     layout::Rect frame;
-    int max_lines = 4;
-    int language_gap_px = 28;
-    int line_spacing_px = 0;
-    int text_margin_px = 20;
+    ProjectionLayout text_layout;
     double scale_x = 1.0;
     double scale_y = 1.0;
 };
+
+// The check's view of a look: its frame, at least the minimum frame size (without a placed frame, the one the
+// projection shows on the output the show is prepared for), its layout and its font's ratio.
+FitLayout fit_layout(const ProjectionLook& look);
 
 // The issue of one text, or absent when it fits (an empty or blank text always fits).
 std::optional<PreflightIssue> check_text_fit(std::string_view text, std::string_view stable_id, int slide_index,

@@ -120,6 +120,14 @@ struct ProjectionLook {
     ProjectionStageStyle stage;
     bool show_frame = true;
     std::optional<FrameRect> frame_rect;
+    bool operator==(const ProjectionLook&) const = default;
 };
+
+// The look a slide is drawn with: `look` (whose font size is the global size) at the slide's effective size.
+inline ProjectionLook with_font_size(ProjectionLook look, int effective_size)
+{
+    look.font.effective_size = effective_size;
+    return look;
+}
 
 } // namespace vormelle

@@ -7,11 +7,30 @@
 #include "core/records/stored_values.h"
 #include "core/text/colors.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 namespace vormelle::records {
 
 namespace detail {
+
+    // Reading::colour_list: exactly three whole numbers, each kept to 0-255, or the current colour.
+    inline void read_colour_list(const nlohmann::json& value, Rgb& target)
+    {
+        if (!value.is_array() || value.size() != 3)
+            return;
+        std::array<std::uint8_t, 3> components {};
+        for (std::size_t index = 0; index < 3; ++index) {
+            const auto component = project_values::to_integer(value[index]);
+            if (!component)
+                return;
+            components[index] = static_cast<std::uint8_t>(std::clamp<long long>(*component, 0, 255));
+        }
+        target = { components[0], components[1], components[2] };
+    }
 
     inline nlohmann::ordered_json stored_value(const Rgb& colour, ColourForm form)
     {
@@ -56,7 +75,10 @@ namespace detail {
                 return;
             target = *number;
         } else if constexpr (std::is_same_v<Value, Rgb>) {
-            target = rgb(value, target);
+            if (reading == Reading::colour_list)
+                read_colour_list(value, target);
+            else
+                target = rgb(value, target);
         } else if constexpr (has_value_rules<Value>) {
             ValueRules<Value>::read(value, target);
         } else {
@@ -80,7 +102,7 @@ nlohmann::ordered_json write_fields(const Table& table, const Record& record, Co
     for_each_field(table, [&](const auto& entry) {
         if constexpr (is_field<std::decay_t<decltype(entry)>>) {
             if (!entry.key.empty())
-                out[std::string(entry.key)] = detail::stored_value(record.*entry.member, colours);
+                out[std::string(entry.key)] = detail::stored_value(entry.of(record), colours);
         } else {
             out[std::string(entry.key)] = entry.compute(record);
         }
@@ -101,7 +123,7 @@ void read_fields(const Table& table, const nlohmann::json& group, Record& record
                 return;
             const auto found = group.find(std::string(entry.key));
             if (found != group.end())
-                detail::read_value(*found, entry.reading, record.*entry.member);
+                detail::read_value(*found, entry.reading, entry.of(record));
         }
     });
 }

@@ -58,6 +58,9 @@ enum class Reading {
     empty_keeps,
     // Not read field by field: the record's own reading step reads it together with the keys it depends on.
     by_record,
+    // For a colour: only a list of exactly three whole numbers (each kept to 0-255), the form files store colours
+    // in; anything else keeps the current colour. Other colours also read "#rrggbb", as messages carry them.
+    colour_list,
 };
 
 struct NoRange { };
@@ -66,15 +69,53 @@ template <typename Value>
 using RangeOf
     = std::conditional_t<std::is_arithmetic_v<Value> && !std::is_same_v<Value, bool>, SettingRange<Value>, NoRange>;
 
-// One field. An empty key means the record holds it but does not store it.
-template <typename Record, typename Value> struct Field {
+template <typename> struct MemberOf;
+template <typename Object, typename Value> struct MemberOf<Value Object::*> {
+    using object = Object;
+    using value = Value;
+};
+
+// A value inside a record held by another record (a setting inside the look a show's settings hold): the member
+// pointers from the outer record down to the value.
+template <typename... Steps> struct MemberPath {
+    using record_type = typename MemberOf<std::tuple_element_t<0, std::tuple<Steps...>>>::object;
+    using value_type = typename MemberOf<std::tuple_element_t<sizeof...(Steps) - 1, std::tuple<Steps...>>>::value;
+
+    std::tuple<Steps...> steps;
+
+    template <typename Object> static constexpr auto& reach(Object& object) { return object; }
+    template <typename Object, typename Step, typename... Rest>
+    static constexpr auto& reach(Object& object, Step step, Rest... rest)
+    {
+        return reach(object.*step, rest...);
+    }
+};
+
+template <typename... Steps> constexpr MemberPath<Steps...> path(Steps... steps) { return { { steps... } }; }
+
+// One field. An empty key means the record holds it but does not store it. `member` is a member pointer, or a
+// MemberPath to a value in a nested record; `of` reaches the value either way.
+template <typename Record, typename Value, typename Member = Value Record::*> struct Field {
     using record_type = Record;
     using value_type = Value;
 
     std::string_view key;
-    Value Record::*member;
+    Member member;
     Reading reading = Reading::as_stored;
     std::optional<RangeOf<Value>> range {};
+
+    constexpr Value& of(Record& record) const { return reach(record); }
+    constexpr const Value& of(const Record& record) const { return reach(record); }
+
+private:
+    template <typename Object> constexpr auto& reach(Object& record) const
+    {
+        if constexpr (std::is_member_object_pointer_v<Member>)
+            return record.*member;
+        else
+            return std::apply(
+                [&record](auto... steps) -> auto& { return Member::reach(record, steps...); }, member.steps);
+    }
 };
 
 // A stored key whose value is worked out from the whole record when writing (such as the map form of settings
@@ -100,11 +141,31 @@ constexpr Field<Record, Value> ranged(
     return { key, member, reading, RangeOf<Value> { range.minimum, range.maximum } };
 }
 
+template <typename... Steps, typename Path = MemberPath<Steps...>>
+constexpr Field<typename Path::record_type, typename Path::value_type, Path> field(
+    std::string_view key, MemberPath<Steps...> member, Reading reading = Reading::as_stored)
+{
+    return { key, member, reading, std::nullopt };
+}
+
+template <typename... Steps, typename Path = MemberPath<Steps...>>
+constexpr Field<typename Path::record_type, typename Path::value_type, Path> ranged(std::string_view key,
+    MemberPath<Steps...> member, SettingRange<typename Path::value_type> range, Reading reading = Reading::as_stored)
+{
+    return { key, member, reading, RangeOf<typename Path::value_type> { range.minimum, range.maximum } };
+}
+
 // A field the record keeps in range but never stores.
 template <typename Record, typename Value>
 constexpr Field<Record, Value> unstored(Value Record::*member, std::optional<RangeOf<Value>> range = std::nullopt)
 {
     return { {}, member, Reading::by_record, range };
+}
+
+template <typename... Steps, typename Path = MemberPath<Steps...>>
+constexpr Field<typename Path::record_type, typename Path::value_type, Path> unstored(MemberPath<Steps...> member)
+{
+    return { {}, member, Reading::by_record, std::nullopt };
 }
 
 template <typename Record, typename Value>
@@ -114,7 +175,8 @@ constexpr Computed<Record, Value> computed(std::string_view key, Value (*compute
 }
 
 template <typename> inline constexpr bool is_field = false;
-template <typename Record, typename Value> inline constexpr bool is_field<Field<Record, Value>> = true;
+template <typename Record, typename Value, typename Member>
+inline constexpr bool is_field<Field<Record, Value, Member>> = true;
 
 // Calls `visit` with every entry of `table` (a tuple of fields), in order.
 template <typename Table, typename Visit> constexpr void for_each_field(const Table& table, Visit&& visit)
@@ -146,7 +208,7 @@ template <typename Table, typename Record> void bound_fields(const Table& table,
     static const Record defaults {};
     for_each_field(table, [&](const auto& entry) {
         if constexpr (is_field<std::decay_t<decltype(entry)>>)
-            bound_value(record.*entry.member, entry.range, defaults.*entry.member);
+            bound_value(entry.of(record), entry.range, entry.of(defaults));
     });
 }
 

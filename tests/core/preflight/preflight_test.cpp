@@ -10,8 +10,8 @@ namespace {
     {
         FitLayout fit;
         fit.frame = { 0, 0, 1720, 600 };
-        fit.max_lines = 4;
-        fit.text_margin_px = 20;
+        fit.text_layout.max_lines = 4;
+        fit.text_layout.text_margin_px = 20;
         return fit;
     }
 
@@ -70,7 +70,7 @@ namespace {
     {
         FitLayout fit = roomy_layout();
         fit.frame = { 0, 0, 1720, 60 };
-        fit.max_lines = 12;
+        fit.text_layout.max_lines = 12;
         return fit;
     }
 
