@@ -223,6 +223,8 @@ std::string_view to_string(TranslationStatus status)
         return "validated";
     case TranslationStatus::locked:
         return "locked";
+    case TranslationStatus::to_review:
+        return "to_review";
     }
     return "empty";
 }

@@ -21,13 +21,15 @@ enum class SlideType { normal, black, comment, sound, didascalie };
 std::string_view to_string(SlideType type);
 std::optional<SlideType> slide_type_from_string(std::string_view value);
 
-enum class TranslationStatus { empty, machine, edited, validated, locked };
+// `to_review`: a translation kept from before its slide's text was revised, to be read again before it is trusted.
+enum class TranslationStatus { empty, machine, edited, validated, locked, to_review };
 
-inline constexpr std::array<TranslationStatus, 5> all_translation_statuses { TranslationStatus::empty,
-    TranslationStatus::machine, TranslationStatus::edited, TranslationStatus::validated, TranslationStatus::locked };
+inline constexpr std::array<TranslationStatus, 6> all_translation_statuses { TranslationStatus::empty,
+    TranslationStatus::machine, TranslationStatus::edited, TranslationStatus::validated, TranslationStatus::locked,
+    TranslationStatus::to_review };
 
 std::string_view to_string(TranslationStatus status);
-// Exactly one of the five stored values; anything else (including case variants) is no status.
+// Exactly one of the stored values; anything else (including case variants) is no status.
 std::optional<TranslationStatus> translation_status_from_string(std::string_view value);
 bool is_valid_translation_status(std::string_view value);
 
