@@ -124,13 +124,29 @@ namespace {
                     continue;
                 }
                 link(SlideFate::moved, { o }, n, 1.0);
-                for (std::size_t step = 1; o >= step && n >= step && free_pair(o - step, n - step); ++step) {
-                    link(SlideFate::moved, { o - step }, n - step, 1.0);
-                }
-                for (std::size_t step = 1; free_pair(o + step, n + step); ++step) {
-                    link(SlideFate::moved, { o + step }, n + step, 1.0);
-                }
+                for (std::size_t step = 1; o >= step && n >= step && extend_move(o - step, n - step); ++step) { }
+                for (std::size_t step = 1; extend_move(o + step, n + step); ++step) { }
             }
+        }
+
+        // A moved block goes on over the slides that stand beside it in both places: the same text moved with it,
+        // a reworded one changed on the way.
+        bool extend_move(std::size_t o, std::size_t n)
+        {
+            if (o >= m_old.ids.size() || n >= m_new.ids.size() || m_old.partner[o] != kNone
+                || m_new.partner[n] != kNone) {
+                return false;
+            }
+            if (m_old.ids[o] == m_new.ids[n]) {
+                link(SlideFate::moved, { o }, n, 1.0);
+                return true;
+            }
+            double similarity = 0.0;
+            if (pair_score(m_old.words[o], m_new.words[n], similarity) < 0) {
+                return false;
+            }
+            link(SlideFate::changed, { o }, n, similarity);
+            return true;
         }
 
         // The free slides between two kept ones, on each side, are paired in order by similarity.
