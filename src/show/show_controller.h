@@ -186,7 +186,8 @@ public:
     std::optional<nlohmann::json> get_projection_warning() const;
 
     // ----- Slide information for the console, packets and preflight ---------------------------------------------
-    // "BLACK", "COMMENT", "PIN", then "T1"/"MISS1" and "T2"/"MISS2" for slides that need translation.
+    // "BLACK", "COMMENT", "PIN", then "T1"/"MISS1" and "T2"/"MISS2" for slides that need translation, and
+    // "REVIEW1"/"REVIEW2" for a translation kept from before a revision of the script.
     std::vector<std::string> get_slide_flags(std::optional<long long> idx = std::nullopt) const;
     // Among slides that need translation: how many have a blank translation 1, and a blank translation 2.
     std::pair<std::size_t, std::size_t> missing_translation_counts() const;

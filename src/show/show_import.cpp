@@ -7,6 +7,7 @@
 #include "core/text/text.h"
 #include "import/document_import.h"
 #include "import/extract_subtitles.h"
+#include "show/document_slides.h"
 #include "show/project_settings.h"
 #include "translation/language_registry.h"
 
@@ -81,12 +82,11 @@ void ShowController::import_and_extract(
     save_state();
     // Bounded like every stored characters-per-line value, so a caller's 0 cannot make one-letter slides.
     m_settings.max_length = std::clamp(max_length, show_ranges::max_length.minimum, show_ranges::max_length.maximum);
-    PreparedScript prepared = prepare_theatre_script_text(normalize_import_text(raw),
-        m_settings.split_italic_directions ? ItalicLines::stage_directions : ItalicLines::text);
-    std::vector<std::string> slides
-        = smart_split(prepared.text, m_settings.max_length, m_settings.split_max_lines, get_split_settings());
-    project_identity().original_text = std::move(prepared.text);
-    m_protected_terms = std::set<std::string>(prepared.protected_terms.begin(), prepared.protected_terms.end());
+    DocumentSlides document = slides_of_document(raw, m_settings);
+    const std::vector<std::string>& slides = document.slides;
+    project_identity().original_text = std::move(document.prepared.text);
+    m_protected_terms
+        = std::set<std::string>(document.prepared.protected_terms.begin(), document.prepared.protected_terms.end());
 
     const std::size_t count = slides.size();
     ShowSnapshot show = snapshot_of_texts(slides);

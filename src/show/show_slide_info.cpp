@@ -24,6 +24,10 @@ std::vector<std::string> ShowController::get_slide_flags(std::optional<long long
     if (slide_requires_translation(slide->text)) {
         flags.emplace_back(text::is_blank(slide->translation_1) ? "MISS1" : "T1");
         flags.emplace_back(text::is_blank(slide->translation_2) ? "MISS2" : "T2");
+        if (slide->status_1 == TranslationStatus::to_review)
+            flags.emplace_back("REVIEW1");
+        if (slide->status_2 == TranslationStatus::to_review)
+            flags.emplace_back("REVIEW2");
     }
     return flags;
 }
@@ -68,9 +72,11 @@ std::string ShowController::translation_status_summary()
     // another status.
     const auto [missing_1, missing_2] = missing_translation_counts();
     const auto part = [](const char* label, std::size_t missing, std::map<std::string, std::size_t>& language) {
+        // "To review" appears only in a show updated from a revised script, where it is the count that matters.
+        const std::size_t to_review = language["to_review"];
         return std::string(label) + " missing " + std::to_string(missing) + ", machine "
             + std::to_string(language["machine"]) + ", validated " + std::to_string(language["validated"]) + ", locked "
-            + std::to_string(language["locked"]);
+            + std::to_string(language["locked"]) + (to_review ? ", to review " + std::to_string(to_review) : "");
     };
     return part("T1", missing_1, counts["translation_1"]) + " | " + part("T2", missing_2, counts["translation_2"]);
 }

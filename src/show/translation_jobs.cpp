@@ -56,9 +56,12 @@ namespace {
         return kind == TranslationJobKind::missing_secondary ? TranslationSlot::secondary : TranslationSlot::primary;
     }
 
+    // A translation kept from before its slide was revised waits for the operator's review; a job does not
+    // replace it any more than a validated one.
     bool protects_translation(TranslationStatus status)
     {
-        return status == TranslationStatus::locked || status == TranslationStatus::validated;
+        return status == TranslationStatus::locked || status == TranslationStatus::validated
+            || status == TranslationStatus::to_review;
     }
 
     // Black slides, cues of every kind and ignorable texts are never sent.

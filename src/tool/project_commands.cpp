@@ -5,6 +5,7 @@
 #include "core/script/script_import.h"
 #include "import/document_import.h"
 #include "import/extract_subtitles.h"
+#include "show/document_slides.h"
 #include "show/project_settings.h"
 #include "show/show_controller.h"
 #include "show/split_engine_splitter.h"
@@ -46,12 +47,9 @@ namespace {
         if (options.chars)
             show.update_settings([&](ShowSettings& s) { s.max_length = *options.chars; }, SettingsChange::project);
         require_readable_as_document(options.document);
-        const SplitSettings settings = current_split_settings(show.settings());
-        const PreparedScript prepared
-            = prepare_theatre_script_text(normalize_import_text(read_text_document(options.document)),
-                settings.italic_lines_are_stage_directions ? ItalicLines::stage_directions : ItalicLines::text);
-        const std::vector<std::string> slides
-            = smart_split(prepared.text, show.settings().max_length, show.settings().split_max_lines, settings);
+        const DocumentSlides document = slides_of_document(read_text_document(options.document), show.settings());
+        const std::vector<std::string>& slides = document.slides;
+        const PreparedScript& prepared = document.prepared;
         show.restore_state(snapshot_of_texts(slides));
         show.protected_terms()
             = std::set<std::string>(prepared.protected_terms.begin(), prepared.protected_terms.end());

@@ -5,7 +5,9 @@
 #include "core/app/recent_projects.h"
 #include "core/project/launch_file.h"
 #include "core/text/text.h"
+#include "show/script_revision.h"
 #include "show/show_controller.h"
+#include "ui/revision_report_window.h"
 #include "ui/setup_center_presenter.h"
 
 #include <QMenu>
@@ -279,6 +281,59 @@ void VormelleUI::import_correction_csv()
     } catch (const std::exception& error) {
         report(*m_dialogs, this, "Correction CSV import failed", "Import failed", error);
     }
+    refresh_all();
+}
+
+// The revised draft is read and aligned first; nothing changes until the operator has read the report and applied
+// it, and the show's own Live Lock refusal still stands at that moment (the window never takes the show keys).
+void VormelleUI::update_from_revised_script()
+{
+    if (!live_lock_allows(m_controller->can_edit_project(), "Update from revised script blocked by Live Lock"))
+        return;
+    if (m_controller->empty()) {
+        m_dialogs->information(this, "Update from revised script",
+            "Open or import a show first: a revised script updates the slides of the show that is open.");
+        return;
+    }
+    const auto path = m_dialogs->open_file(this, "Update from revised script", document_filters());
+    if (!path)
+        return;
+    std::optional<ScriptRevision> revision;
+    try {
+        revision = read_revised_script(*m_controller, *path);
+    } catch (const std::exception& error) {
+        report(*m_dialogs, this, "Revised script could not be read", "Update from revised script", error);
+        return;
+    }
+    RevisionReportWindow window(this, path->filename().string(), revision->summary, revision->rows,
+        { [this, &revision] {
+             switch (apply_revised_script(*m_controller, *revision)) {
+             case RevisionOutcome::applied:
+                 set_live_message("Updated from the revised script: " + qt(revision->summary), MessageTone::accent);
+                 break;
+             case RevisionOutcome::refused:
+                 live_lock_allows(false, "Update from revised script blocked by Live Lock");
+                 break;
+             case RevisionOutcome::stale:
+                 m_dialogs->warning(this, "Update from revised script",
+                     "The slides changed while the report was open; nothing was updated. Choose the revised script "
+                     "again to see the report for the show as it is now.");
+                 break;
+             }
+         },
+            [this, &revision] {
+                const auto target = m_dialogs->save_file(this,
+                    { "Save revision report", "csv", { { "CSV", "*.csv" }, { "All files", "*.*" } },
+                        qt(revision->document.stem().string() + "-revision.csv") });
+                if (!target)
+                    return;
+                try {
+                    write_revision_report(*revision, *target);
+                } catch (const std::exception& error) {
+                    report(*m_dialogs, this, "Revision report could not be written", "Save revision report", error);
+                }
+            } });
+    m_dialogs->run_modal(window);
     refresh_all();
 }
 

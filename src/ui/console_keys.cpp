@@ -251,6 +251,7 @@ void VormelleUI::build_menubar()
     item(file, "Export emergency TXT...", [this] { export_emergency_txt(); });
     item(file, "Export HTML...", [this] { export_html(); });
     item(file, "Import correction CSV...", [this] { import_correction_csv(); });
+    item(file, "Update from revised script...", [this] { update_from_revised_script(); });
     file->addSeparator();
     item(
         file, "Exit", [this] { close(); }, "Ctrl+Q");

@@ -38,7 +38,8 @@ std::string shorten_text(std::string_view text, std::size_t limit)
 std::vector<std::string> display_flags(const std::vector<std::string>& flags, FlagView view)
 {
     static const std::vector<std::string> main_window { "PIN", "BLACK", "COMMENT" };
-    static const std::vector<std::string> editor { "T1", "T2", "PIN", "BLACK", "MISS1", "MISS2", "COMMENT" };
+    static const std::vector<std::string> editor { "T1", "T2", "PIN", "BLACK", "MISS1", "MISS2", "REVIEW1", "REVIEW2",
+        "COMMENT" };
     const auto& shown = view == FlagView::main_window ? main_window : editor;
     std::vector<std::string> kept;
     for (const auto& flag : shown)
@@ -167,7 +168,9 @@ std::string audience_line(bool enabled, long long clients)
 
 std::string translation_caption(int number, std::string_view language, std::string_view status)
 {
-    return "Translation " + std::to_string(number) + " (" + text::to_upper(language) + ") - " + std::string(status);
+    std::string shown(status);
+    std::replace(shown.begin(), shown.end(), '_', ' '); // "to_review" reads "to review"
+    return "Translation " + std::to_string(number) + " (" + text::to_upper(language) + ") - " + shown;
 }
 
 std::string group_thousands(long long number)

@@ -51,6 +51,8 @@ SlideCensus slide_census(const SlideRecords& slides)
         }
         census.pins += slide.pinned ? 1 : 0;
         census.with_font_offset += slide.font_offset != 0 ? 1 : 0;
+        census.to_review_1 += slide.status_1 == TranslationStatus::to_review ? 1 : 0;
+        census.to_review_2 += slide.status_2 == TranslationStatus::to_review ? 1 : 0;
     });
     return census;
 }
@@ -73,6 +75,7 @@ DiagnosticRows project_diagnostic_rows(ShowController& c, const LanguageDiagnost
         { "Pins", std::to_string(census.pins) },
         { "Missing translation 1", std::to_string(missing_1) },
         { "Missing translation 2", std::to_string(missing_2) },
+        { "Translations to review", std::to_string(census.to_review_1) + " / " + std::to_string(census.to_review_2) },
         { "Projection mode", projection_mode_label(settings.projection_mode) },
         { "Scale X / Y", two_decimals(settings.look.font.scale_x) + " / " + two_decimals(settings.look.font.scale_y) },
         { "Language gap", std::to_string(settings.look.layout.language_gap_px) + "px" },

@@ -25,6 +25,9 @@ struct SlideCensus {
     std::size_t sound_cues = 0;
     std::size_t pins = 0;
     std::size_t with_font_offset = 0;
+    // Translations 1 and 2 kept from before a revision of the script, waiting for review.
+    std::size_t to_review_1 = 0;
+    std::size_t to_review_2 = 0;
 
     // Slides minus black and comment slides.
     std::size_t normal_projected() const;

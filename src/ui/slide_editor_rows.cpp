@@ -28,6 +28,8 @@ EditorRowColors editor_row_colors(const std::string& tag)
         return { "#000000", "#ffffff" };
     if (tag == "pin")
         return { "#2b2214", "#ffae42" };
+    if (tag == "review")
+        return { "#2a2140", "#c9b3ff" };
     if (tag == "missing")
         return { "#2c2416", "#ffd27a" };
     return { "", "" };
@@ -45,6 +47,8 @@ EditorRow editor_row(const ShowController& controller, std::size_t index, std::s
         row.tag = "black";
     else if (has_flag(flags, "PIN"))
         row.tag = "pin";
+    else if (has_flag(flags, "REVIEW1") || has_flag(flags, "REVIEW2"))
+        row.tag = "review";
     else if (has_flag(flags, "MISS1") || has_flag(flags, "MISS2"))
         row.tag = "missing";
     row.columns[0] = std::to_string(index + 1);

@@ -147,6 +147,8 @@ public:
     void export_emergency_txt();
     void export_html();
     void import_correction_csv();
+    // File > Update from revised script...: read a new draft, show what it keeps and changes, apply on request.
+    void update_from_revised_script();
     void apply_projection_flags();
     // A- / A+: the global size by `delta`, after the slides' size offsets question.
     void adjust_font(int delta);

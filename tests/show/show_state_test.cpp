@@ -3,6 +3,7 @@
 #include "core/text/text.h"
 #include "support/log_capture.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace vormelle::testing {
@@ -321,12 +322,20 @@ namespace {
         EXPECT_EQ(show.missing_translation_counts(), (std::pair<std::size_t, std::size_t> { 2, 2 }));
         auto counts = show.translation_status_counts();
         EXPECT_EQ(counts["translation_1"],
-            (std::map<std::string, std::size_t> {
-                { "edited", 0 }, { "empty", 3 }, { "locked", 0 }, { "machine", 1 }, { "validated", 1 } }));
+            (std::map<std::string, std::size_t> { { "edited", 0 }, { "empty", 3 }, { "locked", 0 }, { "machine", 1 },
+                { "to_review", 0 }, { "validated", 1 } }));
         EXPECT_EQ(counts["translation_2"]["locked"], 1U);
         EXPECT_EQ(show.translation_status_summary(),
             "T1 missing 2, machine 1, validated 1, locked 0 | T2 missing 2, machine 0, validated 0, locked 1")
             << "missing counts the slides that need a translation and have none, as everywhere else";
+
+        // A translation kept through a revision of the script is counted, flagged, and named only when there is one.
+        show.set_translation_status(0, "to_review");
+        EXPECT_EQ(show.translation_status_summary(),
+            "T1 missing 2, machine 0, validated 1, locked 0, to review 1 | T2 missing 2, machine 0, validated 0, "
+            "locked 1");
+        const auto flags = show.get_slide_flags(0);
+        EXPECT_NE(std::find(flags.begin(), flags.end(), "REVIEW1"), flags.end());
     }
 
     TEST_F(ShowState, SlidePreview)

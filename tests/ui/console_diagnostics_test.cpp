@@ -112,10 +112,10 @@ namespace {
         EXPECT_EQ(labels,
             (std::vector<std::string> { "Project", "Unsaved changes", "Slides", "Normal projected slides",
                 "BLACK slides", "Comments", "Didascalies / transitions / silences", "Sound cues", "Pins",
-                "Missing translation 1", "Missing translation 2", "Projection mode", "Scale X / Y", "Language gap",
-                "Text margin", "Frame visible", "Live Lock", "Output state", "Global font size",
-                "Current effective font size", "Slides with font offset", "Translation provider", "Available languages",
-                "Language source", "Chars sent this month" }));
+                "Missing translation 1", "Missing translation 2", "Translations to review", "Projection mode",
+                "Scale X / Y", "Language gap", "Text margin", "Frame visible", "Live Lock", "Output state",
+                "Global font size", "Current effective font size", "Slides with font offset", "Translation provider",
+                "Available languages", "Language source", "Chars sent this month" }));
         EXPECT_EQ(value_of(rows, "Project"), "Unsaved project");
         EXPECT_EQ(value_of(rows, "Unsaved changes"), "yes");
         EXPECT_EQ(value_of(rows, "Slides"), "6");
@@ -166,6 +166,7 @@ namespace {
         console->open_project_diagnostics();
         EXPECT_EQ(value_of(rows, "Missing translation 1"), "2");
         EXPECT_EQ(value_of(rows, "Missing translation 2"), "3");
+        EXPECT_EQ(value_of(rows, "Translations to review"), "0 / 0");
     }
 
     TEST_F(ConsoleDiagnosticsTest, LogWindowWithAnUnreadableLogShowsTheError)
