@@ -143,6 +143,7 @@ namespace {
             { &ui::VormelleUI::open_project, "Open project blocked by Live Lock" },
             { &ui::VormelleUI::open_last_project, "Open last project blocked by Live Lock" },
             { &ui::VormelleUI::import_correction_csv, "Correction import blocked by Live Lock" },
+            { &ui::VormelleUI::update_from_revised_script, "Update from revised script blocked by Live Lock" },
         };
         open_console();
         load({ "One", "Two" });
