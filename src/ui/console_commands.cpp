@@ -309,7 +309,10 @@ void VormelleUI::update_from_revised_script()
         { [this, &revision] {
              switch (apply_revised_script(*m_controller, *revision)) {
              case RevisionOutcome::applied:
-                 set_live_message("Updated from the revised script: " + qt(revision->summary), MessageTone::accent);
+                 m_dialogs->information(this, "Update from revised script",
+                     "Updated from " + qt(revision->document.filename().string()) + ": " + qt(revision->summary)
+                         + ".\nTranslations of changed slides are marked \"to review\"; Undo takes the whole update "
+                           "back.");
                  break;
              case RevisionOutcome::refused:
                  live_lock_allows(false, "Update from revised script blocked by Live Lock");

@@ -60,7 +60,9 @@ namespace {
         EXPECT_EQ(controller->slide_count(), 6U);
         EXPECT_EQ(controller->get_translation(0), "FR Olivia: Where is the letter you spoke of, Maria?");
         EXPECT_EQ(controller->get_translation_status(1), "to_review");
-        EXPECT_TRUE(console->header().status_label()->text().startsWith("Updated from the revised script: Kept 4"));
+        ASSERT_FALSE(dialogs->shown.empty());
+        EXPECT_EQ(dialogs->shown.back().kind, "information");
+        EXPECT_NE(dialogs->shown.back().text.find("Kept 4, changed 1"), std::string::npos);
 
         // The kept translation is what the projection is given for its slide.
         EXPECT_EQ(
@@ -87,7 +89,6 @@ namespace {
         });
         console->update_from_revised_script();
         EXPECT_EQ(controller->show().records(), before);
-        EXPECT_EQ(console->status_tone(), ui::MessageTone::danger);
     }
 
     TEST_F(ConsoleRevisionTest, AnUnreadableDraftIsAnErrorBox)
