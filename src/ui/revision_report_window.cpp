@@ -14,11 +14,11 @@ namespace vormelle::ui {
 
 namespace {
 
-    struct Column {
+    struct RevisionColumn {
         const char* heading;
         int width;
     };
-    constexpr std::array<Column, 5> columns { {
+    constexpr std::array<RevisionColumn, 5> revision_columns { {
         { "Change", 80 },
         { "Old", 60 },
         { "New", 60 },
@@ -54,17 +54,17 @@ RevisionReportWindow::RevisionReportWindow(QWidget* parent, const std::string& d
     add_body_label(qt(summary), "Muted.TLabel");
     m_table = new QTreeWidget;
     m_table->setObjectName("revision_rows");
-    m_table->setColumnCount(static_cast<int>(columns.size()));
+    m_table->setColumnCount(static_cast<int>(revision_columns.size()));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     QStringList headings;
-    for (const Column& column : columns)
+    for (const RevisionColumn& column : revision_columns)
         headings << column.heading;
     m_table->setHeaderLabels(headings);
     m_table->header()->setStretchLastSection(true);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-        m_table->setColumnWidth(i, columns[static_cast<std::size_t>(i)].width);
+    for (int i = 0; i < static_cast<int>(revision_columns.size()); ++i)
+        m_table->setColumnWidth(i, revision_columns[static_cast<std::size_t>(i)].width);
     m_table->setMinimumHeight(300);
     body()->addWidget(m_table, 1);
     m_show_kept = new QCheckBox("Show unchanged slides");
