@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/projection/projection_look.h"
 #include "output/projection_modes.h"
 
 #include <optional>
@@ -18,7 +19,7 @@ class ProjectionStyle {
 public:
     virtual ~ProjectionStyle() = default;
 
-    virtual void set_prompter_style(std::string_view font_name = "Arial", int font_size = 40,
+    virtual void set_prompter_style(std::string_view font_name = kDefaultFontFamily, int font_size = kDefaultFontSize,
         std::string_view fg = "#FFFFFF", std::string_view bg = "#000000")
         = 0;
     virtual void set_text_fx(int outline = 3, int shadow = 3, std::optional<int> margin = std::nullopt) = 0;

@@ -347,8 +347,8 @@ public:
     bool is_blackout_active() const;
 
     // Projection style (ProjectionStyle, show_style.cpp).
-    void set_prompter_style(std::string_view font_name = "Arial", int font_size = 40, std::string_view fg = "#FFFFFF",
-        std::string_view bg = "#000000") override;
+    void set_prompter_style(std::string_view font_name = kDefaultFontFamily, int font_size = kDefaultFontSize,
+        std::string_view fg = "#FFFFFF", std::string_view bg = "#000000") override;
     void set_text_fx(int outline = 3, int shadow = 3, std::optional<int> margin = std::nullopt) override;
     void set_stage_projection_options(bool show_stage, bool show_sound) override;
     void set_stage_text_style(std::string_view fg = "#BED2DC", std::string_view bg = "#000000",
