@@ -1,8 +1,8 @@
 #include "projection/movable_window.h"
 
 #include "core/app/app_paths.h"
-#include "core/app/log_modules.h"
 #include "core/app/atomic_file.h"
+#include "core/app/log_modules.h"
 
 #include <exception>
 #include <fstream>
